@@ -1,0 +1,21 @@
+#pragma once
+// Aligned text lines: each cell padded to its column's width, the header line
+// printed before the first row and again whenever the columns change.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ColumnSet.h"
+
+class CTextTable {
+public:
+    // The shown columns of a layout, in display order; cells come from cell(id).
+    void PrintRow(const char* tag, const CColumnSet& columns, const std::function<std::string(std::int32_t)>& cell);
+    // Prints the header before the next row even if the columns did not change.
+    void RepeatHeader() { m_header.clear(); }
+
+private:
+    std::string m_header;
+};
