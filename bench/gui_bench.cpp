@@ -19,12 +19,12 @@
 #include <future>
 #include <unistd.h>
 
-#include "ConnectProcedure.h"
-#include "EventLogger.h"
-#include "EventLoggerView.h"
-#include "MainFrame.h"
-#include "RecordingPrompt.h"
-#include "RunningSimulator.h"
+#include "connection/ConnectProcedure.h"
+#include "loggers/EventLogger.h"
+#include "loggers/views/EventLoggerView.h"
+#include "shell/views/MainFrame.h"
+#include "support/RecordingPrompt.h"
+#include "support/RunningSimulator.h"
 
 namespace {
 

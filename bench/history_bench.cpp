@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "EventLogger.h"
-#include "LoggerRows.h"
+#include "loggers/EventLogger.h"
+#include "loggers/LoggerRows.h"
 
 namespace {
 

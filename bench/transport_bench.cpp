@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "EchoObject.h"
-#include "RawPeer.h"
-#include "RpcFrame.h"
-#include "ServingPeer.h"
+#include "support/EchoObject.h"
+#include "support/RawPeer.h"
+#include "support/ServingPeer.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "RpcFrame.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

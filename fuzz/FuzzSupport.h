@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "NotificationSources.h"
-#include "QuorvelFactories.h"
-#include "RpcBuffer.h"
-#include "RpcInstance.h"
+#include "remote/NotificationSources.h"
+#include "remote/QuorvelFactories.h"
+#include "transport/RpcBuffer.h"
+#include "transport/RpcInstance.h"
 
 CRpcInstance* FuzzInstance();
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RpcChannel.h"
+#include "transport/RpcChannel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     int pair[2];

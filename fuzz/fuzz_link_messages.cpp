@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "FuzzSupport.h"
-#include "NorvInterfaces.h"
-#include "RpcClientLink.h"
-#include "RpcServerLink.h"
+#include "remote/NorvInterfaces.h"
+#include "transport/RpcClientLink.h"
+#include "transport/RpcServerLink.h"
 
 namespace {
 

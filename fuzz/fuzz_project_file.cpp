@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "QuorvelDoc.h"
+#include "shell/QuorvelDoc.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "NorvInterfaces.h"
-#include "RawPeer.h"
+#include "remote/NorvInterfaces.h"
+#include "support/RawPeer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "NorvInterfaces.h"
+#include "remote/NorvInterfaces.h"
 
 namespace {
 struct Class {

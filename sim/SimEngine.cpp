@@ -1,10 +1,10 @@
-#include "SimEngine.h"
+#include "sim/SimEngine.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "QuorvelFactories.h"
-#include "SimServedObjects.h"
+#include "remote/QuorvelFactories.h"
+#include "sim/SimServedObjects.h"
 
 CSimEngine::CSimEngine(const SimOptions& options, CRpcInstance* instance)
     : m_options(options), m_pInstance(instance), m_world(options.ulSeed, options.rEventRate, this) {}

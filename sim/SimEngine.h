@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "NorvInterfaces.h"
-#include "RpcClassFactory.h"
-#include "SimListener.h"
-#include "SimWorld.h"
+#include "remote/NorvInterfaces.h"
+#include "remote/RpcClassFactory.h"
+#include "sim/SimListener.h"
+#include "sim/SimWorld.h"
 
 struct SimOptions {
     std::int32_t lPort = 12987;

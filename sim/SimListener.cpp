@@ -1,4 +1,4 @@
-#include "SimListener.h"
+#include "sim/SimListener.h"
 
 #include <cstdio>
 

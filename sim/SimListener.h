@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "NorvInterfaces.h"
-#include "SimOutput.h"
+#include "remote/NorvInterfaces.h"
+#include "sim/SimOutput.h"
 
 class CSimListener final : public ISimOutput {
 public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "SimEngine.h"
+#include "sim/SimEngine.h"
 
 // Parses argv into options. False with a message for bad input; *help is set
 // when --help was asked for.

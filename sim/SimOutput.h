@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "NorvRecords.h"
+#include "remote/NorvRecords.h"
 
 struct ISimOutput {
     virtual void Event(std::uint32_t eventId, std::uint32_t eventType, std::int32_t priority, std::int32_t objectId,

@@ -1,4 +1,4 @@
-#include "SimProject.h"
+#include "sim/SimProject.h"
 
 #include <cstdio>
 #include <fstream>

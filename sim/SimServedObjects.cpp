@@ -1,7 +1,7 @@
-#include "SimServedObjects.h"
+#include "sim/SimServedObjects.h"
 
 
-#include "SimEngine.h"
+#include "sim/SimEngine.h"
 
 namespace {
 

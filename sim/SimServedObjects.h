@@ -2,7 +2,7 @@
 // The served objects of the six engine classes, and the factory that creates them
 // for one simulated engine.
 
-#include "RpcClassFactory.h"
+#include "remote/RpcClassFactory.h"
 
 class CSimEngine;
 

@@ -1,6 +1,6 @@
-#include "SimWorld.h"
+#include "sim/SimWorld.h"
 
-#include "NorvInterfaces.h"
+#include "remote/NorvInterfaces.h"
 
 #include <algorithm>
 #include <cmath>

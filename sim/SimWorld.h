@@ -13,9 +13,9 @@
 #include <set>
 #include <vector>
 
-#include "NorvRecords.h"
-#include "SimOutput.h"
-#include "SimProject.h"
+#include "remote/NorvRecords.h"
+#include "sim/SimOutput.h"
+#include "sim/SimProject.h"
 
 inline constexpr std::uint32_t SIM_TICK_MS = 20;
 

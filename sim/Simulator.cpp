@@ -1,8 +1,8 @@
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
 #include <cstdio>
 
-#include "QuorvelFactories.h"
+#include "remote/QuorvelFactories.h"
 
 namespace {
 constexpr std::uint32_t kListenerOpenTimeoutMs = 5000;

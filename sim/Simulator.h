@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "SimEngine.h"
+#include "sim/SimEngine.h"
 
 class CSimulator {
 public:

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "SimOptions.h"
-#include "Simulator.h"
+#include "sim/SimOptions.h"
+#include "sim/Simulator.h"
 
 namespace {
 std::atomic<bool> g_stop{false};

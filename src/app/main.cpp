@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "QtPrompt.h"
-#include "QuorvelApp.h"
+#include "shell/views/QuorvelApp.h"
+#include "viewers/views/QtPrompt.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -9,9 +9,18 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ConnectionView.h"
-#include "QuorvelApp.h"
-#include "RecordingPrompt.h"
+#include "connection/views/ConnectionView.h"
+#include "shell/views/QuorvelApp.h"
+
+namespace {
+
+// Nothing may stop the picture: questions are answered Yes, messages dropped.
+struct CSilentPrompt final : IPrompt {
+    void Show(EPromptKind, const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return true; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -22,7 +31,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     CKeyStore store(dir.filePath("registry.xml").toStdString());
-    CRecordingPrompt prompt;
+    CSilentPrompt prompt;
     CQuorvelApp app(prompt, store);
     SStartOptions options;
     options.bSplash = false;

@@ -11,17 +11,17 @@
 #include <deque>
 #include <mutex>
 
-#include "CliCommands.h"
-#include "CliPrompt.h"
-#include "AtomicLoadingCommander.h"
-#include "ConnectProcedure.h"
-#include "ObjectCommander.h"
-#include "VoiceListCommander.h"
-#include "PrintingSource.h"
-#include "QueueDrain.h"
-#include "RecordPrinter.h"
-#include "QuorvelDoc.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "cli/CliCommands.h"
+#include "cli/CliPrompt.h"
+#include "cli/PrintingSource.h"
+#include "cli/RecordPrinter.h"
+#include "connection/ConnectProcedure.h"
+#include "live/AtomicLoadingCommander.h"
+#include "live/ObjectCommander.h"
+#include "live/VoiceListCommander.h"
+#include "loggers/QueueDrain.h"
+#include "shell/QuorvelDoc.h"
 
 namespace {
 

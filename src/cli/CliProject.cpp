@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "CliCommands.h"
-#include "CliPrompt.h"
-#include "ColumnViewerDoc.h"
-#include "QuorvelDoc.h"
+#include "cli/CliCommands.h"
+#include "cli/CliPrompt.h"
+#include "shell/QuorvelDoc.h"
+#include "viewers/ColumnViewerDoc.h"
 
 namespace {
 

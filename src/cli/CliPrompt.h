@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Prompt.h"
+#include "base/Prompt.h"
 
 class CCliPrompt final : public IPrompt {
 public:

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "CliCommands.h"
-#include "CliPrompt.h"
-#include "ConnectionViewDoc.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "cli/CliCommands.h"
+#include "cli/CliPrompt.h"
+#include "connection/ConnectionViewDoc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrintingSource.h"
+#include "cli/PrintingSource.h"
 
 #include <cstdio>
 #include <ctime>

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <mutex>
 
-#include "NotificationSources.h"
+#include "remote/NotificationSources.h"
 
 class CPrintingSource final : public IEventSource,
                               public IResourceSource,

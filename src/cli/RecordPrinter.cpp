@@ -1,14 +1,14 @@
-#include "RecordPrinter.h"
+#include "cli/RecordPrinter.h"
 
 #include <cstdio>
 
-#include "AtomicLoadingLogger.h"
-#include "AtomicLoadingViewerDoc.h"
-#include "EventLogger.h"
-#include "JsonLine.h"
-#include "ObjectViewerDoc.h"
-#include "ResourceLogger.h"
-#include "VoiceListViewDoc.h"
+#include "cli/JsonLine.h"
+#include "live/ObjectViewerDoc.h"
+#include "live/VoiceListViewDoc.h"
+#include "loggers/AtomicLoadingLogger.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/EventLogger.h"
+#include "loggers/ResourceLogger.h"
 
 namespace {
 

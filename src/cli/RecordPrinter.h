@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "AtomicLoadingViewerDoc.h"
-#include "InfoRecords.h"
-#include "NorvRecords.h"
-#include "QuorvelDoc.h"
-#include "TextTable.h"
+#include "cli/TextTable.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/InfoRecords.h"
+#include "remote/NorvRecords.h"
+#include "shell/QuorvelDoc.h"
 
 class CRecordPrinter {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ColumnSet.h"
+#include "viewers/ColumnSet.h"
 
 class CTextTable {
 public:

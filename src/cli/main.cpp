@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
 const char* CliUsage() {
     return "Usage: quorvel-cli COMMAND [arguments]\n"

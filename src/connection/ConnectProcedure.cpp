@@ -1,9 +1,9 @@
-#include "ConnectProcedure.h"
+#include "connection/ConnectProcedure.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "StringTable.h"
+#include "base/StringTable.h"
 
 ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnectionRecord& record,
                                    const std::atomic<bool>& cancel) {

@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "ConnectionDocument.h"
-#include "ConnectionRecord.h"
-#include "Prompt.h"
+#include "base/Prompt.h"
+#include "connection/ConnectionDocument.h"
+#include "connection/ConnectionRecord.h"
 
 inline constexpr const char* QV_EXPECTED_ENGINE_VERSION = "22.2.1";
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "RpcResult.h"
+#include "transport/RpcResult.h"
 
 enum EConnectionState : std::int32_t { CONNECTION_NONE = 0, CONNECTION_ESTABLISHED = 1, CONNECTION_PENDING = 3 };
 

@@ -1,10 +1,10 @@
-#include "ConnectionRecord.h"
+#include "connection/ConnectionRecord.h"
 
 #include <cstdlib>
 #include <cstdio>
 #include <climits>
 
-#include "StringTable.h"
+#include "base/StringTable.h"
 
 namespace {
 constexpr int kEnginePort = 12987;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LegacyArchive.h"
+#include "base/LegacyArchive.h"
 
 struct CConnectionRecord {
     std::string csName;

@@ -1,7 +1,7 @@
 #pragma once
 // The result codes of the connection layer.
 
-#include "RpcResult.h"
+#include "transport/RpcResult.h"
 
 inline constexpr RpcResult CONN_E_ALREADY_STARTED = RpcCode(0x80005000);
 inline constexpr RpcResult CONN_E_NOT_STARTED = RpcCode(0x80005001);

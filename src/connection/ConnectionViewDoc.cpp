@@ -1,10 +1,10 @@
-#include "ConnectionViewDoc.h"
+#include "connection/ConnectionViewDoc.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace {
 

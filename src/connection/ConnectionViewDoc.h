@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionRecord.h"
-#include "KeyStore.h"
-#include "Prompt.h"
-#include "ViewerDoc.h"
+#include "base/KeyStore.h"
+#include "base/Prompt.h"
+#include "base/ViewerDoc.h"
+#include "connection/ConnectionRecord.h"
 
 inline constexpr const char* QV_CONNECTION_KEY = "SOFTWARE\\Tarnwick\\Quorvel\\Connection\\";
 

@@ -1,4 +1,4 @@
-#include "ConnectionWorker.h"
+#include "connection/ConnectionWorker.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "QuorvelFactories.h"
+#include "remote/QuorvelFactories.h"
 
 struct CConnectionWorker::Shared {
     RpcPtr<CRpcInstance> instance;

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "ConnectionResults.h"
-#include "NorvInterfaces.h"
-#include "RpcEvent.h"
-#include "RpcInstance.h"
-#include "RpcThread.h"
-#include "WindowMessages.h"
+#include "base/WindowMessages.h"
+#include "connection/ConnectionResults.h"
+#include "remote/NorvInterfaces.h"
+#include "transport/RpcEvent.h"
+#include "transport/RpcInstance.h"
+#include "transport/RpcThread.h"
 
 class CQuorvelDoc;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "RpcResult.h"
+#include "transport/RpcResult.h"
 
 struct IEngineModule {
     virtual bool IsSwitchable() const = 0;

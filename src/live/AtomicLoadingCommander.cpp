@@ -1,4 +1,4 @@
-#include "AtomicLoadingCommander.h"
+#include "live/AtomicLoadingCommander.h"
 
 #include <new>
 

@@ -2,10 +2,10 @@
 // The engine's loaded set, asked for on demand: the last answer is kept as one
 // record per object id, in ascending id order, for the atomic loading viewer.
 
-#include "EngineCommander.h"
-#include "AtomicLoadingViewerDoc.h"
-#include "ConnectionResults.h"
-#include "NorvInterfaces.h"
+#include "connection/ConnectionResults.h"
+#include "live/EngineCommander.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "remote/NorvInterfaces.h"
 
 class CAtomicLoadingCommander final : public TEngineCommander<INorvAtomicLoadingMonitor> {
 public:

@@ -2,9 +2,9 @@
 // What a commander needs of the project document: whether the engine is linked,
 // a way to open engine objects over that link, and the editor settings.
 
-#include "ConnectionDocument.h"
-#include "ProjectDocument.h"
-#include "RpcGuid.h"
+#include "base/ProjectDocument.h"
+#include "connection/ConnectionDocument.h"
+#include "transport/RpcGuid.h"
 
 struct ICommanderHost : IProjectDocument {
     virtual EConnectionState ConnectionState() const = 0;

@@ -1,4 +1,4 @@
-#include "EngineCommander.h"
+#include "live/EngineCommander.h"
 
 bool CEngineCommander::IsEnabled() const {
     std::lock_guard lock(m_lock);

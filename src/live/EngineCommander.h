@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "CommanderHost.h"
-#include "EngineModule.h"
-#include "RpcUnknown.h"
+#include "connection/EngineModule.h"
+#include "live/CommanderHost.h"
+#include "transport/RpcUnknown.h"
 
 class CEngineCommander : public IEngineModule {
 public:

@@ -1,4 +1,4 @@
-#include "ObjectCommander.h"
+#include "live/ObjectCommander.h"
 
 void CObjectCommander::EmptyState() {
     std::lock_guard lock(m_lock);

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "ConnectionResults.h"
-#include "EngineCommander.h"
-#include "NorvInterfaces.h"
+#include "connection/ConnectionResults.h"
+#include "live/EngineCommander.h"
+#include "remote/NorvInterfaces.h"
 
 class CObjectCommander final : public TMonitoringCommander<INorvObjectMonitor> {
 public:

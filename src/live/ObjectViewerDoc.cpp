@@ -1,8 +1,8 @@
-#include "ObjectViewerDoc.h"
+#include "live/ObjectViewerDoc.h"
 
 #include <array>
 
-#include "ColumnTable.h"
+#include "viewers/ColumnTable.h"
 
 namespace {
 

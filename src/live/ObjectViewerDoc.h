@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "ColumnSet.h"
-#include "NorvRecords.h"
-#include "ViewerDoc.h"
+#include "base/ViewerDoc.h"
+#include "remote/NorvRecords.h"
+#include "viewers/ColumnSet.h"
 
 std::string MicroCellText(const CNorvMicro& micro, std::int32_t column);
 std::string ObjectCellText(const CNorvObjectRecord& object, std::int32_t column);

@@ -3,9 +3,9 @@
 // it on each operation, and without an engine object every call answers
 // CONN_E_NOT_STARTED.
 
-#include "ConnectionResults.h"
-#include "EngineCommander.h"
-#include "NorvInterfaces.h"
+#include "connection/ConnectionResults.h"
+#include "live/EngineCommander.h"
+#include "remote/NorvInterfaces.h"
 
 class CResMixerCommander final : public TEngineCommander<INorvResMixer> {
 public:

@@ -1,4 +1,4 @@
-#include "VoiceListCommander.h"
+#include "live/VoiceListCommander.h"
 
 void CVoiceListCommander::EmptyState() {
     std::lock_guard lock(m_lock);

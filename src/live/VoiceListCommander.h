@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "ConnectionResults.h"
-#include "EngineCommander.h"
-#include "NorvInterfaces.h"
+#include "connection/ConnectionResults.h"
+#include "live/EngineCommander.h"
+#include "remote/NorvInterfaces.h"
 
 class CVoiceListCommander final : public TMonitoringCommander<INorvVoiceMonitor> {
 public:

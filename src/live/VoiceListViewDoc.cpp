@@ -1,8 +1,8 @@
-#include "VoiceListViewDoc.h"
+#include "live/VoiceListViewDoc.h"
 
 #include <array>
 
-#include "ColumnTable.h"
+#include "viewers/ColumnTable.h"
 
 namespace {
 

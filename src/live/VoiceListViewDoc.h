@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "ColumnSet.h"
-#include "NorvRecords.h"
-#include "ViewerDoc.h"
+#include "base/ViewerDoc.h"
+#include "remote/NorvRecords.h"
+#include "viewers/ColumnSet.h"
 
 // The resource name column looks the voice's resource up in the editor; the
 // resolver may be none (the cell is then empty).

@@ -1,9 +1,9 @@
-#include "AtomicLoadingLogger.h"
+#include "loggers/AtomicLoadingLogger.h"
 
 #include <cstdio>
 
-#include "NumericText.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "viewers/NumericText.h"
 
 const char* AtomicLoadingEventName(std::uint32_t eventType) {
     static const char* const kNames[] = {"API Load",    "API Unload",  "API Prefetch", "API Reload", "Load",
@@ -155,7 +155,7 @@ int CAtomicLoadingFilterDescriptor::LoadOwn(CLegacyArchiveReader& a) {
     return 0;
 }
 
-bool MatchAtomicLoading(const CInfoContainer& record, const CFilterDescriptor& descriptor, std::uint32_t criteria,
+bool MatchAtomicLoading(const IFilteredRecord& record, const CFilterDescriptor& descriptor, std::uint32_t criteria,
                         bool* matched) {
     const auto* r = dynamic_cast<const CAtomicLoadingInfoContainer*>(&record);
     const auto& d = static_cast<const CAtomicLoadingFilterDescriptor&>(descriptor);
@@ -176,7 +176,7 @@ bool MatchAtomicLoading(const CInfoContainer& record, const CFilterDescriptor& d
         .Applies();
 }
 
-bool CAtomicLoadingFilter::Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) {
+bool CAtomicLoadingFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) {
     // Load count, reference count and load state are the atomic loading viewer's criteria.
     return MatchAtomicLoading(record, descriptor,
                               LOADING_BY_OBJECT_ID | LOADING_BY_EVENT_TYPE | LOADING_BY_DATA_TYPE |

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "ColumnViewerDoc.h"
-#include "InfoRecords.h"
+#include "loggers/InfoRecords.h"
+#include "loggers/LoggerViewerDoc.h"
 
 // "Load", "Unload" and the others; "ATM_INVALID" above 8.
 const char* AtomicLoadingEventName(std::uint32_t eventType);
@@ -74,7 +74,7 @@ private:
 };
 
 // Tests the descriptor's criteria among those of the mask, in the order of their bits.
-bool MatchAtomicLoading(const CInfoContainer& record, const CFilterDescriptor& descriptor, std::uint32_t criteria,
+bool MatchAtomicLoading(const IFilteredRecord& record, const CFilterDescriptor& descriptor, std::uint32_t criteria,
                         bool* matched);
 
 class CAtomicLoadingFilter final : public CFilter {
@@ -82,7 +82,7 @@ protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override {
         return std::make_unique<CAtomicLoadingFilterDescriptor>();
     }
-    bool Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) override;
+    bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) override;
 };
 
 class CAtomicLoadingLoggerViewerDoc final : public CLoggerViewerDoc {

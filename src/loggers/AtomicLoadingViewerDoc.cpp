@@ -1,8 +1,8 @@
-#include "AtomicLoadingViewerDoc.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
 
 #include <array>
 
-#include "ColumnTable.h"
+#include "viewers/ColumnTable.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string LoadedObjectCellText(const CAtomicLoadingInfoContainer& record, std:
     return ColumnCellText<CAtomicLoadingInfoContainer>(kLoadedColumns, record, column);
 }
 
-bool CAtomicLoadingViewerFilter::Match(const CInfoContainer& record, const CFilterDescriptor& descriptor,
+bool CAtomicLoadingViewerFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor,
                                        bool* matched) {
     // A loaded object has no event type.
     return MatchAtomicLoading(record, descriptor,

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "AtomicLoadingLogger.h"
-#include "ColumnViewerDoc.h"
+#include "loggers/AtomicLoadingLogger.h"
+#include "viewers/ColumnViewerDoc.h"
 
 // The loaded set: one record per object id, ascending.
 using CLoadedSet = std::map<std::uint32_t, TInfoPtr<CAtomicLoadingInfoContainer>>;
@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override {
         return std::make_unique<CAtomicLoadingFilterDescriptor>();
     }
-    bool Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) override;
+    bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) override;
 };
 
 class CAtomicLoadingViewerDoc final : public CColumnViewerDoc {

@@ -1,8 +1,8 @@
-#include "EventLogger.h"
+#include "loggers/EventLogger.h"
 
 #include <cstdio>
 
-#include "StringTable.h"
+#include "base/StringTable.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string EventCellText(const CEventInfoContainer& r, std::int32_t column) {
     }
 }
 
-bool CEventFilter::Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) {
+bool CEventFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) {
     const auto* e = dynamic_cast<const CEventInfoContainer*>(&record);
     const auto& d = static_cast<const CEventFilterDescriptor&>(descriptor);
     if (!e) {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ColumnViewerDoc.h"
-#include "InfoRecords.h"
+#include "loggers/InfoRecords.h"
+#include "loggers/LoggerViewerDoc.h"
 
 // "EVT_SON_PLAY" and the others; "EVT_INVALID" for codes outside 0..11.
 const char* EventTypeName(std::uint32_t eventType);
@@ -52,7 +52,7 @@ public:
 class CEventFilter final : public CFilter {
 protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override { return std::make_unique<CEventFilterDescriptor>(); }
-    bool Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) override;
+    bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) override;
 };
 
 class CEventLoggerViewerDoc final : public CLoggerViewerDoc {

@@ -1,4 +1,4 @@
-#include "InfoContainer.h"
+#include "loggers/InfoContainer.h"
 
 #include <array>
 #include <cstdio>

@@ -13,7 +13,9 @@
 #include <mutex>
 #include <string>
 
-class CInfoContainer {
+#include "viewers/FilteredRecord.h"
+
+class CInfoContainer : public IFilteredRecord {
 public:
     CInfoContainer();
     CInfoContainer(const CInfoContainer&) = delete;
@@ -24,7 +26,7 @@ public:
     std::int32_t Release();
 
     // The key that marks records about the same thing (first-occurrence filtering).
-    virtual std::uint32_t Key() const = 0;
+    std::uint32_t Key() const override = 0;
     std::string CreationTime() const;
     // Takes a time of day written "HH:MM:SS" (a saved filter's template); false and
     // nothing changed for any other text.

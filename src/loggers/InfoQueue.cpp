@@ -1,4 +1,4 @@
-#include "InfoQueue.h"
+#include "loggers/InfoQueue.h"
 
 void CInfoQueue::SetTarget(IMessageTarget* target, std::uint32_t message) {
     std::lock_guard lock(m_lock);

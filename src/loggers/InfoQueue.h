@@ -6,8 +6,8 @@
 #include <deque>
 #include <mutex>
 
-#include "InfoContainer.h"
-#include "WindowMessages.h"
+#include "base/WindowMessages.h"
+#include "loggers/InfoContainer.h"
 
 class CInfoQueue {
 public:

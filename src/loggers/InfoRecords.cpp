@@ -1,4 +1,4 @@
-#include "InfoRecords.h"
+#include "loggers/InfoRecords.h"
 
 // Fields set at construction never change; they are still read under the lock, as
 // every field of a record is.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "InfoContainer.h"
-#include "ProjectDocument.h"
+#include "base/ProjectDocument.h"
+#include "loggers/InfoContainer.h"
 
 // What an event and a resource record share: a name and a group name from the
 // editor, resolved once.

@@ -1,6 +1,6 @@
-#include "LoggerRows.h"
+#include "loggers/LoggerRows.h"
 
-#include "QueueDrain.h"
+#include "loggers/QueueDrain.h"
 
 CLoggerRows::~CLoggerRows() { Stop(); }
 

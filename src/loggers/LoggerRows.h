@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ColumnViewerDoc.h"
-#include "LoggerSource.h"
+#include "loggers/LoggerSource.h"
+#include "loggers/LoggerViewerDoc.h"
 
 
 // Told when the rows change, so that a virtual list can follow.

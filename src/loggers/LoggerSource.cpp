@@ -1,6 +1,6 @@
-#include "LoggerSource.h"
+#include "loggers/LoggerSource.h"
 
-#include "ConnectionResults.h"
+#include "connection/ConnectionResults.h"
 
 #include <new>
 

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
-#include "EngineModule.h"
-#include "InfoQueue.h"
-#include "InfoRecords.h"
-#include "NotificationSources.h"
+#include "connection/EngineModule.h"
+#include "loggers/InfoQueue.h"
+#include "loggers/InfoRecords.h"
+#include "remote/NotificationSources.h"
 
 // How a source reaches the engine's monitor manager (the project document).
 struct IEngineInfoProvider {

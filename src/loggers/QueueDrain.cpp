@@ -1,4 +1,4 @@
-#include "QueueDrain.h"
+#include "loggers/QueueDrain.h"
 
 std::size_t DrainQueue(CInfoQueue& queue, IMessageTarget& self, std::uint32_t message,
                        const std::function<void(CInfoContainer*)>& add) {

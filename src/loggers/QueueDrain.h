@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "InfoQueue.h"
+#include "loggers/InfoQueue.h"
 
 inline constexpr std::size_t QV_DRAIN_BATCH = 50;  // more than this many in one message, and it re-posts
 

@@ -1,8 +1,8 @@
-#include "ResourceLogger.h"
+#include "loggers/ResourceLogger.h"
 
 #include <cstdio>
 
-#include "StringTable.h"
+#include "base/StringTable.h"
 
 const char* ResourceTypeName(std::uint32_t resourceType) {
     static const char* const kNames[] = {"RES_INVALID", "RES_SAMPLE",     "RES_SEQUENCE",   "RES_SWITCH", "RES_RANDOM",
@@ -28,7 +28,7 @@ std::string ResourceCellText(const CResourceInfoContainer& r, std::int32_t colum
     }
 }
 
-bool CResourceFilter::Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) {
+bool CResourceFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) {
     const auto* r = dynamic_cast<const CResourceInfoContainer*>(&record);
     const auto& d = static_cast<const CResourceFilterDescriptor&>(descriptor);
     if (!r) {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ColumnViewerDoc.h"
-#include "InfoRecords.h"
+#include "loggers/InfoRecords.h"
+#include "loggers/LoggerViewerDoc.h"
 
 // "RES_SAMPLE" and the others; "RES_INVALID" for 0 and codes above 8.
 const char* ResourceTypeName(std::uint32_t resourceType);
@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override {
         return std::make_unique<CResourceFilterDescriptor>();
     }
-    bool Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) override;
+    bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) override;
 };
 
 class CResourceLoggerViewerDoc final : public CLoggerViewerDoc {

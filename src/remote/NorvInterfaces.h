@@ -6,8 +6,8 @@
 // interface, its proxy (C...Proxy), stub (C...Stub) and served-object skeleton
 // (C...Skeleton, every method answering E_NOTIMPL) from it.
 
-#include "NorvRecords.h"
-#include "RpcInterface.h"
+#include "remote/NorvRecords.h"
+#include "remote/RpcInterface.h"
 
 // ---- Engine objects ------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "NorvRecords.h"
+#include "remote/NorvRecords.h"
 
 #include <algorithm>
 #include <cstring>

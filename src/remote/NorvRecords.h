@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <tuple>
 
-#include "RpcArray.h"
-#include "RpcCodec.h"
+#include "remote/RpcArray.h"
+#include "remote/RpcCodec.h"
 
 struct CVec2 {
     float x = 0, y = 0;

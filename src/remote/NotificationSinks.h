@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "NotificationSources.h"
+#include "remote/NotificationSources.h"
 
 template <class Skeleton, class Source>
 class TNotificationSink : public Skeleton {

@@ -1,4 +1,4 @@
-#include "NotificationSources.h"
+#include "remote/NotificationSources.h"
 
 CSourceCookies& CSourceCookies::Instance() {
     static CSourceCookies cookies;

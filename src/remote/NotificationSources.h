@@ -12,7 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "NorvInterfaces.h"
+#include "remote/NorvInterfaces.h"
 
 struct IEventSource {
     static constexpr ENorvListenerKind kListenerKind = NORV_LISTENER_EVENTS;

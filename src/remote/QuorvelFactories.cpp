@@ -1,6 +1,6 @@
-#include "QuorvelFactories.h"
+#include "remote/QuorvelFactories.h"
 
-#include "NotificationSinks.h"
+#include "remote/NotificationSinks.h"
 
 // The engine's objects are only ever called here; served on this side they answer E_NOTIMPL.
 #define ENGINE_CLASS(I, C) RpcClassEntry<I, C##Skeleton, C##Proxy, C##Stub>()

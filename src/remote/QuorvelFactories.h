@@ -3,7 +3,7 @@
 // proxies it uses) and four notification classes; the second knows only the scene
 // notification class. They are registered in this order.
 
-#include "RpcClassFactory.h"
+#include "remote/RpcClassFactory.h"
 
 RpcPtr<IRpcFactory> CreateQuorvelFactory();
 RpcPtr<IRpcFactory> CreateQuorvelSceneFactory();

@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "RpcAllocator.h"
+#include "transport/RpcAllocator.h"
 
 template <class T>
 class TRpcArray {

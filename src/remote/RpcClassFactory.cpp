@@ -1,4 +1,4 @@
-#include "RpcClassFactory.h"
+#include "remote/RpcClassFactory.h"
 
 RpcResult CRpcClassFactory::QueryInterface(const GUID* iid, void** out) {
     if (!iid || !out) return E_INVALIDARG;

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "RpcInterfaces.h"
+#include "transport/RpcInterfaces.h"
 
 struct CRpcClassEntry {
     GUID clsid;

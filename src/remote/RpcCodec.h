@@ -14,9 +14,9 @@
 #include <tuple>
 #include <type_traits>
 
-#include "RpcArray.h"
-#include "RpcGuid.h"
-#include "RpcStream.h"
+#include "remote/RpcArray.h"
+#include "remote/RpcStream.h"
+#include "transport/RpcGuid.h"
 
 template <class T, class Enable = void>
 struct TRpcCodec;

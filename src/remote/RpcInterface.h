@@ -8,8 +8,8 @@
 // The parameters' C++ types decide their wire encoding (see RpcParam.h); the
 // order of the parameters is the wire order.
 
-#include "RpcProxy.h"
-#include "RpcStub.h"
+#include "remote/RpcProxy.h"
+#include "remote/RpcStub.h"
 
 #define RPC_X_PURE(n, kind, name, params, args) virtual RpcResult name params = 0;
 #define RPC_X_KIND(n, kind, name, params, args) \

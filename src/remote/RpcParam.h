@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "RpcArray.h"
-#include "RpcCodec.h"
-#include "RpcFrame.h"
+#include "remote/RpcArray.h"
+#include "remote/RpcCodec.h"
+#include "transport/RpcFrame.h"
 
 using RpcCookie = std::uint32_t;
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "RpcInstance.h"
-#include "RpcParam.h"
+#include "remote/RpcParam.h"
+#include "transport/RpcInstance.h"
 
 template <class I>
 class TRpcProxy : public TRpcObject<I, IRpcProxy> {

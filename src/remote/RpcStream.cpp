@@ -1,10 +1,10 @@
-#include "RpcStream.h"
+#include "remote/RpcStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "RpcAllocator.h"
-#include "RpcFrame.h"
+#include "transport/RpcAllocator.h"
+#include "transport/RpcFrame.h"
 
 bool CRpcStream::Grow(std::uint32_t n) {
     const std::uint32_t step = std::max(m_ulGrowthStep, n);

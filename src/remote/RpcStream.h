@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "RpcGuid.h"
-#include "RpcResult.h"
+#include "transport/RpcGuid.h"
+#include "transport/RpcResult.h"
 
 inline constexpr std::uint32_t RPC_STREAM_GROWTH_STEP = 512;
 inline constexpr std::uint32_t RPC_FIXED_TEXT_SIZE = 255;

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "RpcInstance.h"
-#include "RpcParam.h"
+#include "remote/RpcParam.h"
+#include "transport/RpcInstance.h"
 
 template <class I>
 class TRpcStub : public TRpcObject<IRpcStub> {

@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "AtomicFile.h"
-#include "AtomicLoadingCommander.h"
-#include "AtomicLoadingLogger.h"
-#include "AtomicLoadingViewerDoc.h"
-#include "EventLogger.h"
-#include "ObjectCommander.h"
-#include "ObjectViewerDoc.h"
-#include "PropViewerDoc.h"
-#include "QuorvelDoc.h"
-#include "ResMixerCommander.h"
-#include "ResourceLogger.h"
-#include "ResourceMixerViewerDoc.h"
-#include "VoiceListCommander.h"
-#include "VoiceListViewDoc.h"
+#include "base/AtomicFile.h"
+#include "live/AtomicLoadingCommander.h"
+#include "live/ObjectCommander.h"
+#include "live/ObjectViewerDoc.h"
+#include "live/ResMixerCommander.h"
+#include "live/VoiceListCommander.h"
+#include "live/VoiceListViewDoc.h"
+#include "loggers/AtomicLoadingLogger.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/EventLogger.h"
+#include "loggers/ResourceLogger.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+#include "propagation/PropViewerDoc.h"
+#include "shell/QuorvelDoc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "QuorvelDoc.h"
+#include "shell/QuorvelDoc.h"
 
 #include <ctime>
 
-#include "StringTable.h"
+#include "base/StringTable.h"
 
 CQuorvelDoc::CQuorvelDoc(CKeyStore& store, IPrompt* prompt) : m_store(store), m_pPrompt(prompt) {}
 

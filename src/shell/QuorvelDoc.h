@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "CommanderHost.h"
-#include "ConnectionDocument.h"
-#include "ConnectionViewDoc.h"
-#include "ConnectionWorker.h"
-#include "EngineCommander.h"
-#include "IntTable.h"
-#include "LoggerSource.h"
-#include "NorvInterfaces.h"
-#include "ViewerDoc.h"
-#include "ViewerTabs.h"
-#include "WindowMessages.h"
+#include "base/IntTable.h"
+#include "base/ViewerDoc.h"
+#include "base/ViewerTabs.h"
+#include "base/WindowMessages.h"
+#include "connection/ConnectionDocument.h"
+#include "connection/ConnectionViewDoc.h"
+#include "connection/ConnectionWorker.h"
+#include "live/CommanderHost.h"
+#include "live/EngineCommander.h"
+#include "loggers/LoggerSource.h"
+#include "remote/NorvInterfaces.h"
 
 inline constexpr std::int32_t QV_DEFAULT_LOCAL_PORT = 12988;
 inline constexpr const char* QV_LEGACY_MAGIC = "QUORVEL PROJECT FILE - 4A9AC1F9-41F4-4462-89FC-4A562E336B18";

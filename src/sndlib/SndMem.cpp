@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SndLib.h"
+#include "sndlib/SndLib.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

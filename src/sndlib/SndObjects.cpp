@@ -1,6 +1,6 @@
 // The two exported classes that cannot be placed on the heap.
 
-#include "SndLib.h"
+#include "sndlib/SndLib.h"
 
 NorvObjectFactory::NorvObjectFactory() {
     m_aiInfo[0] = 1;

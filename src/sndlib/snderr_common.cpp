@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "SndLib.h"
+#include "sndlib/SndLib.h"
 
 namespace {
 

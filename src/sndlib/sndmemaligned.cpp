@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "SndLib.h"
+#include "sndlib/SndLib.h"
 
 namespace {
 

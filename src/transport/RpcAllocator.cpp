@@ -1,4 +1,4 @@
-#include "RpcAllocator.h"
+#include "transport/RpcAllocator.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "RpcInterfaces.h"
-#include "RpcLink.h"
+#include "transport/RpcInterfaces.h"
+#include "transport/RpcLink.h"
 
 enum ERpcBindingSide : int { RPC_SIDE_CLIENT = 0, RPC_SIDE_SERVER = 1 };
 

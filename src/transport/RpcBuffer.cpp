@@ -1,4 +1,4 @@
-#include "RpcBuffer.h"
+#include "transport/RpcBuffer.h"
 
 #include <cstring>
 #include <new>

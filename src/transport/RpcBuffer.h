@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "RpcAllocator.h"
-#include "RpcUnknown.h"
+#include "transport/RpcAllocator.h"
+#include "transport/RpcUnknown.h"
 
 class CRpcBuffer : public CRpcAllocated {
 public:

@@ -1,4 +1,4 @@
-#include "RpcChannel.h"
+#include "transport/RpcChannel.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "RpcClock.h"
-#include "RpcFrame.h"
+#include "transport/RpcClock.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 constexpr std::uint32_t kStageSize = 64 * 1024;

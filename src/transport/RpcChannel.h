@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <deque>
 
-#include "RpcAllocator.h"
-#include "RpcBuffer.h"
-#include "RpcResult.h"
-#include "RpcSocket.h"
+#include "transport/RpcAllocator.h"
+#include "transport/RpcBuffer.h"
+#include "transport/RpcResult.h"
+#include "transport/RpcSocket.h"
 
 class CRpcChannel;
 

@@ -1,4 +1,4 @@
-#include "RpcClientEndpoint.h"
+#include "transport/RpcClientEndpoint.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

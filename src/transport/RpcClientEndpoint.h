@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "RpcChannel.h"
-#include "RpcResult.h"
-#include "RpcSocket.h"
+#include "transport/RpcChannel.h"
+#include "transport/RpcResult.h"
+#include "transport/RpcSocket.h"
 
 class CRpcClientEndpoint : public CRpcAllocated {
 public:

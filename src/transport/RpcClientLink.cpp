@@ -1,13 +1,13 @@
-#include "RpcClientLink.h"
+#include "transport/RpcClientLink.h"
 
 #include <poll.h>
 
 #include <chrono>
 #include <thread>
 
-#include "RpcClock.h"
-#include "RpcFrame.h"
-#include "RpcInstance.h"
+#include "transport/RpcClock.h"
+#include "transport/RpcFrame.h"
+#include "transport/RpcInstance.h"
 
 namespace {
 constexpr std::uint32_t kOpenCheckMs = 10;

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "RpcClientEndpoint.h"
-#include "RpcLink.h"
+#include "transport/RpcClientEndpoint.h"
+#include "transport/RpcLink.h"
 
 class CRpcClientLink : public CRpcLink {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "RpcClock.h"
+#include "transport/RpcClock.h"
 
 class CRpcEvent {
 public:

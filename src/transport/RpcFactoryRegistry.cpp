@@ -1,4 +1,4 @@
-#include "RpcFactoryRegistry.h"
+#include "transport/RpcFactoryRegistry.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "RpcInterfaces.h"
+#include "transport/RpcInterfaces.h"
 
 class CRpcFactoryRegistry {
 public:

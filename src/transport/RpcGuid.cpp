@@ -1,4 +1,4 @@
-#include "RpcGuid.h"
+#include "transport/RpcGuid.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "RpcInstance.h"
+#include "transport/RpcInstance.h"
 
 #include <algorithm>
 #include <new>
 
-#include "RpcClientLink.h"
-#include "RpcServerLink.h"
+#include "transport/RpcClientLink.h"
+#include "transport/RpcServerLink.h"
 
 RpcPtr<CRpcInstance> CRpcInstance::Create() { return RpcPtr<CRpcInstance>::Adopt(new (std::nothrow) CRpcInstance()); }
 

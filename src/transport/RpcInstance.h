@@ -12,14 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "RpcBinding.h"
-#include "RpcClock.h"
-#include "RpcFactoryRegistry.h"
-#include "RpcInterfaces.h"
-#include "RpcServerEndpoint.h"
-#include "RpcThread.h"
-#include "RpcThreadContext.h"
-#include "RpcWakeup.h"
+#include "transport/RpcBinding.h"
+#include "transport/RpcClock.h"
+#include "transport/RpcFactoryRegistry.h"
+#include "transport/RpcInterfaces.h"
+#include "transport/RpcServerEndpoint.h"
+#include "transport/RpcThread.h"
+#include "transport/RpcThreadContext.h"
+#include "transport/RpcWakeup.h"
 
 class CRpcServerLink;
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "RpcGuid.h"
-#include "RpcUnknown.h"
+#include "transport/RpcGuid.h"
+#include "transport/RpcUnknown.h"
 
 class CRpcInstance;
 

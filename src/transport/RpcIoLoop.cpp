@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "RpcInstance.h"
+#include "transport/RpcInstance.h"
 
 std::uint32_t CRpcInstance::IoRoutine(void* self) {
     static_cast<CRpcInstance*>(self)->RunIoLoop();

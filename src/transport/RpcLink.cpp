@@ -1,8 +1,8 @@
-#include "RpcLink.h"
+#include "transport/RpcLink.h"
 
 #include <cstring>
 
-#include "RpcFrame.h"
+#include "transport/RpcFrame.h"
 
 RpcResult CRpcLink::SendAsClient(const void*, std::uint32_t, std::uint32_t) { return RPC_E_NOT_SUPPORTED; }
 

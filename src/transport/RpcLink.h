@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "RpcBuffer.h"
-#include "RpcChannel.h"
-#include "RpcUnknown.h"
+#include "transport/RpcBuffer.h"
+#include "transport/RpcChannel.h"
+#include "transport/RpcUnknown.h"
 
 class CRpcInstance;
 

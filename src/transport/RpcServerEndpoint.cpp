@@ -1,4 +1,4 @@
-#include "RpcServerEndpoint.h"
+#include "transport/RpcServerEndpoint.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

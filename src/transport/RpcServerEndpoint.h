@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "RpcChannel.h"
-#include "RpcResult.h"
-#include "RpcSocket.h"
+#include "transport/RpcChannel.h"
+#include "transport/RpcResult.h"
+#include "transport/RpcSocket.h"
 
 struct CRpcEndpointHandlers {
     // Fills the handler record of a newly accepted channel.

@@ -1,7 +1,7 @@
-#include "RpcServerLink.h"
+#include "transport/RpcServerLink.h"
 
-#include "RpcFrame.h"
-#include "RpcInstance.h"
+#include "transport/RpcFrame.h"
+#include "transport/RpcInstance.h"
 
 RpcResult CRpcServerLink::SendAsServer(const void* data, std::uint32_t length, std::uint32_t mode) {
     auto message = BuildCallMessage(data, length, mode);

@@ -2,8 +2,8 @@
 // The link of an accepted channel: creates the served object on LINK_OPEN, queues
 // requests for the binding's owner thread and sends answers back.
 
-#include "RpcBinding.h"
-#include "RpcLink.h"
+#include "transport/RpcBinding.h"
+#include "transport/RpcLink.h"
 
 class CRpcServerLink : public CRpcLink {
 public:

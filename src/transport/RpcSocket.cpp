@@ -1,4 +1,4 @@
-#include "RpcSocket.h"
+#include "transport/RpcSocket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "RpcThread.h"
+#include "transport/RpcThread.h"
 
 #include <system_error>
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <thread>
 
-#include "RpcEvent.h"
-#include "RpcResult.h"
+#include "transport/RpcEvent.h"
+#include "transport/RpcResult.h"
 
 inline constexpr int RPC_PRIORITY_BELOW_NORMAL = 255;
 inline constexpr int RPC_PRIORITY_NORMAL = 256;

@@ -1,9 +1,9 @@
-#include "RpcThreadContext.h"
+#include "transport/RpcThreadContext.h"
 
 #include <chrono>
 
-#include "RpcClock.h"
-#include "RpcInstance.h"
+#include "transport/RpcClock.h"
+#include "transport/RpcInstance.h"
 
 CRpcThreadContext::CRpcThreadContext(CRpcInstance* instance) : m_pInstance(instance) { m_pending.reserve(128); }
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "RpcBuffer.h"
-#include "RpcUnknown.h"
+#include "transport/RpcBuffer.h"
+#include "transport/RpcUnknown.h"
 
 class CRpcInstance;
 

@@ -8,9 +8,9 @@
 #include <new>
 #include <utility>
 
-#include "RpcAllocator.h"
-#include "RpcGuid.h"
-#include "RpcResult.h"
+#include "transport/RpcAllocator.h"
+#include "transport/RpcGuid.h"
+#include "transport/RpcResult.h"
 
 inline constexpr GUID IID_IRpcUnknown = MakeGuid("{CFAC2E06-4C2B-467D-ADA9-5AA3EEEEFFFF}");
 

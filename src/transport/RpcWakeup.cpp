@@ -1,4 +1,4 @@
-#include "RpcWakeup.h"
+#include "transport/RpcWakeup.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

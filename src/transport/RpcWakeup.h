@@ -2,7 +2,7 @@
 // A descriptor that another thread can make readable, so that a thread sleeping in
 // poll() wakes at once instead of at the end of its time-out.
 
-#include "RpcSocket.h"
+#include "transport/RpcSocket.h"
 
 class CRpcWakeup {
 public:

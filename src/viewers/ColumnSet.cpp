@@ -1,8 +1,8 @@
-#include "ColumnSet.h"
+#include "viewers/ColumnSet.h"
 
 #include <cstdio>
 
-#include "StringTable.h"
+#include "base/StringTable.h"
 
 namespace {
 constexpr std::int32_t kDefaultLoadedWidth = 40;

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ConfigArchive.h"
-#include "LegacyArchive.h"
+#include "base/ConfigArchive.h"
+#include "base/LegacyArchive.h"
 
 struct CLCColumnInfo {
     std::int32_t m_nWidth = 0;  // 0: no width set yet

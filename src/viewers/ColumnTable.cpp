@@ -1,4 +1,4 @@
-#include "ColumnTable.h"
+#include "viewers/ColumnTable.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "ColumnSet.h"
+#include "viewers/ColumnSet.h"
 
 template <class Record>
 struct TColumnSpec {

@@ -1,8 +1,8 @@
 #pragma once
 // A filtered viewer document whose list has a column layout.
 
-#include "ColumnSet.h"
-#include "FilteredViewerDoc.h"
+#include "viewers/ColumnSet.h"
+#include "viewers/FilteredViewerDoc.h"
 
 class CColumnViewerDoc : public CFilteredViewerDoc {
 public:
@@ -24,22 +24,4 @@ protected:
 
 private:
     CColumnSet m_columns;
-};
-
-// The viewer document of a logger: a column viewer document with a switch for live
-// updates, saved inside an element named after the document class.
-class CLoggerViewerDoc : public CColumnViewerDoc {
-public:
-    bool RefreshList() const { return m_bRefreshList != 0; }
-    void SetRefreshList(bool on);
-
-    int SerializeXml(CConfigArchive& archive) override;
-    void StoreArchive(CLegacyArchiveWriter& archive) const override;
-    int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;
-
-protected:
-    virtual const char* ClassName() const = 0;
-
-private:
-    std::int32_t m_bRefreshList = 1;
 };

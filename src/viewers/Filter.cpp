@@ -1,8 +1,8 @@
-#include "Filter.h"
+#include "viewers/Filter.h"
 
 #include <type_traits>
 
-#include "NumericText.h"
+#include "viewers/NumericText.h"
 
 namespace {
 // A list longer than this in a project file is taken as damage.
@@ -121,7 +121,7 @@ void CFilter::RemoveAllDescriptors() {
     m_descriptors.clear();
 }
 
-int CFilter::Accept(const CInfoContainer& record) {
+int CFilter::Accept(const IFilteredRecord& record) {
     const std::uint32_t key = record.Key();
     if (DisplayOnlyFirstOccurrence() && m_seenKeys.count(key)) return 0;
     bool include = false, exclude = false;

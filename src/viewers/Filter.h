@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "ConfigArchive.h"
-#include "InfoContainer.h"
-#include "LegacyArchive.h"
-#include "ProjectDocument.h"
+#include "base/ConfigArchive.h"
+#include "base/LegacyArchive.h"
+#include "base/ProjectDocument.h"
+#include "viewers/FilteredRecord.h"
 
 inline constexpr const char* QV_ITEM_IGNORED = "ITEM IGNORED";
 
@@ -164,7 +164,7 @@ public:
     void ClearSeenKeys() { m_seenKeys.clear(); }
 
     // 1 to show the record, 0 to hide it.
-    int Accept(const CInfoContainer& record);
+    int Accept(const IFilteredRecord& record);
 
     void SerializeXml(CConfigArchive& archive);
     void StoreArchive(CLegacyArchiveWriter& archive) const;
@@ -173,7 +173,7 @@ public:
 protected:
     virtual std::unique_ptr<CFilterDescriptor> CreateDescriptor() = 0;
     // Whether the descriptor applies at all; *matched says whether the record fits it.
-    virtual bool Match(const CInfoContainer& record, const CFilterDescriptor& descriptor, bool* matched) = 0;
+    virtual bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) = 0;
     void MarkModified() {
         if (m_pOwner) m_pOwner->SetModifiedFlag(true);
     }

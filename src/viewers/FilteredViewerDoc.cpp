@@ -1,4 +1,4 @@
-#include "FilteredViewerDoc.h"
+#include "viewers/FilteredViewerDoc.h"
 
 namespace {
 constexpr std::int32_t kMaxFilters = 100000;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Filter.h"
-#include "ViewerDoc.h"
+#include "base/ViewerDoc.h"
+#include "viewers/Filter.h"
 
 class CFilteredViewerDoc : public CViewerDoc {
 public:

@@ -1,4 +1,4 @@
-#include "NumericText.h"
+#include "viewers/NumericText.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // place in the project (its kind and its element in the file) so that projects
 // keep their shape, and reads back an empty element of its name.
 
-#include "ViewerDoc.h"
+#include "base/ViewerDoc.h"
 
 template <int Kind, int Source, const char* Name>
 class TPendingViewerDoc : public CViewerDoc {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConnectionViewDoc.h"
-#include "AtomicFile.h"
-#include "LegacyArchive.h"
+#include "base/AtomicFile.h"
+#include "base/LegacyArchive.h"
+#include "connection/ConnectionViewDoc.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <future>
 #include <thread>
 
-#include "ConnectProcedure.h"
-#include "FakeEngine.h"
-#include "NotificationSources.h"
-#include "QuorvelDoc.h"
-#include "QuorvelFactories.h"
-#include "RawPeer.h"
-#include "ServingPeer.h"
-#include "RunningSimulator.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "connection/ConnectProcedure.h"
+#include "remote/NotificationSources.h"
+#include "remote/QuorvelFactories.h"
+#include "shell/QuorvelDoc.h"
+#include "support/FakeEngine.h"
+#include "support/RawPeer.h"
+#include "support/RunningSimulator.h"
+#include "support/ServingPeer.h"
 
 namespace {
 

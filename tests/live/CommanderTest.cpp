@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <future>
 
-#include "AtomicLoadingCommander.h"
-#include "ConnectProcedure.h"
-#include "FakeEngine.h"
-#include "ObjectCommander.h"
-#include "QuorvelFactories.h"
-#include "QuorvelDoc.h"
-#include "ResMixerCommander.h"
-#include "RunningSimulator.h"
-#include "ServingPeer.h"
-#include "VoiceListCommander.h"
+#include "connection/ConnectProcedure.h"
+#include "live/AtomicLoadingCommander.h"
+#include "live/ObjectCommander.h"
+#include "live/ResMixerCommander.h"
+#include "live/VoiceListCommander.h"
+#include "remote/QuorvelFactories.h"
+#include "shell/QuorvelDoc.h"
+#include "support/FakeEngine.h"
+#include "support/RunningSimulator.h"
+#include "support/ServingPeer.h"
 
 namespace {
 

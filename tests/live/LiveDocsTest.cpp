@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "AtomicLoadingViewerDoc.h"
-#include "ObjectViewerDoc.h"
-#include "TestProject.h"
-#include "VoiceListViewDoc.h"
+#include "live/ObjectViewerDoc.h"
+#include "live/VoiceListViewDoc.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "support/TestProject.h"
 
 namespace {
 

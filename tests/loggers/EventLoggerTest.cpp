@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "EventLogger.h"
-#include "TestProject.h"
+#include "loggers/EventLogger.h"
+#include "support/TestProject.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(EventLogger, TheDocumentSavesFiltersColumnsAndItsRefreshSwitch) {
 
 }  // namespace
 
-#include "ResourceLogger.h"
+#include "loggers/ResourceLogger.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(ResourceLogger, CellsFilterAndSavedFormsShareTheEventLoggersShape) {
 
 }  // namespace
 
-#include "AtomicLoadingLogger.h"
+#include "loggers/AtomicLoadingLogger.h"
 
 namespace {
 

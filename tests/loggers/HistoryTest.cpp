@@ -9,11 +9,11 @@
 #include <regex>
 #include <thread>
 
-#include "ConnectProcedure.h"
-#include "LoggerSource.h"
-#include "QuorvelDoc.h"
-#include "QueueDrain.h"
-#include "RunningSimulator.h"
+#include "connection/ConnectProcedure.h"
+#include "loggers/LoggerSource.h"
+#include "loggers/QueueDrain.h"
+#include "shell/QuorvelDoc.h"
+#include "support/RunningSimulator.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <deque>
 
-#include "EventLogger.h"
-#include "LoggerRows.h"
-#include "TestProject.h"
+#include "loggers/EventLogger.h"
+#include "loggers/LoggerRows.h"
+#include "support/TestProject.h"
 
 namespace {
 

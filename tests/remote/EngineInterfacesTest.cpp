@@ -7,11 +7,11 @@
 #include <future>
 #include <thread>
 
-#include "FakeEngine.h"
-#include "QuorvelFactories.h"
-#include "RawPeer.h"
-#include "RpcFrame.h"
-#include "ServingPeer.h"
+#include "remote/QuorvelFactories.h"
+#include "support/FakeEngine.h"
+#include "support/RawPeer.h"
+#include "support/ServingPeer.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

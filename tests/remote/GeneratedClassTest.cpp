@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "NorvInterfaces.h"
-#include "QuorvelFactories.h"
-#include "RawPeer.h"
+#include "remote/NorvInterfaces.h"
+#include "remote/QuorvelFactories.h"
+#include "support/RawPeer.h"
 
 namespace {
 

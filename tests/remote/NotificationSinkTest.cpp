@@ -7,11 +7,11 @@
 #include <mutex>
 #include <thread>
 
-#include "NotificationSinks.h"
-#include "QuorvelFactories.h"
-#include "RawPeer.h"
-#include "RpcFrame.h"
-#include "ServingPeer.h"
+#include "remote/NotificationSinks.h"
+#include "remote/QuorvelFactories.h"
+#include "support/RawPeer.h"
+#include "support/ServingPeer.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

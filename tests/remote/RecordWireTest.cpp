@@ -8,9 +8,9 @@
 #include <cstring>
 #include <functional>
 
-#include "NorvRecords.h"
-#include "RawPeer.h"
-#include "TestAllocator.h"
+#include "remote/NorvRecords.h"
+#include "support/RawPeer.h"
+#include "support/TestAllocator.h"
 
 namespace {
 

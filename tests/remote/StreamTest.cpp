@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "RawPeer.h"
-#include "RpcStream.h"
-#include "TestAllocator.h"
+#include "remote/RpcStream.h"
+#include "support/RawPeer.h"
+#include "support/TestAllocator.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <regex>
 
-#include "AtomicLoadingViewerDoc.h"
-#include "EventLogger.h"
-#include "ObjectViewerDoc.h"
-#include "QuorvelDoc.h"
-#include "RecordingPrompt.h"
-#include "ResourceLogger.h"
-#include "VoiceListViewDoc.h"
+#include "live/ObjectViewerDoc.h"
+#include "live/VoiceListViewDoc.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/EventLogger.h"
+#include "loggers/ResourceLogger.h"
+#include "shell/QuorvelDoc.h"
+#include "support/RecordingPrompt.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "NorvInterfaces.h"
-#include "SimWorld.h"
+#include "remote/NorvInterfaces.h"
+#include "sim/SimWorld.h"
 
 namespace {
 

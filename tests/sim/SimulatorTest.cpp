@@ -9,13 +9,13 @@
 #include <sstream>
 #include <thread>
 
-#include "NotificationSinks.h"
-#include "QuorvelFactories.h"
-#include "RawPeer.h"
-#include "RpcFrame.h"
-#include "ServingPeer.h"
-#include "SimProject.h"
-#include "RunningSimulator.h"
+#include "remote/NotificationSinks.h"
+#include "remote/QuorvelFactories.h"
+#include "sim/SimProject.h"
+#include "support/RawPeer.h"
+#include "support/RunningSimulator.h"
+#include "support/ServingPeer.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

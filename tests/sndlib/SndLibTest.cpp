@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SndLib.h"
+#include "sndlib/SndLib.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "EchoObject.h"
+#include "support/EchoObject.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "RpcFrame.h"
+#include "transport/RpcFrame.h"
 
 EchoStats& TestEchoStats() {
     static EchoStats stats;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RpcInstance.h"
+#include "transport/RpcInstance.h"
 
 inline constexpr GUID CLSID_TestEcho = MakeGuid("{6A0F5E1C-0B7D-4C11-9A2E-3F4B5C6D7E01}");
 inline constexpr GUID IID_ITestEcho = MakeGuid("{6A0F5E1C-0B7D-4C11-9A2E-3F4B5C6D7E02}");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "NorvInterfaces.h"
-#include "RpcClassFactory.h"
+#include "remote/NorvInterfaces.h"
+#include "remote/RpcClassFactory.h"
 
 class FakeEngineLog {
 public:

@@ -1,4 +1,4 @@
-#include "RawPeer.h"
+#include "support/RawPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

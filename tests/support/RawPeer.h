@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "RpcGuid.h"
-#include "RpcSocket.h"
+#include "transport/RpcGuid.h"
+#include "transport/RpcSocket.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

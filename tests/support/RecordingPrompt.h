@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Prompt.h"
+#include "base/Prompt.h"
 
 struct CRecordingPrompt final : IPrompt {
     void Show(EPromptKind, const std::string& text) override { shown.push_back(text); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
 class RunningSimulator {
 public:

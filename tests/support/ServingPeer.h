@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "EchoObject.h"
-#include "RpcInstance.h"
+#include "support/EchoObject.h"
+#include "transport/RpcInstance.h"
 
 using FactoryList = std::vector<RpcPtr<IRpcFactory>>;
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "RpcAllocator.h"
+#include "transport/RpcAllocator.h"
 
 class TestAllocator {
 public:

@@ -2,7 +2,7 @@
 // A project owner for viewer documents and records tested without the project
 // document: counts modifications and answers the editor settings it is given.
 
-#include "ProjectDocument.h"
+#include "base/ProjectDocument.h"
 
 struct CTestProject final : IProjectDocument {
     void SetModifiedFlag(bool modified = true) override {

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "RawPeer.h"
-#include "RpcChannel.h"
-#include "RpcClock.h"
-#include "RpcFrame.h"
+#include "support/RawPeer.h"
+#include "transport/RpcChannel.h"
+#include "transport/RpcClock.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

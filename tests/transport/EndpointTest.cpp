@@ -10,10 +10,10 @@
 
 #include <thread>
 
-#include "RawPeer.h"
-#include "RpcClientEndpoint.h"
-#include "RpcFrame.h"
-#include "RpcServerEndpoint.h"
+#include "support/RawPeer.h"
+#include "transport/RpcClientEndpoint.h"
+#include "transport/RpcFrame.h"
+#include "transport/RpcServerEndpoint.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <random>
 #include <thread>
 
-#include "EchoObject.h"
-#include "RawPeer.h"
-#include "RpcFrame.h"
-#include "ServingPeer.h"
+#include "support/EchoObject.h"
+#include "support/RawPeer.h"
+#include "support/ServingPeer.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "RpcThread.h"
+#include "transport/RpcThread.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "EchoObject.h"
-#include "RawPeer.h"
-#include "ServingPeer.h"
+#include "support/EchoObject.h"
+#include "support/RawPeer.h"
+#include "support/ServingPeer.h"
 
 namespace {
 

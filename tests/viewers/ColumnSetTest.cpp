@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ColumnSet.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "viewers/ColumnSet.h"
 
 namespace {
 

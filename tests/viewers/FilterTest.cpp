@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "FilteredViewerDoc.h"
-#include "NumericText.h"
+#include "viewers/FilteredViewerDoc.h"
+#include "viewers/NumericText.h"
 
 namespace {
 
 // A record with nothing but a key.
-class KeyRecord final : public CInfoContainer {
+class KeyRecord final : public IFilteredRecord {
 public:
     explicit KeyRecord(std::uint32_t key) : m_ulKey(key) {}
     std::uint32_t Key() const override { return m_ulKey; }
@@ -52,7 +52,7 @@ protected:
 class KeyFilter final : public CFilter {
 protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override { return std::make_unique<KeyDescriptor>(); }
-    bool Match(const CInfoContainer& record, const CFilterDescriptor& d, bool* matched) override {
+    bool Match(const IFilteredRecord& record, const CFilterDescriptor& d, bool* matched) override {
         const auto& k = static_cast<const KeyDescriptor&>(d);
         *matched = k.key.bUsed && record.Key() == k.key.value;
         return true;
@@ -81,9 +81,8 @@ struct Modified : IModifiable {
 std::vector<int> Accepts(CFilter& filter, const std::vector<std::uint32_t>& keys) {
     std::vector<int> shown;
     for (std::uint32_t key : keys) {
-        auto* record = new KeyRecord(key);
-        shown.push_back(filter.Accept(*record));
-        record->Release();
+        const KeyRecord record(key);
+        shown.push_back(filter.Accept(record));
     }
     return shown;
 }

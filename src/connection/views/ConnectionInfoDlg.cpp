@@ -1,4 +1,4 @@
-#include "ConnectionInfoDlg.h"
+#include "connection/views/ConnectionInfoDlg.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,9 +10,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "ConnectProcedure.h"
-#include "MessageTarget.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "connection/ConnectProcedure.h"
+#include "viewers/views/MessageTarget.h"
 
 namespace {
 // Posted by the procedure after a successful connection. It carries the window

@@ -10,8 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "ConnectionDocument.h"
-#include "ConnectionRecord.h"
+#include "connection/ConnectionDocument.h"
+#include "connection/ConnectionRecord.h"
 
 class QLabel;
 class QProgressBar;

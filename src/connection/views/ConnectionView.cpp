@@ -1,4 +1,4 @@
-#include "ConnectionView.h"
+#include "connection/views/ConnectionView.h"
 
 #include <QAction>
 #include <QFile>
@@ -7,13 +7,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "ConnectProcedure.h"
-#include "ConnectionInfoDlg.h"
-#include "ConnectionViewDoc.h"
-#include "Icons.h"
-#include "PropertyGrid.h"
-#include "QuorvelDoc.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "connection/ConnectProcedure.h"
+#include "connection/ConnectionViewDoc.h"
+#include "connection/views/ConnectionInfoDlg.h"
+#include "shell/QuorvelDoc.h"
+#include "viewers/views/Icons.h"
+#include "viewers/views/PropertyGrid.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <map>
 
-#include "ConnectionRecord.h"
+#include "connection/ConnectionRecord.h"
 
 class QAction;
 class QToolBar;

@@ -1,6 +1,6 @@
-#include "EventLoggerFilterView.h"
+#include "loggers/views/EventLoggerFilterView.h"
 
-#include "EventLogger.h"
+#include "loggers/EventLogger.h"
 
 namespace {
 

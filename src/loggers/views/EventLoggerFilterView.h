@@ -1,7 +1,7 @@
 #pragma once
 // The event logger's filter pane: the common pane with the eight event criteria.
 
-#include "FilterView.h"
+#include "viewers/views/FilterView.h"
 
 class CEventLoggerFilterView final : public CFilterView {
     Q_OBJECT

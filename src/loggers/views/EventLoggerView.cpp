@@ -1,6 +1,6 @@
-#include "EventLoggerView.h"
+#include "loggers/views/EventLoggerView.h"
 
-#include "EventLogger.h"
+#include "loggers/EventLogger.h"
 
 CEventLoggerView::CEventLoggerView(CQuorvelDoc& document, QWidget* parent)
     : CLoggerListView(document,

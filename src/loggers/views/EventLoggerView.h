@@ -1,7 +1,7 @@
 #pragma once
 // The event logger's list: every sound event the game triggers, newest on top.
 
-#include "LoggerListView.h"
+#include "loggers/views/LoggerListView.h"
 
 class CEventLoggerView final : public CLoggerListView {
     Q_OBJECT

@@ -1,10 +1,10 @@
-#include "LoggerListView.h"
+#include "loggers/views/LoggerListView.h"
 
 #include <QHeaderView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "Icons.h"
+#include "viewers/views/Icons.h"
 
 CLoggerListView::CLoggerListView(CQuorvelDoc& document, SLoggerViewTraits traits, QWidget* parent)
     : QWidget(parent),

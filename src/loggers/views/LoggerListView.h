@@ -11,10 +11,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "LoggerRows.h"
-#include "LoggerTableModel.h"
-#include "MessageTarget.h"
-#include "QuorvelDoc.h"
+#include "loggers/LoggerRows.h"
+#include "loggers/views/LoggerTableModel.h"
+#include "shell/QuorvelDoc.h"
+#include "viewers/views/MessageTarget.h"
 
 struct SLoggerViewTraits {
     int nViewerKind;

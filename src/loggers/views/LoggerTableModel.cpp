@@ -1,4 +1,4 @@
-#include "LoggerTableModel.h"
+#include "loggers/views/LoggerTableModel.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "ColumnSet.h"
-#include "LoggerRows.h"
+#include "loggers/LoggerRows.h"
+#include "viewers/ColumnSet.h"
 
 class CLoggerTableModel final : public QAbstractTableModel, public ILoggerRowsObserver {
 public:

@@ -1,4 +1,4 @@
-#include "AboutDialog.h"
+#include "shell/views/AboutDialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ConnectProcedure.h"
+#include "connection/ConnectProcedure.h"
 
 namespace {
 

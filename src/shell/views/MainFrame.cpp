@@ -1,4 +1,4 @@
-#include "MainFrame.h"
+#include "shell/views/MainFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,12 +14,12 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "AboutDialog.h"
-#include "ConnectionView.h"
-#include "FilterView.h"
-#include "Icons.h"
-#include "SettingsDialog.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "connection/views/ConnectionView.h"
+#include "shell/views/AboutDialog.h"
+#include "shell/views/SettingsDialog.h"
+#include "viewers/views/FilterView.h"
+#include "viewers/views/Icons.h"
 
 namespace {
 

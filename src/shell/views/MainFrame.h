@@ -8,13 +8,13 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "ContextBar.h"
-#include "KeyStore.h"
-#include "MessageTarget.h"
-#include "ModuleView.h"
-#include "Prompt.h"
-#include "QuorvelDoc.h"
-#include "QuorvelView.h"
+#include "base/KeyStore.h"
+#include "base/Prompt.h"
+#include "shell/QuorvelDoc.h"
+#include "shell/views/ContextBar.h"
+#include "shell/views/ModuleView.h"
+#include "shell/views/QuorvelView.h"
+#include "viewers/views/MessageTarget.h"
 
 class CConnectionView;
 

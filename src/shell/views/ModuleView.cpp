@@ -1,10 +1,10 @@
-#include "ModuleView.h"
+#include "shell/views/ModuleView.h"
 
 #include <QHeaderView>
 #include <cstdio>
 
-#include "Icons.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "viewers/views/Icons.h"
 
 namespace {
 

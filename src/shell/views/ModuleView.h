@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "Prompt.h"
-#include "QuorvelDoc.h"
+#include "base/Prompt.h"
+#include "shell/QuorvelDoc.h"
 
 class CModuleView final : public QTreeWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "OutputView.h"
+#include "shell/views/OutputView.h"
 
 #include <QFontDatabase>
 #include <QScrollBar>

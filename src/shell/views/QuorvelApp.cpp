@@ -1,11 +1,11 @@
-#include "QuorvelApp.h"
+#include "shell/views/QuorvelApp.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#include "AboutDialog.h"
-#include "ConnectionView.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "connection/views/ConnectionView.h"
+#include "shell/views/AboutDialog.h"
 
 SStartOptions ParseStartOptions(const QStringList& arguments) {
     SStartOptions options;

@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <memory>
 
-#include "KeyStore.h"
-#include "MainFrame.h"
-#include "Prompt.h"
-#include "QuorvelDoc.h"
+#include "base/KeyStore.h"
+#include "base/Prompt.h"
+#include "shell/QuorvelDoc.h"
+#include "shell/views/MainFrame.h"
 
 inline constexpr const char* QV_INSTANCE_GUARD = "QuorvelMutex_F9F4C96A_1C84_4c06_986A_B6E9F8D02C73";
 

@@ -1,13 +1,13 @@
-#include "QuorvelView.h"
+#include "shell/views/QuorvelView.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Icons.h"
-#include "LoggerListView.h"
-#include "OutputView.h"
-#include "StringTable.h"
-#include "ViewerCatalogue.h"
+#include "base/StringTable.h"
+#include "loggers/views/LoggerListView.h"
+#include "shell/views/OutputView.h"
+#include "shell/views/ViewerCatalogue.h"
+#include "viewers/views/Icons.h"
 
 namespace {
 const char* kViewClassProperty = "quorvelViewClass";

@@ -5,10 +5,10 @@
 
 #include <QTabWidget>
 
-#include "ContextBar.h"
-#include "Prompt.h"
-#include "QuorvelDoc.h"
-#include "ViewerTabs.h"
+#include "base/Prompt.h"
+#include "base/ViewerTabs.h"
+#include "shell/QuorvelDoc.h"
+#include "shell/views/ContextBar.h"
 
 class CQuorvelView final : public QWidget, public IViewerTabs {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "SettingsDialog.h"
+#include "shell/views/SettingsDialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "NumericText.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "viewers/NumericText.h"
 
 namespace {
 

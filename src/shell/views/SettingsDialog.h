@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "PropertyGrid.h"
-#include "Prompt.h"
-#include "QuorvelDoc.h"
+#include "base/Prompt.h"
+#include "shell/QuorvelDoc.h"
+#include "viewers/views/PropertyGrid.h"
 
 class CSettingsPage {
 public:

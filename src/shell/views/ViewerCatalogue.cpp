@@ -1,9 +1,9 @@
-#include "ViewerCatalogue.h"
+#include "shell/views/ViewerCatalogue.h"
 
-#include "EventLoggerFilterView.h"
-#include "EventLoggerView.h"
-#include "OutputView.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "loggers/views/EventLoggerFilterView.h"
+#include "loggers/views/EventLoggerView.h"
+#include "shell/views/OutputView.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Prompt.h"
-#include "QuorvelDoc.h"
+#include "base/Prompt.h"
+#include "shell/QuorvelDoc.h"
 
 struct SViewerEntry {
     const char* pszViewClass;

@@ -1,4 +1,4 @@
-#include "FilterView.h"
+#include "viewers/views/FilterView.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "Icons.h"
-#include "WindowMessages.h"
+#include "base/WindowMessages.h"
+#include "viewers/views/Icons.h"
 
 namespace {
 

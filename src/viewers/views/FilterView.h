@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Filter.h"
-#include "FilteredViewerDoc.h"
-#include "PropertyGrid.h"
-#include "Prompt.h"
+#include "base/Prompt.h"
+#include "viewers/Filter.h"
+#include "viewers/FilteredViewerDoc.h"
+#include "viewers/views/PropertyGrid.h"
 
 class CFilterView : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "Icons.h"
+#include "viewers/views/Icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "MessageTarget.h"
+#include "viewers/views/MessageTarget.h"
 
 #include <QCoreApplication>
 #include <QThread>

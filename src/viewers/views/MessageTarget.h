@@ -8,7 +8,7 @@
 #include <QObject>
 #include <functional>
 
-#include "WindowMessages.h"
+#include "base/WindowMessages.h"
 
 class CMessageTarget final : public QObject, public IMessageTarget {
 public:

@@ -1,4 +1,4 @@
-#include "PropertyGrid.h"
+#include "viewers/views/PropertyGrid.h"
 
 #include <QComboBox>
 #include <QHeaderView>

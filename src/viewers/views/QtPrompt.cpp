@@ -1,4 +1,4 @@
-#include "QtPrompt.h"
+#include "viewers/views/QtPrompt.h"
 
 #include <QMessageBox>
 

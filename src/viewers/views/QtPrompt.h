@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "Prompt.h"
+#include "base/Prompt.h"
 
 class CQtPrompt final : public IPrompt {
 public:

@@ -16,14 +16,14 @@
 #include <fstream>
 #include <mutex>
 
-#include "ConnectionInfoDlg.h"
-#include "ConnectionView.h"
-#include "ConnectionViewDoc.h"
-#include "PropertyGrid.h"
-#include "QuorvelDoc.h"
-#include "RawPeer.h"
-#include "RecordingPrompt.h"
-#include "RunningSimulator.h"
+#include "connection/ConnectionViewDoc.h"
+#include "connection/views/ConnectionInfoDlg.h"
+#include "connection/views/ConnectionView.h"
+#include "shell/QuorvelDoc.h"
+#include "support/RawPeer.h"
+#include "support/RecordingPrompt.h"
+#include "support/RunningSimulator.h"
+#include "viewers/views/PropertyGrid.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <QtTest>
 #include <future>
 
-#include "ConnectProcedure.h"
-#include "EventLogger.h"
-#include "EventLoggerView.h"
-#include "OutputView.h"
-#include "QuorvelApp.h"
-#include "RecordingPrompt.h"
-#include "RunningSimulator.h"
-#include "SettingsDialog.h"
-#include "StringTable.h"
+#include "base/StringTable.h"
+#include "connection/ConnectProcedure.h"
+#include "loggers/EventLogger.h"
+#include "loggers/views/EventLoggerView.h"
+#include "shell/views/OutputView.h"
+#include "shell/views/QuorvelApp.h"
+#include "shell/views/SettingsDialog.h"
+#include "support/RecordingPrompt.h"
+#include "support/RunningSimulator.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "ConfigArchive.h"
-#include "EventLogger.h"
-#include "EventLoggerFilterView.h"
-#include "RecordingPrompt.h"
-#include "TestProject.h"
+#include "base/ConfigArchive.h"
+#include "loggers/EventLogger.h"
+#include "loggers/views/EventLoggerFilterView.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestProject.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KeyStore.h"
+#include "base/KeyStore.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <strings.h>
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace {
 

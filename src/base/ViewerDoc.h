@@ -3,10 +3,10 @@
 // the project document, which finds it by its kind and writes it into the project
 // file in both forms.
 
-#include "ConfigArchive.h"
-#include "LegacyArchive.h"
-#include "ProjectDocument.h"
-#include "WindowMessages.h"
+#include "base/ConfigArchive.h"
+#include "base/LegacyArchive.h"
+#include "base/ProjectDocument.h"
+#include "base/WindowMessages.h"
 
 // The codes a viewer document's load returns; the project document shows their messages.
 enum ELoadCode : int {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KeyStore.h"
+#include "base/KeyStore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LegacyArchive.h"
+#include "base/LegacyArchive.h"
 
 #include <cstring>
 

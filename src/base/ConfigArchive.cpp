@@ -1,4 +1,4 @@
-#include "ConfigArchive.h"
+#include "base/ConfigArchive.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <strings.h>
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace {
 constexpr const char* kTypeNamespace = "urn:schemas-microsoft-com:datatypes";

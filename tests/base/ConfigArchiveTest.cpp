@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConfigArchive.h"
+#include "base/ConfigArchive.h"
 
 namespace {
 

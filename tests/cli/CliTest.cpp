@@ -11,10 +11,10 @@
 #include <future>
 #include <thread>
 
-#include "EventLogger.h"
-#include "QuorvelDoc.h"
-#include "RawPeer.h"
-#include "RunningSimulator.h"
+#include "loggers/EventLogger.h"
+#include "shell/QuorvelDoc.h"
+#include "support/RawPeer.h"
+#include "support/RunningSimulator.h"
 
 namespace {
 
