@@ -80,10 +80,10 @@ void Flood(double seconds) {
         std::printf("cannot connect to norvsim\n");
         return;
     }
-    FilterPlays(*document.ViewerDoc<CEventLoggerViewerDoc>(1));
+    FilterPlays(*document.ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER));
     frame.View().OpenViewer("CEventLoggerView");
     auto* view = qobject_cast<CEventLoggerView*>(frame.View().FindViewerWidget("CEventLoggerView"));
-    CLoggerSource& source = *document.GetLoggerSource(1);
+    CLoggerSource& source = *document.GetLoggerSource(SOURCE_EVENTS);
 
     std::vector<double> lateness;
     const auto period = std::chrono::milliseconds(10);
@@ -121,7 +121,7 @@ void Scroll(std::size_t rows) {
     document.OnNewDocument();
     CMainFrame frame(document, prompt, store);
     frame.show();
-    auto* events = static_cast<CEventLoggerSource*>(document.GetLoggerSource(1));
+    auto* events = static_cast<CEventLoggerSource*>(document.GetLoggerSource(SOURCE_EVENTS));
     for (std::size_t i = 0; i < rows; ++i)
         events->OnEvent(0x10000u | (i & 0xFFFF), 1 + (i % 11), static_cast<std::int32_t>(i % 100), 3, 1);
     const double before = ResidentMiB();

@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CKeyStore store(files.store);
     CQuorvelDoc document(store);
     document.OnOpenDocument(files.project);
-    if (document.ViewerDocKinds().size() != 9 || !document.GetCommander(4)) __builtin_trap();
+    if (document.ViewerDocKinds().size() != 9 || !document.GetCommander(COMMANDER_VOICES)) __builtin_trap();
     return 0;
 }

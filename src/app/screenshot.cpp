@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     frame.ConnectAtStart(QString("127.0.0.1:%1").arg(argv[1]));
     frame.View().OpenViewer("CEventLoggerView");
     CModuleView& navigator = frame.Navigator();
-    navigator.Switch(navigator.FindItem(1));
+    navigator.Switch(navigator.FindItem(VIEWER_EVENT_LOGGER));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);
     const QString file = argv[2];
     QTimer::singleShot(6000, [&] {

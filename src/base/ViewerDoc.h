@@ -5,6 +5,7 @@
 
 #include "base/ConfigArchive.h"
 #include "base/LegacyArchive.h"
+#include "base/ModuleCatalogue.h"
 #include "base/ProjectDocument.h"
 #include "base/WindowMessages.h"
 
@@ -34,7 +35,11 @@ public:
     // The document's element of a project file, both ways; a load code.
     virtual int SerializeXml(CConfigArchive& archive) = 0;
     virtual int ViewerKind() const = 0;
-    virtual int SourceKind() const = 0;
+    // The logger source slot the viewer reads: its catalogue row's.
+    virtual int SourceKind() const {
+        const SModule* module = FindModule(ViewerKind());
+        return module ? module->eSource : SOURCE_NONE;
+    }
 
     void SetViewWindow(IMessageTarget* window) { m_pViewWindow = window; }
     IMessageTarget* ViewWindow() const { return m_pViewWindow; }

@@ -212,17 +212,16 @@ int CliConnect(const std::vector<std::string>& args) {
     // as they come. Polls go through the project's commanders.
     CRecordPrinter recordPrinter(document, options.bJson);
     CPrintingSource printer;
-    std::vector<CLoggerSource*> switchedOn;
+    std::vector<CLoggerSource*> queued, switchedOn;
+    std::vector<std::shared_ptr<CInfoQueue>> queues;
     std::vector<std::pair<std::uint32_t, RpcCookie>> listening;
     RpcPtr<INorvMonitorManager> manager;
     for (std::uint32_t kind : options.logKinds) {
-        CLoggerSource* source = kind == NORV_LISTENER_EVENTS            ? document.GetLoggerSource(1)
-                                : kind == NORV_LISTENER_RESOURCES       ? document.GetLoggerSource(2)
-                                : kind == NORV_LISTENER_ATOMIC_LOADING ? document.GetLoggerSource(6)
-                                                                        : nullptr;
+        CLoggerSource* source = document.SourceListeningTo(kind);
         RpcResult r;
         if (source) {
-            source->AddQueue(&frame, WM_INFO_QUEUE);
+            queues.push_back(source->AddQueue(&frame, WM_INFO_QUEUE));
+            queued.push_back(source);
             r = source->Enable(true);
             if (RpcSucceeded(r)) switchedOn.push_back(source);
         } else {
@@ -234,9 +233,9 @@ int CliConnect(const std::vector<std::string>& args) {
         if (RpcFailed(r)) std::fprintf(stderr, "quorvel-cli: the engine refused listener kind %u (0x%08X)\n", kind, unsigned(r));
     }
 
-    auto* voices = document.GetCommanderOf<CVoiceListCommander>(4);
-    auto* objects = document.GetCommanderOf<CObjectCommander>(3);
-    auto* loaded = document.GetCommanderOf<CAtomicLoadingCommander>(2);
+    auto* voices = document.GetCommanderOf<CVoiceListCommander>(COMMANDER_VOICES);
+    auto* objects = document.GetCommanderOf<CObjectCommander>(COMMANDER_OBJECTS);
+    auto* loaded = document.GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING);
     for (auto [wanted, commander] : {std::pair<bool, CEngineCommander*>{options.bPollVoices, voices},
                                      {options.bPollObjects, objects},
                                      {options.bPollLoaded, loaded}}) {
@@ -270,8 +269,10 @@ int CliConnect(const std::vector<std::string>& args) {
                               std::chrono::milliseconds(0), wait);
         const CCliFrame::Message message = frame.Wait(wait);
         if (message.ulMessage == WM_INFO_QUEUE) {
-            DrainQueue(*reinterpret_cast<CInfoQueue*>(message.wParam), frame, WM_INFO_QUEUE,
-                       [&](CInfoContainer* record) { recordPrinter.PrintRecord(*record); });
+            for (const auto& queue : queues)
+                if (queue->Id() == message.wParam)
+                    DrainQueue(*queue, frame, WM_INFO_QUEUE,
+                               [&](CInfoContainer* record) { recordPrinter.PrintRecord(*record); });
         } else if (message.ulMessage == UM_CONNECTION_LOST) {
             std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost\n");
             status = CLI_CONNECTION_LOST;
@@ -283,7 +284,7 @@ int CliConnect(const std::vector<std::string>& args) {
         if (manager)
             for (const auto& [kind, cookie] : listening) manager->RemoveListener(kind);
     }
-    for (int kind : {1, 2, 6}) document.GetLoggerSource(kind)->RemoveQueue(&frame);
+    for (CLoggerSource* source : queued) source->RemoveQueue(&frame);
     manager.Reset();
     document.Disconnect();
     document.StopLink();

@@ -14,7 +14,7 @@ namespace {
 
 double Db(std::int32_t fixed) { return fixed / 65536.0; }
 
-const CColumnSet* ColumnsOf(const CQuorvelDoc& document, int kind) {
+const CColumnSet* ColumnsOf(const CQuorvelDoc& document, EViewerKind kind) {
     const auto* doc = document.ViewerDoc<CColumnViewerDoc>(kind);
     return doc ? &doc->Columns() : nullptr;
 }
@@ -28,26 +28,26 @@ void CRecordPrinter::PrintRecord(const CInfoContainer& record) {
             CJsonLine("event").Text("time", time).Int("eventId", e->EventId()).Int("eventType", e->EventType())
                 .Int("priority", e->EventPriority()).Int("objectId", e->ObjectId()).Int("objectType", e->ObjectType())
                 .Print();
-        else if (const CColumnSet* columns = ColumnsOf(m_document, 1))
+        else if (const CColumnSet* columns = ColumnsOf(m_document, VIEWER_EVENT_LOGGER))
             m_events.PrintRow("event", *columns, [&](std::int32_t id) { return EventCellText(*e, id); });
     } else if (const auto* r = dynamic_cast<const CResourceInfoContainer*>(&record)) {
         if (m_bJson)
             CJsonLine("resource").Text("time", time).Int("resourceId", r->ResourceId())
                 .Int("resourceType", r->ResourceType()).Real("volume", Db(r->ResourceVolume())).Print();
-        else if (const CColumnSet* columns = ColumnsOf(m_document, 2))
+        else if (const CColumnSet* columns = ColumnsOf(m_document, VIEWER_RESOURCE_LOGGER))
             m_resources.PrintRow("resource", *columns, [&](std::int32_t id) { return ResourceCellText(*r, id); });
     } else if (const auto* l = dynamic_cast<const CAtomicLoadingInfoContainer*>(&record)) {
         if (m_bJson)
             CJsonLine("loading").Text("time", time).Int("objectId", l->ObjectId()).Int("eventType", l->EventType())
                 .Int("dataType", l->DataType()).Print();
-        else if (const CColumnSet* columns = ColumnsOf(m_document, 7))
+        else if (const CColumnSet* columns = ColumnsOf(m_document, VIEWER_ATOMIC_LOADING_LOGGER))
             m_loading.PrintRow("loading", *columns, [&](std::int32_t id) { return AtomicLoadingCellText(*l, id); });
     }
 }
 
 void CRecordPrinter::PrintVoices(const std::vector<CNorvVoiceRecord>& voices) {
     // The list is shown the voice list's way: the cells come from its document.
-    auto* doc = m_document.ViewerDoc<CVoiceListViewDoc>(11);
+    auto* doc = m_document.ViewerDoc<CVoiceListViewDoc>(VIEWER_VOICE_LIST);
     if (doc) doc->SetVoices(voices);
     if (!m_bJson) std::printf("-- %zu voice(s)\n", voices.size());
     for (std::size_t i = 0; i < voices.size(); ++i) {
@@ -68,7 +68,7 @@ void CRecordPrinter::PrintVoices(const std::vector<CNorvVoiceRecord>& voices) {
 }
 
 void CRecordPrinter::PrintObjects(const std::vector<CNorvMicro>& micros, const std::vector<CNorvObjectRecord>& objects) {
-    auto* doc = m_document.ViewerDoc<CObjectViewerDoc>(10);
+    auto* doc = m_document.ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS);
     if (doc) doc->SetLists(micros, objects);
     if (!m_bJson) std::printf("-- %zu micro(s), %zu object(s)\n", micros.size(), objects.size());
     for (const CNorvMicro& m : micros) {
@@ -95,7 +95,7 @@ void CRecordPrinter::PrintObjects(const std::vector<CNorvMicro>& micros, const s
 }
 
 void CRecordPrinter::PrintLoaded(const CLoadedSet& loaded) {
-    const CColumnSet* columns = ColumnsOf(m_document, 8);
+    const CColumnSet* columns = ColumnsOf(m_document, VIEWER_ATOMIC_LOADING_VIEWER);
     if (!m_bJson) std::printf("-- %zu loaded object(s)\n", loaded.size());
     for (const auto& entry : loaded) {
         const CAtomicLoadingInfoContainer& record = *entry.second;

@@ -20,8 +20,7 @@ public:
     explicit CConnectionViewDoc(CKeyStore& store = CKeyStore::User(), IPrompt* prompt = nullptr)
         : m_store(store), m_pPrompt(prompt) {}
 
-    int ViewerKind() const override { return 9; }
-    int SourceKind() const override { return 0; }
+    int ViewerKind() const override { return VIEWER_CONNECTION_RECORDS; }
     int Initialise(IProjectDocument* owner) override;
     void Reset() override;
     // The list lives in the store, never in the project file: saving a project saves

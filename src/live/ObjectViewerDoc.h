@@ -16,8 +16,7 @@ std::string ObjectRollOffText(const CNorvObjectRecord& object);
 class CObjectViewerDoc final : public CViewerDoc {
 public:
     CObjectViewerDoc();
-    int ViewerKind() const override { return 10; }
-    int SourceKind() const override { return 0; }
+    int ViewerKind() const override { return VIEWER_OBJECTS; }
     int Initialise(IProjectDocument* owner) override;
     void Reset() override;
     int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;

@@ -18,8 +18,7 @@ enum EVoiceColumn : std::int32_t { VOICE_COLUMN_RESOURCE_NAME = 8 };
 class CVoiceListViewDoc final : public CViewerDoc {
 public:
     CVoiceListViewDoc();
-    int ViewerKind() const override { return 11; }
-    int SourceKind() const override { return 0; }
+    int ViewerKind() const override { return VIEWER_VOICE_LIST; }
     int Initialise(IProjectDocument* owner) override;
     void Reset() override;
     int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;

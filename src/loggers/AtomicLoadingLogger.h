@@ -87,8 +87,7 @@ protected:
 
 class CAtomicLoadingLoggerViewerDoc final : public CLoggerViewerDoc {
 public:
-    int ViewerKind() const override { return 7; }
-    int SourceKind() const override { return 6; }
+    int ViewerKind() const override { return VIEWER_ATOMIC_LOADING_LOGGER; }
 
 protected:
     const char* ClassName() const override { return "CAtomicLoadingLoggerViewerDoc"; }

@@ -37,8 +37,7 @@ protected:
 
 class CAtomicLoadingViewerDoc final : public CColumnViewerDoc {
 public:
-    int ViewerKind() const override { return 8; }
-    int SourceKind() const override { return 0; }
+    int ViewerKind() const override { return VIEWER_ATOMIC_LOADING_VIEWER; }
     int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;
     void StoreArchive(CLegacyArchiveWriter& archive) const override;
     int SerializeXml(CConfigArchive& archive) override;

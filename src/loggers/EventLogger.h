@@ -57,8 +57,7 @@ protected:
 
 class CEventLoggerViewerDoc final : public CLoggerViewerDoc {
 public:
-    int ViewerKind() const override { return 1; }
-    int SourceKind() const override { return 1; }
+    int ViewerKind() const override { return VIEWER_EVENT_LOGGER; }
 
 protected:
     const char* ClassName() const override { return "CEventLoggerViewerDoc"; }

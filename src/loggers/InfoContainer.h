@@ -15,6 +15,8 @@
 
 #include "viewers/FilteredRecord.h"
 
+struct INameResolver;
+
 class CInfoContainer : public IFilteredRecord {
 public:
     CInfoContainer();
@@ -27,6 +29,8 @@ public:
 
     // The key that marks records about the same thing (first-occurrence filtering).
     std::uint32_t Key() const override = 0;
+    // Takes the record's names from the editor project, for the kinds that have any.
+    virtual void ResolveNames(INameResolver* /*resolver*/) {}
     std::string CreationTime() const;
     // Takes a time of day written "HH:MM:SS" (a saved filter's template); false and
     // nothing changed for any other text.

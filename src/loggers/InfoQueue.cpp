@@ -1,5 +1,14 @@
 #include "loggers/InfoQueue.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<std::uintptr_t> g_ulLastQueueId{0};
+}
+
+CInfoQueue::CInfoQueue(IMessageTarget* target, std::uint32_t message)
+    : m_pTarget(target), m_ulMessage(message), m_ulId(g_ulLastQueueId.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
 void CInfoQueue::SetTarget(IMessageTarget* target, std::uint32_t message) {
     std::lock_guard lock(m_lock);
     m_pTarget = target;
@@ -21,7 +30,7 @@ void CInfoQueue::Push(CInfoContainer* record) {
     record->AddRef();
     m_records.push_back(record);
     if (m_records.size() == 1 && m_pTarget)
-        m_pTarget->PostMessage(m_ulMessage, reinterpret_cast<std::uintptr_t>(this), 0);
+        m_pTarget->PostMessage(m_ulMessage, m_ulId, 0);
 }
 
 CInfoContainer* CInfoQueue::Pop() {

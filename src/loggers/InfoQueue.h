@@ -1,6 +1,8 @@
 #pragma once
 // The records waiting for one open view. A queue wakes its view only when it goes
-// from empty to one record, so a burst of notifications costs one message.
+// from empty to one record, so a burst of notifications costs one message. The
+// message carries the queue's id: its view compares it with the id of the queue it
+// holds, and never takes the message's word for where a queue is.
 
 #include <cstdint>
 #include <deque>
@@ -11,7 +13,7 @@
 
 class CInfoQueue {
 public:
-    CInfoQueue(IMessageTarget* target, std::uint32_t message) : m_pTarget(target), m_ulMessage(message) {}
+    CInfoQueue(IMessageTarget* target, std::uint32_t message);
     ~CInfoQueue() { Clear(); }
     CInfoQueue(const CInfoQueue&) = delete;
     CInfoQueue& operator=(const CInfoQueue&) = delete;
@@ -20,6 +22,8 @@ public:
     void Detach() { SetTarget(nullptr, 0); }
     IMessageTarget* GetTarget();
     std::uint32_t GetMessage();
+    // Unique in the process, never 0; the wParam of the queue's messages.
+    std::uintptr_t Id() const { return m_ulId; }
 
     // Takes a reference of its own.
     void Push(CInfoContainer* record);
@@ -33,4 +37,5 @@ private:
     std::deque<CInfoContainer*> m_records;
     IMessageTarget* m_pTarget;
     std::uint32_t m_ulMessage;
+    const std::uintptr_t m_ulId;
 };

@@ -19,7 +19,7 @@ public:
     void SetGroupName(const std::string& name);
     bool NamesResolved() const;
     // Fills empty names from the editor; the flag is set only when no editor error happened.
-    void ResolveNames(INameResolver* resolver);
+    void ResolveNames(INameResolver* resolver) override;
 
 protected:
     virtual bool LookUpName(INameResolver& resolver, std::string* name) const = 0;
@@ -117,7 +117,7 @@ public:
     bool NamesResolved() const;
     // Takes the object name from the editor, once; only objects whose id's top four
     // bits are 1 to 4 have one there.
-    void ResolveNames(INameResolver* resolver);
+    void ResolveNames(INameResolver* resolver) override;
 
 private:
     std::uint32_t m_ulObjectId = 0;

@@ -6,15 +6,21 @@ CLoggerRows::~CLoggerRows() { Stop(); }
 
 void CLoggerRows::Start() {
     if (!m_document.RefreshList()) return;
-    m_source.AddQueue(&m_window, WM_INFO_QUEUE);
+    Subscribe();
     m_source.RefreshFromHistory(&m_window);
 }
 
+void CLoggerRows::Subscribe() { m_queue = m_source.AddQueue(&m_window, WM_INFO_QUEUE); }
+
+void CLoggerRows::Stop() {
+    m_source.RemoveQueue(&m_window);
+    m_queue.reset();
+}
+
 std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
-    CInfoQueue* queue = m_source.QueueOf(&m_window);
-    if (!queue || reinterpret_cast<std::uintptr_t>(queue) != wParam) return 0;
+    if (!m_queue || m_queue->Id() != wParam) return 0;
     std::size_t added = 0;
-    const std::size_t handled = DrainQueue(*queue, m_window, WM_INFO_QUEUE, [&](CInfoContainer* record) {
+    const std::size_t handled = DrainQueue(*m_queue, m_window, WM_INFO_QUEUE, [&](CInfoContainer* record) {
         if (AddRecord(record, true)) ++added;
     });
     if (added && m_pObserver) m_pObserver->RowsInsertedAtTop(added);
@@ -28,11 +34,7 @@ bool CLoggerRows::AddRecord(CInfoContainer* record, bool filter) {
     }
     if (m_document.Columns().Order().empty()) return false;  // nothing to show it in
     IProjectDocument* owner = m_document.Owner();
-    if (owner && owner->ReadsFromEditor()) {
-        if (auto* named = dynamic_cast<CNamedInfoContainer*>(record)) named->ResolveNames(owner->NameResolver());
-        if (auto* loading = dynamic_cast<CAtomicLoadingInfoContainer*>(record))
-            loading->ResolveNames(owner->NameResolver());
-    }
+    if (owner && owner->ReadsFromEditor()) record->ResolveNames(owner->NameResolver());
     record->AddRef();
     m_rows.emplace_back(record);
     return true;
@@ -41,14 +43,14 @@ bool CLoggerRows::AddRecord(CInfoContainer* record, bool filter) {
 void CLoggerRows::Refresh() {
     if (CFilter* current = m_document.GetCurrentFilter()) current->ClearSeenKeys();
     m_document.SetRefreshList(true);
-    m_source.AddQueue(&m_window, WM_INFO_QUEUE);
+    Subscribe();
     EmptyList();
     m_source.RefreshFromHistory(&m_window);
 }
 
 void CLoggerRows::DisableRefresh() {
     m_document.SetRefreshList(false);
-    m_source.RemoveQueue(&m_window);
+    Stop();
 }
 
 void CLoggerRows::EmptyList() {

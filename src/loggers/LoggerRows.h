@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,10 @@ public:
     // The view was created: live updates and the history, if the document wants them.
     void Start();
     // The view goes: no more records for it.
-    void Stop() { m_source.RemoveQueue(&m_window); }
+    void Stop();
 
-    // The window's WM_INFO_QUEUE message; records handled. A message naming a queue
-    // that is no longer the window's (replaced by a refresh) is ignored.
+    // The window's WM_INFO_QUEUE message; records handled. A message with the id of
+    // a queue the rows no longer hold (replaced by a refresh, or stopped) is ignored.
     std::size_t OnQueueMessage(std::uintptr_t wParam);
     void Refresh();
     void DisableRefresh();
@@ -59,11 +60,13 @@ private:
     // Whether the record was kept.
     bool AddRecord(CInfoContainer* record, bool filter);
     void ReleaseRows();
+    void Subscribe();
 
     CLoggerViewerDoc& m_document;
     CLoggerSource& m_source;
     IMessageTarget& m_window;
     CellText m_cell;
     ILoggerRowsObserver* m_pObserver = nullptr;
+    std::shared_ptr<CInfoQueue> m_queue;  // while live updates are on
     std::vector<TInfoPtr<CInfoContainer>> m_rows;  // oldest first
 };

@@ -3,6 +3,7 @@
 #include "connection/ConnectionResults.h"
 
 #include <new>
+#include <utility>
 
 CLoggerSource::~CLoggerSource() {
     m_queues.clear();
@@ -40,26 +41,24 @@ RpcResult CLoggerSource::Enable(bool enable) {
     return 0;
 }
 
-int CLoggerSource::AddQueue(IMessageTarget* window, std::uint32_t message) {
+std::shared_ptr<CInfoQueue> CLoggerSource::AddQueue(IMessageTarget* window, std::uint32_t message) {
+    auto queue = std::make_shared<CInfoQueue>(window, message);
+    std::shared_ptr<CInfoQueue> replaced;
     std::lock_guard lock(m_lock);
-    m_queues[window] = std::make_unique<CInfoQueue>(window, message);
-    return 1;
+    std::shared_ptr<CInfoQueue>& slot = m_queues[window];
+    if (slot) slot->Detach();
+    replaced = std::exchange(slot, queue);
+    return queue;
 }
 
 void CLoggerSource::RemoveQueue(IMessageTarget* window) {
-    std::unique_ptr<CInfoQueue> removed;
+    std::shared_ptr<CInfoQueue> removed;
     std::lock_guard lock(m_lock);
     auto it = m_queues.find(window);
     if (it == m_queues.end()) return;
     it->second->Detach();
     removed = std::move(it->second);
     m_queues.erase(it);
-}
-
-CInfoQueue* CLoggerSource::QueueOf(IMessageTarget* window) {
-    std::lock_guard lock(m_lock);
-    auto it = m_queues.find(window);
-    return it == m_queues.end() ? nullptr : it->second.get();
 }
 
 int CLoggerSource::RefreshFromHistory(IMessageTarget* window) {

@@ -38,12 +38,11 @@ public:
     RpcResult Enable(bool enable) override;
     // The link is gone and the engine with it: off, without calling anyone.
     void ForgetEngine() { m_bEnabled = false; }
-    int AddQueue(IMessageTarget* window, std::uint32_t message);
+    // Gives the window a new queue (replacing the one it had), which the source
+    // fills with every new record until RemoveQueue; the caller keeps its share to
+    // drain it.
+    std::shared_ptr<CInfoQueue> AddQueue(IMessageTarget* window, std::uint32_t message);
     void RemoveQueue(IMessageTarget* window);
-    // The window's current queue, or none. Queues are added and removed on the
-    // user's thread only, so there it stays valid until the next AddQueue or
-    // RemoveQueue for the window.
-    CInfoQueue* QueueOf(IMessageTarget* window);
     // Pushes the whole history, oldest first, into the window's queue; 0 when it has none.
     int RefreshFromHistory(IMessageTarget* window);
     void EmptyHistory();
@@ -68,7 +67,7 @@ private:
     bool m_bSwitchable = true;
     std::atomic<bool> m_bEnabled{false};
     std::deque<CInfoContainer*> m_history;
-    std::map<IMessageTarget*, std::unique_ptr<CInfoQueue>> m_queues;
+    std::map<IMessageTarget*, std::shared_ptr<CInfoQueue>> m_queues;
     RpcCookie m_ulCookie = 0;
 };
 

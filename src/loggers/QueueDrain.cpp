@@ -7,7 +7,7 @@ std::size_t DrainQueue(CInfoQueue& queue, IMessageTarget& self, std::uint32_t me
         add(record);
         record->Release();
         if (++handled > QV_DRAIN_BATCH && queue.Count() > 0) {
-            self.PostMessage(message, reinterpret_cast<std::uintptr_t>(&queue), 0);
+            self.PostMessage(message, queue.Id(), 0);
             break;
         }
     }

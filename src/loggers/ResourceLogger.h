@@ -57,8 +57,7 @@ protected:
 
 class CResourceLoggerViewerDoc final : public CLoggerViewerDoc {
 public:
-    int ViewerKind() const override { return 2; }
-    int SourceKind() const override { return 2; }
+    int ViewerKind() const override { return VIEWER_RESOURCE_LOGGER; }
 
 protected:
     const char* ClassName() const override { return "CResourceLoggerViewerDoc"; }

@@ -1,7 +1,7 @@
 #pragma once
-// The resource mixer's document (kind 5, reading the mixer source 5).
+// The resource mixer's document.
 
 #include "viewers/PendingViewerDoc.h"
 
 inline constexpr char kResourceMixerViewerDocName[] = "CResourceMixerViewerDoc";
-class CResourceMixerViewerDoc final : public TPendingViewerDoc<5, 5, kResourceMixerViewerDocName> {};
+class CResourceMixerViewerDoc final : public TPendingViewerDoc<VIEWER_RESOURCE_MIXER, kResourceMixerViewerDocName> {};

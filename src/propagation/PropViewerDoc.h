@@ -1,7 +1,7 @@
 #pragma once
-// The sound propagation viewer's document (kind 6, reading the scene source 4).
+// The sound propagation viewer's document.
 
 #include "viewers/PendingViewerDoc.h"
 
 inline constexpr char kPropViewerDocName[] = "CPROPViewerDoc";
-class CPROPViewerDoc final : public TPendingViewerDoc<6, 4, kPropViewerDocName> {};
+class CPROPViewerDoc final : public TPendingViewerDoc<VIEWER_PROPAGATION, kPropViewerDocName> {};

@@ -24,20 +24,26 @@ namespace {
 // A file much larger than any project is refused before it is read.
 constexpr std::uintmax_t kMaxLegacyFileBytes = 64u << 20;
 
-// The view classes whose tabs are saved, in the order they are written, and in the
-// order they are read back (the same nine, the propagation viewer moved up).
-constexpr const char* kStoredViewClasses[] = {
-    "CAtomicLoadingLoggerView", "CAtomicLoadingViewer", "CEventLoggerView",
-    "CResourceLoggerView",      "CResourceMixerView",   QV_OUTPUT_VIEW_CLASS,
-    "CObjectViewer",            "CVoiceListView",       "CPROPViewer",
+// The viewers whose tabs are saved (named by their view classes), in the order they
+// are written, and in the order they are read back (the same nine, the propagation
+// viewer moved up).
+constexpr EViewerKind kStoredViewers[] = {
+    VIEWER_ATOMIC_LOADING_LOGGER, VIEWER_ATOMIC_LOADING_VIEWER, VIEWER_EVENT_LOGGER,
+    VIEWER_RESOURCE_LOGGER,       VIEWER_RESOURCE_MIXER,        VIEWER_OUTPUT,
+    VIEWER_OBJECTS,               VIEWER_VOICE_LIST,            VIEWER_PROPAGATION,
 };
-constexpr const char* kLoadedViewClasses[] = {
-    "CAtomicLoadingLoggerView", "CAtomicLoadingViewer", "CEventLoggerView",
-    "CResourceLoggerView",      "CResourceMixerView",   "CPROPViewer",
-    QV_OUTPUT_VIEW_CLASS,       "CObjectViewer",        "CVoiceListView",
+constexpr EViewerKind kLoadedViewers[] = {
+    VIEWER_ATOMIC_LOADING_LOGGER, VIEWER_ATOMIC_LOADING_VIEWER, VIEWER_EVENT_LOGGER,
+    VIEWER_RESOURCE_LOGGER,       VIEWER_RESOURCE_MIXER,        VIEWER_PROPAGATION,
+    VIEWER_OUTPUT,                VIEWER_OBJECTS,               VIEWER_VOICE_LIST,
 };
+
+std::string ViewClassOf(EViewerKind kind) { return FindModule(kind)->pszViewClass; }
 // The viewers asked to store their screen state before a save, in this order.
-constexpr int kScreenStateKinds[] = {1, 2, 7, 8, 10, 11, 6};
+constexpr EViewerKind kScreenStateKinds[] = {
+    VIEWER_EVENT_LOGGER, VIEWER_RESOURCE_LOGGER, VIEWER_ATOMIC_LOADING_LOGGER, VIEWER_ATOMIC_LOADING_VIEWER,
+    VIEWER_OBJECTS,      VIEWER_VOICE_LIST,      VIEWER_PROPAGATION,
+};
 
 }  // namespace
 
@@ -52,27 +58,28 @@ const char* LoadCodeMessage(int code) {
 }
 
 bool CQuorvelDoc::CreateViewerDocs() {
-    m_viewerDocs.Set(9, std::make_unique<CConnectionViewDoc>(m_store, m_pPrompt));
-    m_viewerDocs.Set(1, std::make_unique<CEventLoggerViewerDoc>());
-    m_viewerDocs.Set(2, std::make_unique<CResourceLoggerViewerDoc>());
-    m_viewerDocs.Set(5, std::make_unique<CResourceMixerViewerDoc>());
-    m_viewerDocs.Set(7, std::make_unique<CAtomicLoadingLoggerViewerDoc>());
-    m_viewerDocs.Set(8, std::make_unique<CAtomicLoadingViewerDoc>());
-    m_viewerDocs.Set(10, std::make_unique<CObjectViewerDoc>());
-    m_viewerDocs.Set(11, std::make_unique<CVoiceListViewDoc>());
-    m_viewerDocs.Set(6, std::make_unique<CPROPViewerDoc>());
+    // The order of creation is the order of the documents in a saved project.
+    AddViewerDoc(std::make_unique<CConnectionViewDoc>(m_store, m_pPrompt));
+    AddViewerDoc(std::make_unique<CEventLoggerViewerDoc>());
+    AddViewerDoc(std::make_unique<CResourceLoggerViewerDoc>());
+    AddViewerDoc(std::make_unique<CResourceMixerViewerDoc>());
+    AddViewerDoc(std::make_unique<CAtomicLoadingLoggerViewerDoc>());
+    AddViewerDoc(std::make_unique<CAtomicLoadingViewerDoc>());
+    AddViewerDoc(std::make_unique<CObjectViewerDoc>());
+    AddViewerDoc(std::make_unique<CVoiceListViewDoc>());
+    AddViewerDoc(std::make_unique<CPROPViewerDoc>());
     return true;
 }
 
 void CQuorvelDoc::CreateSourcesAndCommanders() {
     // The propagation scene (4) and mixer (5) sources join with their viewers.
-    m_sources.Set(1, std::make_unique<CEventLoggerSource>(this));
-    m_sources.Set(2, std::make_unique<CResourceLoggerSource>(this));
-    m_sources.Set(6, std::make_unique<CAtomicLoadingLoggerSource>(this));
-    m_commanders.Set(1, std::make_unique<CResMixerCommander>(this));
-    m_commanders.Set(2, std::make_unique<CAtomicLoadingCommander>(this));
-    m_commanders.Set(3, std::make_unique<CObjectCommander>(this));
-    m_commanders.Set(4, std::make_unique<CVoiceListCommander>(this));
+    m_sources.Set(SOURCE_EVENTS, std::make_unique<CEventLoggerSource>(this));
+    m_sources.Set(SOURCE_RESOURCES, std::make_unique<CResourceLoggerSource>(this));
+    m_sources.Set(SOURCE_ATOMIC_LOADING, std::make_unique<CAtomicLoadingLoggerSource>(this));
+    m_commanders.Set(COMMANDER_MIXER, std::make_unique<CResMixerCommander>(this));
+    m_commanders.Set(COMMANDER_ATOMIC_LOADING, std::make_unique<CAtomicLoadingCommander>(this));
+    m_commanders.Set(COMMANDER_OBJECTS, std::make_unique<CObjectCommander>(this));
+    m_commanders.Set(COMMANDER_VOICES, std::make_unique<CVoiceListCommander>(this));
 }
 
 bool CQuorvelDoc::EditorSettingsUsable() const {
@@ -190,26 +197,27 @@ int CQuorvelDoc::SerializeXml(CConfigArchive& archive) {
 
 void CQuorvelDoc::SerializeViewerFlags(CConfigArchive& archive) {
     if (!archive.IsLoading()) {
-        for (const char* view : kStoredViewClasses) {
-            archive.WriteI4(std::string("loaded_") + view, m_pTabs->LoadedFlag(view));
-            archive.WriteI4(std::string("active_") + view, m_pTabs->IsActive(view) ? 1 : 0);
+        for (EViewerKind kind : kStoredViewers) {
+            const std::string view = ViewClassOf(kind);
+            archive.WriteI4("loaded_" + view, m_pTabs->LoadedFlag(view));
+            archive.WriteI4("active_" + view, m_pTabs->IsActive(view) ? 1 : 0);
         }
         return;
     }
     std::vector<std::pair<std::int32_t, std::int32_t>> flags;
-    for (const char* view : kLoadedViewClasses)
-        flags.emplace_back(archive.ReadI4(std::string("loaded_") + view, 0),
-                           archive.ReadI4(std::string("active_") + view, 0));
+    for (EViewerKind kind : kLoadedViewers)
+        flags.emplace_back(archive.ReadI4("loaded_" + ViewClassOf(kind), 0),
+                           archive.ReadI4("active_" + ViewClassOf(kind), 0));
     ApplyViewerFlags(flags);
 }
 
 void CQuorvelDoc::ApplyViewerFlags(const std::vector<std::pair<std::int32_t, std::int32_t>>& flags) {
-    const char* active = nullptr;
+    std::string active;
     for (std::size_t i = 0; i < flags.size(); ++i) {
-        if (flags[i].first) m_pTabs->OpenViewer(kLoadedViewClasses[i]);
-        if (flags[i].second) active = kLoadedViewClasses[i];
+        if (flags[i].first) m_pTabs->OpenViewer(ViewClassOf(kLoadedViewers[i]));
+        if (flags[i].second) active = ViewClassOf(kLoadedViewers[i]);
     }
-    if (active) m_pTabs->SelectViewer(active);
+    if (!active.empty()) m_pTabs->SelectViewer(active);
 }
 
 int CQuorvelDoc::ReadLegacyFile(const std::string& path) {
@@ -253,7 +261,7 @@ int CQuorvelDoc::ReadLegacyFile(const std::string& path) {
     m_viewerDocs.ForEach([&](int kind, CViewerDoc& doc) {
         if (std::find(listed.begin(), listed.end(), kind) == listed.end()) doc.Initialise(this);
     });
-    std::vector<std::pair<std::int32_t, std::int32_t>> flags(std::size(kLoadedViewClasses));
+    std::vector<std::pair<std::int32_t, std::int32_t>> flags(std::size(kLoadedViewers));
     for (auto& [loaded, active] : flags)
         if (!archive.ReadInt32(&loaded) || !archive.ReadInt32(&active)) return LOAD_TRUNCATED;
     ApplyViewerFlags(flags);

@@ -8,7 +8,15 @@ CQuorvelDoc::CQuorvelDoc(CKeyStore& store, IPrompt* prompt) : m_store(store), m_
 
 CQuorvelDoc::~CQuorvelDoc() { DeleteContents(); }
 
-CConnectionViewDoc* CQuorvelDoc::Connections() const { return ViewerDoc<CConnectionViewDoc>(9); }
+CConnectionViewDoc* CQuorvelDoc::Connections() const { return ViewerDoc<CConnectionViewDoc>(VIEWER_CONNECTION_RECORDS); }
+
+CLoggerSource* CQuorvelDoc::SourceListeningTo(std::uint32_t listenerKind) const {
+    CLoggerSource* found = nullptr;
+    m_sources.ForEach([&](int, CLoggerSource& source) {
+        if (source.ListenerKind() == listenerKind) found = &source;
+    });
+    return found;
+}
 
 void CQuorvelDoc::RemoveView(IDocumentView* view) { std::erase(m_views, view); }
 

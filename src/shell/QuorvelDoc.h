@@ -89,6 +89,8 @@ public:
     CViewerDoc* GetViewerDoc(int kind) const { return m_viewerDocs.Get(kind); }
     CLoggerSource* GetLoggerSource(int kind) const { return m_sources.Get(kind); }
     CEngineCommander* GetCommander(int key) const { return m_commanders.Get(key); }
+    // The source that registers as the engine's listener of this kind, or none.
+    CLoggerSource* SourceListeningTo(std::uint32_t listenerKind) const;
     std::vector<int> ViewerDocKinds() const { return m_viewerDocs.Keys(); }
     // The connection records (viewer kind 9); none before New or Open.
     CConnectionViewDoc* Connections() const;
@@ -138,6 +140,10 @@ public:
 
 private:
     bool CreateViewerDocs();
+    void AddViewerDoc(std::unique_ptr<CViewerDoc> doc) {
+        const int kind = doc->ViewerKind();
+        m_viewerDocs.Set(kind, std::move(doc));
+    }
     void CreateSourcesAndCommanders();
     // One pass over the XML archive, either way; a load code.
     int SerializeXml(CConfigArchive& archive);

@@ -5,11 +5,10 @@
 
 #include "base/ViewerDoc.h"
 
-template <int Kind, int Source, const char* Name>
+template <EViewerKind Kind, const char* Name>
 class TPendingViewerDoc : public CViewerDoc {
 public:
     int ViewerKind() const override { return Kind; }
-    int SourceKind() const override { return Source; }
     void Reset() override {}
     int SerializeXml(CConfigArchive& archive) override {
         CConfigSection section(archive, Name);

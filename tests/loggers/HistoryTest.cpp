@@ -24,7 +24,8 @@ class ViewModel : public IMessageTarget {
 public:
     void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
         ++wakeUps;
-        pending.push_back({message, reinterpret_cast<CInfoQueue*>(wParam)});
+        EXPECT_TRUE(queue && queue->Id() == wParam) << "a wake-up names the view's queue";
+        pending.push_back({message, queue.get()});
     }
     void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
     ~ViewModel() {
@@ -44,6 +45,7 @@ public:
         return batches;
     }
     int wakeUps = 0;
+    std::shared_ptr<CInfoQueue> queue;  // the view's share of its queue
     std::vector<std::pair<std::uint32_t, CInfoQueue*>> pending;
     std::vector<CInfoContainer*> rows;
 };
@@ -53,7 +55,7 @@ public:
 TEST(History, TwoRecordsBeforeTheViewRunsWakeItOnce) {
     CEventLoggerSource source(nullptr);
     ViewModel view;
-    source.AddQueue(&view, WM_INFO_QUEUE);
+    view.queue = source.AddQueue(&view, WM_INFO_QUEUE);
     EXPECT_EQ(source.OnEvent(0x10001, 1, 5, 2, 1), 0);
     EXPECT_EQ(source.OnEvent(0x10002, 1, 5, 2, 1), 0);
     EXPECT_EQ(view.wakeUps, 1);
@@ -67,7 +69,7 @@ TEST(History, TwoRecordsBeforeTheViewRunsWakeItOnce) {
 TEST(History, ABurstOf120IsShownAfterThreeWakeUps) {
     CResourceLoggerSource source(nullptr);
     ViewModel view;
-    source.AddQueue(&view, WM_INFO_QUEUE);
+    view.queue = source.AddQueue(&view, WM_INFO_QUEUE);
     for (std::uint32_t i = 0; i < 120; ++i) source.OnResource(i, 1, -65536);
     EXPECT_EQ(view.Run(), (std::vector<std::size_t>{51, 51, 18}));
     EXPECT_EQ(view.wakeUps, 3);
@@ -80,7 +82,7 @@ TEST(History, EmptyingTheHistoryKeepsTheRowsAndEveryRecordGoesExactlyOnce) {
     {
         CAtomicLoadingLoggerSource source(nullptr);
         ViewModel view;
-        source.AddQueue(&view, WM_INFO_QUEUE);
+        view.queue = source.AddQueue(&view, WM_INFO_QUEUE);
         for (std::uint32_t i = 0; i < 10; ++i) source.OnAtomicLoading(0x20000000 | i, 4, 0x20000000);
         view.Run();
         source.EmptyHistory();
@@ -100,7 +102,7 @@ TEST(History, RefreshFromHistoryReplaysOldestFirst) {
     CEventLoggerSource source(nullptr);
     for (std::uint32_t i = 1; i <= 3; ++i) source.OnEvent(i, 1, 0, 0, 0);
     ViewModel view;
-    source.AddQueue(&view, WM_INFO_QUEUE);
+    view.queue = source.AddQueue(&view, WM_INFO_QUEUE);
     EXPECT_EQ(source.RefreshFromHistory(&view), 1);
     view.Run();
     ASSERT_EQ(view.rows.size(), 3u);

@@ -17,8 +17,7 @@
 #include "viewers/views/MessageTarget.h"
 
 struct SLoggerViewTraits {
-    int nViewerKind;
-    int nSourceKind;
+    EViewerKind eViewerKind;  // its document; the rows come from the source the document reads
     int nColumnCommandBase;  // the header menu's command for column i is this plus i
     int nColumnMargin;       // added to a header's text width for columns without a width
     // Tooltips of the toolbar's commands 9603 (empty history), 9600 (empty list),

@@ -23,22 +23,9 @@ EIcon IconOf(int image) {
     }
 }
 
-// Item data of the viewers, with the view class a double click opens.
-struct SViewerItem {
-    int nData;
-    int nTitle;
-    const char* pszViewClass;
-};
-constexpr SViewerItem kViewers[] = {
-    {1, IDS_EVENT_LOGGER, "CEventLoggerView"},
-    {2, IDS_RESOURCE_LOGGER, "CResourceLoggerView"},
-    {3, IDS_PERFORMANCE_VIEWER, nullptr},
-    {6, IDS_PROP_VIEWER, "CPROPViewer"},
-    {7, IDS_ATOMIC_LOADING_LOGGER, "CAtomicLoadingLoggerView"},
-    {8, IDS_ATOMIC_LOADING_VIEWER, "CAtomicLoadingViewer"},
-    {10, IDS_OBJECT_VIEWER, "CObjectViewer"},
-    {11, IDS_VOICE_LIST, "CVoiceListView"},
-};
+// The item data of the project settings; a viewer's item data is its viewer kind,
+// and folders have none.
+constexpr int kSettingsData = 4;
 
 }  // namespace
 
@@ -77,38 +64,41 @@ QTreeWidgetItem* CModuleView::AddItem(QTreeWidgetItem* parent, int title, int im
     return item;
 }
 
-IEngineModule* CModuleView::ModuleOf(int data) const {
-    switch (data) {
-        case 10: return m_document.GetViewerDoc(10) ? m_document.GetCommander(3) : nullptr;
-        case 11: return m_document.GetViewerDoc(11) ? m_document.GetCommander(4) : nullptr;
-        case 6: return m_document.GetLoggerSource(4);
-        default: break;
+IEngineModule* CModuleView::ModuleOf(const SModule& module) const {
+    switch (module.eNavigator) {
+        case NAV_COMMANDER:
+            return m_document.GetViewerDoc(module.eKind) ? m_document.GetCommander(module.eCommander) : nullptr;
+        case NAV_SOURCE: {
+            CLoggerSource* source = m_document.GetLoggerSource(module.eSource);
+            return source && source->IsSwitchable() ? source : nullptr;
+        }
+        default: return nullptr;
     }
-    const CViewerDoc* doc = m_document.GetViewerDoc(data);
-    CLoggerSource* source = doc ? m_document.GetLoggerSource(doc->SourceKind()) : nullptr;
-    return source && source->IsSwitchable() ? source : nullptr;
 }
 
 void CModuleView::Refresh() {
     clear();
-    AddItem(nullptr, IDS_PROJECT_SETTINGS, IMAGE_SETTINGS, 4);
+    AddItem(nullptr, IDS_PROJECT_SETTINGS, IMAGE_SETTINGS, kSettingsData);
     QTreeWidgetItem* tools = AddItem(nullptr, IDS_NAV_TOOLS, IMAGE_FOLDER, 0);
-    AddItem(tools, IDS_RESOURCE_MIXER, IMAGE_MIXER, 5);
     QTreeWidgetItem* viewers = AddItem(nullptr, IDS_NAV_VIEWERS, IMAGE_FOLDER, 0);
     const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
-    for (const SViewerItem& v : kViewers) {
-        IEngineModule* module = nullptr;
-        if (v.nData == 8) {
-            AddItem(viewers, v.nTitle, IMAGE_VIEWER, v.nData);
-            continue;
+    for (const SModule& module : Modules()) {
+        switch (module.eNavigator) {
+            case NAV_TOOL: AddItem(tools, module.nTitle, IMAGE_MIXER, module.eKind); break;
+            case NAV_VIEWER: AddItem(viewers, module.nTitle, IMAGE_VIEWER, module.eKind); break;
+            case NAV_SOURCE:
+            case NAV_COMMANDER: {
+                // Shown while the document has the source or commander.
+                IEngineModule* engineModule = module.eNavigator == NAV_COMMANDER
+                                                  ? static_cast<IEngineModule*>(m_document.GetCommander(module.eCommander))
+                                                  : m_document.GetLoggerSource(module.eSource);
+                if (!engineModule) break;
+                if (engineModule->IsEnabled() && !connected) engineModule->Enable(false);
+                AddItem(viewers, module.nTitle, engineModule->IsEnabled() ? IMAGE_ON : IMAGE_OFF, module.eKind);
+                break;
+            }
+            case NAV_NONE: break;
         }
-        if (v.nData == 10 || v.nData == 11)
-            module = m_document.GetCommander(v.nData == 10 ? 3 : 4);
-        else
-            module = m_document.GetLoggerSource(v.nData == 6 ? 4 : v.nData == 7 ? 6 : v.nData);
-        if (!module) continue;
-        if (module->IsEnabled() && !connected) module->Enable(false);
-        AddItem(viewers, v.nTitle, module->IsEnabled() ? IMAGE_ON : IMAGE_OFF, v.nData);
     }
     tools->setExpanded(true);
     viewers->setExpanded(true);
@@ -122,32 +112,28 @@ QTreeWidgetItem* CModuleView::FindItem(int data) const {
 
 void CModuleView::Activate(QTreeWidgetItem* item) {
     const int data = item ? ItemData(item) : 0;
-    if (data == 4) {
+    if (data == kSettingsData) {
         if (m_editSettings) m_editSettings();
         return;
     }
-    if (data == 5) {
-        if (m_openViewer) m_openViewer("CResourceMixerView");
-        return;
-    }
-    for (const SViewerItem& v : kViewers)
-        if (v.nData == data && v.pszViewClass && m_openViewer) m_openViewer(v.pszViewClass);
+    const SModule* module = data ? FindModule(data) : nullptr;
+    if (module && module->pszViewClass && m_openViewer) m_openViewer(module->pszViewClass);
 }
 
 void CModuleView::Switch(QTreeWidgetItem* item) {
     const int data = item ? ItemData(item) : 0;
-    if (data != 1 && data != 2 && data != 3 && data != 6 && data != 7 && data != 8 && data != 10 && data != 11) return;
-    IEngineModule* module = ModuleOf(data);
-    if (!module) return;
-    const RpcResult result = module->Enable(!module->IsEnabled());
+    const SModule* module = data && data != kSettingsData ? FindModule(data) : nullptr;
+    IEngineModule* engineModule = module ? ModuleOf(*module) : nullptr;
+    if (!engineModule) return;
+    const RpcResult result = engineModule->Enable(!engineModule->IsEnabled());
     if (RpcFailed(result)) {
         char text[512];
         if (IsNotConnectedCode(result))
             std::snprintf(text, sizeof text, "%s", QvString(IDS_NOT_ESTABLISHED));
         else
-            std::snprintf(text, sizeof text, QvString(module->IsEnabled() ? IDS_CANNOT_DISABLE : IDS_CANNOT_ENABLE),
-                          module->GetName().c_str(), static_cast<unsigned>(result));
+            std::snprintf(text, sizeof text, QvString(engineModule->IsEnabled() ? IDS_CANNOT_DISABLE : IDS_CANNOT_ENABLE),
+                          engineModule->GetName().c_str(), static_cast<unsigned>(result));
         m_prompt.Show(PROMPT_WARNING, text);
     }
-    SetImage(item, module->IsEnabled() ? IMAGE_ON : IMAGE_OFF);
+    SetImage(item, engineModule->IsEnabled() ? IMAGE_ON : IMAGE_OFF);
 }

@@ -16,7 +16,7 @@ public:
 
     CModuleView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent = nullptr);
 
-    // Opens a viewer by its view class; the settings for item 4.
+    // Opens a viewer by its view class.
     void SetOpenViewer(std::function<void(const std::string& viewClass)> open) { m_openViewer = std::move(open); }
     void SetEditSettings(std::function<void()> edit) { m_editSettings = std::move(edit); }
 
@@ -30,7 +30,8 @@ public:
     void Switch(QTreeWidgetItem* item);
 
 private:
-    IEngineModule* ModuleOf(int data) const;
+    // What a right click on the viewer's item switches, or none.
+    IEngineModule* ModuleOf(const SModule& module) const;
     QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, int title, int image, int data);
     void SetImage(QTreeWidgetItem* item, int image);
 

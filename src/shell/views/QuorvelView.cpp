@@ -60,12 +60,13 @@ bool CQuorvelView::IsActive(const std::string& viewClass) const {
 
 void CQuorvelView::OpenViewer(const std::string& viewClass) {
     if (FindTab(viewClass) < 0) {
-        const SViewerEntry* entry = FindViewer(viewClass);
-        QWidget* view = entry && entry->createView ? entry->createView(m_document, m_prompt, m_tabs) : nullptr;
+        const SModule* module = FindModuleByViewClass(viewClass);
+        const SViewerWidgets* widgets = module ? FindViewerWidgets(module->eKind) : nullptr;
+        QWidget* view = widgets && widgets->createView ? widgets->createView(m_document, m_prompt, m_tabs) : nullptr;
         if (view) {
             view->setProperty(kViewClassProperty, QString::fromStdString(viewClass));
             m_bSelecting = true;
-            const int index = m_tabs->addTab(view, QvString(entry->nTitle));
+            const int index = m_tabs->addTab(view, QvString(module->nTitle));
             m_tabs->setCurrentIndex(index);
             m_bSelecting = false;
             if (viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(m_document.OutputText());
@@ -91,9 +92,10 @@ void CQuorvelView::OnUserSelected(int index) {
 }
 
 void CQuorvelView::AddPanes(const std::string& viewClass) {
-    const SViewerEntry* entry = FindViewer(viewClass);
-    if (!entry) return;
-    for (const SViewerEntry::Pane& pane : entry->panes) {
+    const SModule* module = FindModuleByViewClass(viewClass);
+    const SViewerWidgets* widgets = module ? FindViewerWidgets(module->eKind) : nullptr;
+    if (!widgets) return;
+    for (const SViewerWidgets::Pane& pane : widgets->panes) {
         if (pane.bReplaces) m_contextBar.RemoveAllPanes();
         if (QWidget* widget = pane.create(m_document, m_prompt, &m_contextBar))
             m_contextBar.AddPane(QvString(pane.nTitle), widget);
@@ -117,9 +119,9 @@ void CQuorvelView::CloseAll() {
 }
 
 bool CQuorvelView::StoreScreenState(int viewerKind) {
-    const SViewerEntry* entry = FindViewerOfKind(viewerKind);
-    if (!entry) return true;
-    if (auto* list = qobject_cast<CLoggerListView*>(FindViewerWidget(entry->pszViewClass))) list->SaveLayout();
+    const SModule* module = FindModule(viewerKind);
+    if (!module || !module->pszViewClass) return true;
+    if (auto* list = qobject_cast<CLoggerListView*>(FindViewerWidget(module->pszViewClass))) list->SaveLayout();
     return true;
 }
 

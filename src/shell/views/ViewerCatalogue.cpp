@@ -13,39 +13,23 @@ QWidget* MakeView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
 }
 
 QWidget* MakeEventFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
-    auto* doc = document.ViewerDoc<CFilteredViewerDoc>(1);
+    auto* doc = document.ViewerDoc<CFilteredViewerDoc>(VIEWER_EVENT_LOGGER);
     return doc ? new CEventLoggerFilterView(*doc, prompt, parent) : nullptr;
+}
+
+const std::vector<SViewerWidgets>& Widgets() {
+    static const std::vector<SViewerWidgets> widgets = {
+        {VIEWER_EVENT_LOGGER, MakeView<CEventLoggerView>, {{IDS_VIEWLOGGER_FILTER, true, MakeEventFilterPane}}},
+        {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
+         {}},
+    };
+    return widgets;
 }
 
 }  // namespace
 
-const std::vector<SViewerEntry>& ViewerCatalogue() {
-    // Viewers without a view here yet get no tab when opened.
-    static const std::vector<SViewerEntry> catalogue = {
-        {"CEventLoggerView", IDS_EVENT_LOGGER, 1, MakeView<CEventLoggerView>,
-         {{IDS_VIEWLOGGER_FILTER, true, MakeEventFilterPane}}},
-        {"CResourceLoggerView", IDS_RESOURCE_LOGGER, 2, nullptr, {}},
-        {"CResourceMixerView", IDS_RESOURCE_MIXER, 5, nullptr, {}},
-        {"CPROPViewer", IDS_PROP_VIEWER, 6, nullptr, {}},
-        {QV_OUTPUT_VIEW_CLASS, IDS_OUTPUT, 0, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* {
-             return new COutputView(parent);
-         }, {}},
-        {"CAtomicLoadingLoggerView", IDS_ATOMIC_LOADING_LOGGER, 7, nullptr, {}},
-        {"CAtomicLoadingViewer", IDS_ATOMIC_LOADING_VIEWER, 8, nullptr, {}},
-        {"CObjectViewer", IDS_OBJECT_VIEWER, 10, nullptr, {}},
-        {"CVoiceListView", IDS_VOICE_LIST, 11, nullptr, {}},
-    };
-    return catalogue;
-}
-
-const SViewerEntry* FindViewer(const std::string& viewClass) {
-    for (const SViewerEntry& entry : ViewerCatalogue())
-        if (viewClass == entry.pszViewClass) return &entry;
-    return nullptr;
-}
-
-const SViewerEntry* FindViewerOfKind(int viewerKind) {
-    for (const SViewerEntry& entry : ViewerCatalogue())
-        if (entry.nViewerKind == viewerKind && viewerKind != 0) return &entry;
+const SViewerWidgets* FindViewerWidgets(EViewerKind kind) {
+    for (const SViewerWidgets& entry : Widgets())
+        if (entry.eKind == kind) return &entry;
     return nullptr;
 }
