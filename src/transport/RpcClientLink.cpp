@@ -7,7 +7,6 @@
 
 #include "transport/RpcClock.h"
 #include "transport/RpcFrame.h"
-#include "transport/RpcInstance.h"
 
 namespace {
 constexpr std::uint32_t kOpenCheckMs = 10;
@@ -95,11 +94,11 @@ void CRpcClientLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
     std::size_t queued = 0;
     switch (message.ulKind) {
     case LINK_CALL:
-        m_pInstance->PostToOwner(m_ulBindingId, MSG_ANSWER, frame, message.ulOffset, message.ulLength, &queued);
+        m_pHost->PostToOwner(m_ulBindingId, MSG_ANSWER, frame, message.ulOffset, message.ulLength, &queued);
         break;
     case LINK_CALL_MODE1:
     case LINK_CALL_ONEWAY:
-        m_pInstance->PostToOwner(m_ulBindingId, MSG_NOTIFY, frame, message.ulOffset, message.ulLength, &queued);
+        m_pHost->PostToOwner(m_ulBindingId, MSG_NOTIFY, frame, message.ulOffset, message.ulLength, &queued);
         break;
     default:
         break;
@@ -109,7 +108,7 @@ void CRpcClientLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
 
 void CRpcClientLink::Poll() {
     m_endpoint.Poll();
-    if (m_endpoint.IsReceivePaused() && m_pInstance->OwnerQueueLength(m_ulBindingId) <= RPC_QUEUE_LOW_WATER)
+    if (m_endpoint.IsReceivePaused() && m_pHost->OwnerQueueLength(m_ulBindingId) <= RPC_QUEUE_LOW_WATER)
         m_endpoint.SetReceivePaused(false);
 }
 
@@ -120,4 +119,4 @@ RpcResult CRpcClientLink::OpenResultOf(CRpcBuffer* frame) {
     return static_cast<RpcResult>(RpcLoad32(frame->Payload() + RPC_LINK_HEADER_SIZE));
 }
 
-void CRpcClientLink::ChannelClosed(CRpcChannel*) { m_pInstance->WakeOwner(m_ulBindingId); }
+void CRpcClientLink::ChannelClosed(CRpcChannel*) { m_pHost->WakeOwner(m_ulBindingId); }

@@ -6,10 +6,11 @@
 
 #include "transport/RpcClientEndpoint.h"
 #include "transport/RpcLink.h"
+#include "transport/RpcLinkHost.h"
 
 class CRpcClientLink : public CRpcLink {
 public:
-    explicit CRpcClientLink(CRpcInstance* instance) : m_pInstance(instance) {}
+    explicit CRpcClientLink(IRpcLinkHost* host) : m_pHost(host) {}
     ~CRpcClientLink() override;
 
     RpcResult Start() override;
@@ -33,7 +34,7 @@ public:
     std::size_t PendingBytes() override { return m_endpoint.PendingBytes(); }
 
 private:
-    CRpcInstance* const m_pInstance;
+    IRpcLinkHost* const m_pHost;
     CRpcClientEndpoint m_endpoint;
     std::uint32_t m_ulBindingId = 0;
     bool m_bOpenWait = false;

@@ -95,7 +95,7 @@ RpcResult CRpcInstance::RegisterThread(std::uint32_t reserved) {
     const std::uint32_t self = RpcCurrentThreadId();
     Lock lock(m_lock);
     if (m_threads.count(self)) return RPC_S_FALSE;
-    auto context = RpcMake<CRpcThreadContext>(this);
+    auto context = RpcMake<CRpcThreadContext>();
     if (!context) return RPC_E_OUTOFMEMORY;
     m_threads.emplace(self, std::move(context));
     if (m_ulMainThreadId == 0) m_ulMainThreadId = self;
@@ -142,8 +142,8 @@ RpcResult CRpcInstance::OpenRemote(const CRpcAddress* address, const GUID* clsid
     // Without the I/O thread nobody would ever read the object's answers.
     if (!IsStarted()) return RPC_E_SERVER_NOT_STARTED;
 
-    auto binding = RpcMake<CRpcBinding>(RPC_SIDE_CLIENT);
-    auto link = RpcMake<CRpcClientLink>(this);
+    auto binding = RpcMake<CRpcBinding>(RPC_SIDE_CLIENT, m_lock);
+    auto link = RpcMake<CRpcClientLink>(static_cast<IRpcLinkHost*>(this));
     if (!binding || !link) return RPC_E_OUTOFMEMORY;
     binding->m_link = link;
     const auto fail = [&binding](RpcResult r) {
@@ -194,7 +194,7 @@ RpcResult CRpcInstance::AcceptOpen(CRpcServerLink* link, const GUID& clsid) {
     if (m_ulMainThreadId == 0) return RPC_E_THREAD_NOT_REGISTERED;
     // One connection carries one object; a second open on it is refused.
     if (link->HasBinding()) return RPC_E_NOT_SUPPORTED;
-    auto binding = RpcMake<CRpcBinding>(RPC_SIDE_SERVER);
+    auto binding = RpcMake<CRpcBinding>(RPC_SIDE_SERVER, m_lock);
     if (!binding) return RPC_E_OUTOFMEMORY;
     RpcPtr<IRpcStub> stub;
     RpcResult r = m_registry.CreateStub(&clsid, &IID_IRpcStub, stub.PutVoid());
@@ -234,6 +234,7 @@ void CRpcInstance::RemoveLink(CRpcLink* link) {
 RpcResult CRpcInstance::PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame,
                                     std::uint32_t offset, std::uint32_t length, std::size_t* queued) {
     RpcPtr<CRpcThreadContext> context;
+    RpcPtr<CRpcBinding> target;
     {
         Lock lock(m_lock);
         auto binding = m_bindings.find(bindingId);
@@ -241,9 +242,10 @@ RpcResult CRpcInstance::PostToOwner(std::uint32_t bindingId, ERpcMessageKind kin
         auto owner = m_threads.find(binding->second->m_ulOwnerThreadId);
         if (owner == m_threads.end()) return RPC_E_NO_OWNER_THREAD;
         context = owner->second;
+        target = binding->second;
     }
-    auto message = RpcPtr<CRpcQueuedMessage>::Adopt(new (std::nothrow)
-                                                        CRpcQueuedMessage(kind, bindingId, frame, offset, length));
+    auto message = RpcPtr<CRpcQueuedMessage>::Adopt(
+        new (std::nothrow) CRpcQueuedMessage(kind, target.Get(), frame, offset, length));
     if (!message) return RPC_E_OUTOFMEMORY;
     const std::size_t waiting = context->Post(std::move(message));
     if (queued) *queued = waiting;
@@ -279,29 +281,6 @@ RpcResult CRpcInstance::SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) 
     return r;
 }
 
-void CRpcInstance::DeliverRequest(std::uint32_t bindingId, const std::uint8_t* data, std::uint32_t length) {
-    RpcPtr<IRpcStub> stub;
-    if (auto binding = FindBinding(bindingId)) stub = binding->m_stub;
-    // The stub runs without the instance lock: it may take as long as it likes.
-    if (stub) stub->Dispatch(data, length);
-}
-
-bool CRpcInstance::DeliverHeldMessage(std::uint32_t bindingId, std::uint32_t messageKey, const std::uint8_t* data,
-                                      std::uint32_t length) {
-    Lock lock(m_lock);
-    auto it = m_bindings.find(bindingId);
-    if (it == m_bindings.end() || !it->second->m_pProxy) return false;
-    it->second->m_pProxy->AnswerReceived(messageKey, data, length);
-    return true;
-}
-
-int CRpcInstance::IsClosed(std::uint32_t bindingId) {
-    Lock lock(m_lock);
-    auto it = m_bindings.find(bindingId);
-    if (it == m_bindings.end()) return RPC_E_INVALIDARG;
-    return it->second->m_link ? it->second->m_link->IsClosed() : 1;
-}
-
 RpcResult CRpcInstance::Pump() {
     auto context = CallingContext();
     if (!context) return RPC_E_THREAD_NOT_REGISTERED;
@@ -312,7 +291,7 @@ RpcResult CRpcInstance::Pump() {
 RpcResult CRpcInstance::WaitForAnswer(std::uint32_t bindingId, std::uint32_t timeoutMs) {
     auto context = CallingContext();
     if (!context) return RPC_E_THREAD_NOT_REGISTERED;
-    return context->WaitForAnswer(bindingId, timeoutMs);
+    return context->WaitForAnswer(FindBinding(bindingId).Get(), timeoutMs);
 }
 
 RpcResult CRpcInstance::WaitForMessages(std::uint32_t timeoutMs) {
@@ -404,7 +383,7 @@ std::size_t CRpcInstance::PendingSendBytes(std::uint32_t bindingId) {
 
 void CRpcInstance::OnAccept(CRpcChannel* channel, void* self, CRpcChannelHandlers* toFill) {
     auto* instance = static_cast<CRpcInstance*>(self);
-    auto link = RpcMake<CRpcServerLink>(instance, channel);
+    auto link = RpcMake<CRpcServerLink>(static_cast<IRpcLinkHost*>(instance), channel);
     if (!link) return;
     link->Start();
     *toFill = link->Handlers();

@@ -16,6 +16,7 @@
 #include "transport/RpcClock.h"
 #include "transport/RpcFactoryRegistry.h"
 #include "transport/RpcInterfaces.h"
+#include "transport/RpcLinkHost.h"
 #include "transport/RpcServerEndpoint.h"
 #include "transport/RpcThread.h"
 #include "transport/RpcThreadContext.h"
@@ -34,12 +35,8 @@ struct CRpcAddress {
 inline constexpr std::uint32_t RPC_DEFAULT_OPEN_TIMEOUT_MS = 60000;
 inline constexpr std::uint32_t RPC_FIRST_CALL_ID = 0xF0000000u;
 inline constexpr std::uint32_t RPC_DEFAULT_CALL_TIMEOUT_MS = 5000;
-// A connection stops being read while its owner thread has this many messages
-// waiting, and is read again once the thread has worked them down to the second.
-inline constexpr std::size_t RPC_QUEUE_HIGH_WATER = 4096;
-inline constexpr std::size_t RPC_QUEUE_LOW_WATER = 2048;
 
-class CRpcInstance : public CRpcInternalObject {
+class CRpcInstance : public CRpcInternalObject, private IRpcLinkHost {
 public:
     static RpcPtr<CRpcInstance> Create();
 
@@ -84,28 +81,23 @@ public:
     // Wakes a registered thread that sleeps in WaitForMessages.
     void WakeThread(std::uint32_t threadId);
 
-    // Operations the links call.
-    RpcResult AcceptOpen(CRpcServerLink* link, const GUID& clsid);
-    void CloseBinding(CRpcServerLink* link, std::uint32_t bindingId);
-    void RemoveLink(CRpcLink* link);
-    // *queued tells how many messages wait in the owner's queue afterwards.
-    RpcResult PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame, std::uint32_t offset,
-                          std::uint32_t length, std::size_t* queued = nullptr);
-    std::size_t OwnerQueueLength(std::uint32_t bindingId);
-    void WakeOwner(std::uint32_t bindingId);
-    RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer);
-    void DeliverRequest(std::uint32_t bindingId, const std::uint8_t* data, std::uint32_t length);
-    // False when no proxy took the message: its binding is gone or serves an object.
-    bool DeliverHeldMessage(std::uint32_t bindingId, std::uint32_t messageKey, const std::uint8_t* data,
-                            std::uint32_t length);
-    // 1 when the binding's connection is gone, 0 while it is up, RPC_E_INVALIDARG for an unknown binding.
-    int IsClosed(std::uint32_t bindingId);
+    // How many messages wait for the thread that owns the binding.
+    std::size_t OwnerQueueLength(std::uint32_t bindingId) override;
 
 private:
     CRpcInstance();
     ~CRpcInstance() override;
 
     using Lock = std::unique_lock<std::recursive_mutex>;
+
+    // What the links ask of the instance.
+    RpcResult AcceptOpen(CRpcServerLink* link, const GUID& clsid) override;
+    void CloseBinding(CRpcServerLink* link, std::uint32_t bindingId) override;
+    void RemoveLink(CRpcLink* link) override;
+    RpcResult PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame, std::uint32_t offset,
+                          std::uint32_t length, std::size_t* queued) override;
+    void WakeOwner(std::uint32_t bindingId) override;
+    RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) override;
 
     static std::uint32_t IoRoutine(void* self);
     void RunIoLoop();

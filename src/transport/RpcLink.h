@@ -11,8 +11,6 @@
 #include "transport/RpcChannel.h"
 #include "transport/RpcUnknown.h"
 
-class CRpcInstance;
-
 class CRpcLink : public CRpcInternalObject {
 public:
     virtual RpcResult Start() = 0;

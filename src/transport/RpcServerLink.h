@@ -4,10 +4,11 @@
 
 #include "transport/RpcBinding.h"
 #include "transport/RpcLink.h"
+#include "transport/RpcLinkHost.h"
 
 class CRpcServerLink : public CRpcLink {
 public:
-    CRpcServerLink(CRpcInstance* instance, CRpcChannel* channel) : m_pInstance(instance), m_pChannel(channel) {}
+    CRpcServerLink(IRpcLinkHost* host, CRpcChannel* channel) : m_pHost(host), m_pChannel(channel) {}
 
     RpcResult Start() override { return RPC_S_OK; }
     void Stop() override { m_binding.Reset(); }
@@ -26,7 +27,7 @@ public:
 private:
     void SendStatus(RpcResult status);
 
-    CRpcInstance* const m_pInstance;
+    IRpcLinkHost* const m_pHost;
     CRpcChannel* m_pChannel;
     RpcPtr<CRpcBinding> m_binding;
 };

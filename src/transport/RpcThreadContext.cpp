@@ -3,9 +3,8 @@
 #include <chrono>
 
 #include "transport/RpcClock.h"
-#include "transport/RpcInstance.h"
 
-CRpcThreadContext::CRpcThreadContext(CRpcInstance* instance) : m_pInstance(instance) { m_pending.reserve(128); }
+CRpcThreadContext::CRpcThreadContext() { m_pending.reserve(128); }
 
 std::size_t CRpcThreadContext::Post(RpcPtr<CRpcQueuedMessage> message) {
     std::size_t queued;
@@ -37,12 +36,12 @@ void CRpcThreadContext::ProcessQueue() {
             }
         }
         if (message->Kind() == MSG_REQUEST) {
-            m_pInstance->DeliverRequest(message->BindingId(), message->Data(), message->Length());
+            message->Binding().DeliverRequest(message->Data(), message->Length());
             continue;
         }
         // Nobody could ever claim a message whose binding has no proxy; keeping it
         // would let a peer grow this table without bound.
-        if (!m_pInstance->DeliverHeldMessage(message->BindingId(), key, message->Data(), message->Length()))
+        if (!message->Binding().DeliverHeldMessage(key, message->Data(), message->Length()))
             DropHeldMessage(key);
         if (message->Kind() == MSG_ANSWER) return;
     }
@@ -58,7 +57,7 @@ bool CRpcThreadContext::WaitEvent(std::uint32_t timeoutMs) {
     return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
 }
 
-RpcResult CRpcThreadContext::WaitForAnswer(std::uint32_t bindingId, std::uint32_t timeoutMs) {
+RpcResult CRpcThreadContext::WaitForAnswer(CRpcBinding* binding, std::uint32_t timeoutMs) {
     std::size_t queued;
     {
         std::lock_guard lock(m_lock);
@@ -68,7 +67,7 @@ RpcResult CRpcThreadContext::WaitForAnswer(std::uint32_t bindingId, std::uint32_
     }
     if (queued == 0) {
         // A binding that is gone counts as a closed connection: nothing will ever answer.
-        if (m_pInstance->IsClosed(bindingId) != 0) return RPC_E_DISCONNECTED;
+        if (!binding || binding->IsClosed() != 0) return RPC_E_DISCONNECTED;
         if (!WaitEvent(timeoutMs)) return RPC_E_CALL_TIMEOUT;
         std::lock_guard lock(m_lock);
         if (m_bCleared) return RPC_E_DISCONNECTED;

@@ -1,0 +1,37 @@
+#pragma once
+// What a link may ask of the instance that owns it: to bind or unbind the object
+// of an accepted connection, to queue a received message for the thread that owns
+// its binding (and how long that queue is, for back-pressure), to wake that thread,
+// and to send on an accepted channel under the instance's lock.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transport/RpcGuid.h"
+#include "transport/RpcQueuedMessage.h"
+#include "transport/RpcResult.h"
+
+class CRpcBuffer;
+class CRpcChannel;
+class CRpcLink;
+class CRpcServerLink;
+
+// A connection stops being read while its owner thread has this many messages
+// waiting, and is read again once the thread has worked them down to the second.
+inline constexpr std::size_t RPC_QUEUE_HIGH_WATER = 4096;
+inline constexpr std::size_t RPC_QUEUE_LOW_WATER = 2048;
+
+struct IRpcLinkHost {
+    virtual RpcResult AcceptOpen(CRpcServerLink* link, const GUID& clsid) = 0;
+    virtual void CloseBinding(CRpcServerLink* link, std::uint32_t bindingId) = 0;
+    virtual void RemoveLink(CRpcLink* link) = 0;
+    // *queued tells how many messages wait in the owner's queue afterwards.
+    virtual RpcResult PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame,
+                                  std::uint32_t offset, std::uint32_t length, std::size_t* queued) = 0;
+    virtual std::size_t OwnerQueueLength(std::uint32_t bindingId) = 0;
+    virtual void WakeOwner(std::uint32_t bindingId) = 0;
+    virtual RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) = 0;
+
+protected:
+    ~IRpcLinkHost() = default;
+};
