@@ -68,7 +68,7 @@ void Flood(double seconds) {
     CRecordingPrompt prompt;
     CQuorvelDoc document(store, &prompt);
     document.OnNewDocument();
-    document.m_lLocalQuorvelTCPPort = 0;
+    document.Settings().SetLocalPort(0);
     CMainFrame frame(document, prompt, store);
     frame.show();
     std::atomic<bool> cancel{false};

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     if (!app.Start(options)) return 1;
     CMainFrame& frame = *app.Frame();
     frame.resize(1280, 720);
-    app.Document()->m_lLocalQuorvelTCPPort = 0;
+    app.Document()->Settings().SetLocalPort(0);
     frame.ConnectAtStart(QString("127.0.0.1:%1").arg(argv[1]));
     frame.View().OpenViewer("CEventLoggerView");
     CModuleView& navigator = frame.Navigator();

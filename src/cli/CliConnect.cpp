@@ -173,7 +173,7 @@ int CliConnect(const std::vector<std::string>& args) {
         std::fprintf(stderr, "quorvel-cli: cannot open the project \"%s\"\n", options.csProject.c_str());
         return CLI_FILE_FAILED;
     }
-    if (options.lLocalPort >= 0) document.m_lLocalQuorvelTCPPort = options.lLocalPort;
+    if (options.lLocalPort >= 0) document.Settings().SetLocalPort(options.lLocalPort);
     CConnectionViewDoc& records = *document.Connections();
 
     CConnectionRecord record;

@@ -16,9 +16,10 @@ int Fail(int code, const std::string& text) {
 }
 
 void Show(const CQuorvelDoc& document) {
-    std::printf("local port %d\n", document.m_lLocalQuorvelTCPPort);
-    std::printf("editor project \"%s\", language \"%s\", read %d, write %d\n", document.m_csLCBProjectFile.c_str(),
-                document.m_csProjectLanguage.c_str(), document.m_bReadFromCueforge, document.m_bWriteToCueforge);
+    const CProjectSettings& settings = document.Settings();
+    std::printf("local port %d\n", settings.LocalPort());
+    std::printf("editor project \"%s\", language \"%s\", read %d, write %d\n", settings.LCBProjectFile().c_str(),
+                settings.ProjectLanguage().c_str(), settings.ReadFromCueforge(), settings.WriteToCueforge());
     for (int kind : document.ViewerDocKinds()) {
         std::printf("viewer %d", kind);
         if (const auto* doc = document.ViewerDoc<CColumnViewerDoc>(kind)) {

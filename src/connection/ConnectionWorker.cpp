@@ -130,7 +130,7 @@ void CConnectionWorker::StopThread() {
     m_thread.reset();
 }
 
-RpcResult CConnectionWorker::Start(std::int32_t localPort, IMessageTarget* notifyTarget, CQuorvelDoc* owner) {
+RpcResult CConnectionWorker::Start(std::int32_t localPort, IMessageTarget* notifyTarget) {
     if (m_bStarted) return CONN_E_ALREADY_STARTED;
     RpcResult r = m_instance->Start(localPort, RPC_PRIORITY_NORMAL);
     if (RpcFailed(r)) return r;
@@ -146,7 +146,6 @@ RpcResult CConnectionWorker::Start(std::int32_t localPort, IMessageTarget* notif
         return r;
     }
     m_shared->notifyTarget = notifyTarget;
-    m_pOwner = owner;
     m_bStarted = true;
     return 0;
 }
@@ -165,7 +164,6 @@ void CConnectionWorker::Stop() {
     Disconnect();
     StopThread();
     Reset();
-    m_pOwner = nullptr;
     m_bStarted = false;
 }
 

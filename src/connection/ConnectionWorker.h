@@ -16,9 +16,6 @@
 #include "transport/RpcInstance.h"
 #include "transport/RpcThread.h"
 
-class CQuorvelDoc;
-
-
 enum EWorkerCommand : int {
     WORKER_CMD_ATTACH = 1,
     WORKER_CMD_SHUTDOWN = 2,
@@ -36,7 +33,7 @@ public:
     CConnectionWorker(const CConnectionWorker&) = delete;
     CConnectionWorker& operator=(const CConnectionWorker&) = delete;
 
-    RpcResult Start(std::int32_t localPort, IMessageTarget* notifyTarget, CQuorvelDoc* owner);
+    RpcResult Start(std::int32_t localPort, IMessageTarget* notifyTarget);
     void Stop();
     RpcResult AttachCallingThread();
     void DetachCallingThread();
@@ -68,5 +65,4 @@ private:
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bConnected{false};
     std::int32_t m_lEnginePort = 0;
-    CQuorvelDoc* m_pOwner = nullptr;
 };

@@ -3,6 +3,28 @@
 #include <ctime>
 
 #include "base/StringTable.h"
+#include "live/AtomicLoadingCommander.h"
+#include "live/ObjectCommander.h"
+#include "live/ObjectViewerDoc.h"
+#include "live/ResMixerCommander.h"
+#include "live/VoiceListCommander.h"
+#include "live/VoiceListViewDoc.h"
+#include "loggers/AtomicLoadingLogger.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/EventLogger.h"
+#include "loggers/ResourceLogger.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+#include "propagation/PropViewerDoc.h"
+
+namespace {
+
+// The viewers asked to store their screen state before a save, in this order.
+constexpr EViewerKind kScreenStateKinds[] = {
+    VIEWER_EVENT_LOGGER, VIEWER_RESOURCE_LOGGER, VIEWER_ATOMIC_LOADING_LOGGER, VIEWER_ATOMIC_LOADING_VIEWER,
+    VIEWER_OBJECTS,      VIEWER_VOICE_LIST,      VIEWER_PROPAGATION,
+};
+
+}  // namespace
 
 CQuorvelDoc::CQuorvelDoc(CKeyStore& store, IPrompt* prompt) : m_store(store), m_pPrompt(prompt) {}
 
@@ -19,6 +41,93 @@ CLoggerSource* CQuorvelDoc::SourceListeningTo(std::uint32_t listenerKind) const 
 }
 
 void CQuorvelDoc::RemoveView(IDocumentView* view) { std::erase(m_views, view); }
+
+bool CQuorvelDoc::CreateViewerDocs() {
+    // The order of creation decides the order of the documents in a saved project
+    // (the table gives them back newest first).
+    AddViewerDoc(std::make_unique<CConnectionViewDoc>(m_store, m_pPrompt));
+    AddViewerDoc(std::make_unique<CEventLoggerViewerDoc>());
+    AddViewerDoc(std::make_unique<CResourceLoggerViewerDoc>());
+    AddViewerDoc(std::make_unique<CResourceMixerViewerDoc>());
+    AddViewerDoc(std::make_unique<CAtomicLoadingLoggerViewerDoc>());
+    AddViewerDoc(std::make_unique<CAtomicLoadingViewerDoc>());
+    AddViewerDoc(std::make_unique<CObjectViewerDoc>());
+    AddViewerDoc(std::make_unique<CVoiceListViewDoc>());
+    AddViewerDoc(std::make_unique<CPROPViewerDoc>());
+    return true;
+}
+
+void CQuorvelDoc::CreateSourcesAndCommanders() {
+    // The propagation scene (4) and mixer (5) sources join with their viewers.
+    m_sources.Set(SOURCE_EVENTS, std::make_unique<CEventLoggerSource>(this));
+    m_sources.Set(SOURCE_RESOURCES, std::make_unique<CResourceLoggerSource>(this));
+    m_sources.Set(SOURCE_ATOMIC_LOADING, std::make_unique<CAtomicLoadingLoggerSource>(this));
+    m_commanders.Set(COMMANDER_MIXER, std::make_unique<CResMixerCommander>(this));
+    m_commanders.Set(COMMANDER_ATOMIC_LOADING, std::make_unique<CAtomicLoadingCommander>(this));
+    m_commanders.Set(COMMANDER_OBJECTS, std::make_unique<CObjectCommander>(this));
+    m_commanders.Set(COMMANDER_VOICES, std::make_unique<CVoiceListCommander>(this));
+}
+
+void CQuorvelDoc::ApplyProjectSettings() {}
+
+bool CQuorvelDoc::OnNewDocument() {
+    DeleteContents();
+    m_csPathName.clear();
+    CreateViewerDocs();
+    m_viewerDocs.ForEach([this](int, CViewerDoc& doc) { doc.Initialise(this); });
+    CreateSourcesAndCommanders();
+    m_bModified = false;
+    RefreshStatus();
+    return true;
+}
+
+void CQuorvelDoc::DeleteContents() {
+    StopLink();
+    m_pTabs->CloseAll();
+    m_sources = TIntTable<CLoggerSource>();
+    m_commanders = TIntTable<CEngineCommander>();
+    for (int kind : m_viewerDocs.Keys()) {
+        std::unique_ptr<CViewerDoc> doc = m_viewerDocs.Remove(kind);
+        doc->Reset();
+    }
+    m_settings.ClearEditorSettings();
+}
+
+bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
+    const std::int32_t port = m_settings.LocalPort();
+    DeleteContents();
+    m_bModified = true;
+    const int code = CProjectFile(*this).Read(path);
+    if (code != LOAD_OK) {
+        ShowLoadFailure(code);
+        // Whatever was read before the failing step goes: the user gets a new project
+        // with the port the previous one had.
+        OnNewDocument();
+        m_settings.RestoreLocalPort(port);
+        return false;
+    }
+    m_csPathName = path;
+    m_bModified = false;
+    return true;
+}
+
+bool CQuorvelDoc::OnSaveDocument(const std::string& path) {
+    for (int kind : kScreenStateKinds)
+        if (GetViewerDoc(kind) && !m_pTabs->StoreScreenState(kind)) break;
+    std::string error;
+    if (!CProjectFile(*this).Write(path, &error)) {
+        if (m_pPrompt) m_pPrompt->Show(PROMPT_ERROR, error);
+        return false;
+    }
+    m_csPathName = path;
+    m_bModified = false;
+    return true;
+}
+
+void CQuorvelDoc::ShowLoadFailure(int code) {
+    const char* message = LoadCodeMessage(code);
+    if (*message && m_pPrompt) m_pPrompt->Show(PROMPT_ERROR, message);
+}
 
 void CQuorvelDoc::SetStatusMessage(const std::string& text) {
     const std::time_t now = std::time(nullptr);
@@ -45,7 +154,7 @@ void CQuorvelDoc::RefreshStatus() {
     if (m_pFrame) m_pFrame->SendMessage(UM_STATUS_REFRESH, 0, 0);
 }
 
-RpcResult CQuorvelDoc::StartLink() { return m_worker.Start(m_lLocalQuorvelTCPPort, m_pFrame, this); }
+RpcResult CQuorvelDoc::StartLink() { return m_worker.Start(m_settings.LocalPort(), m_pFrame); }
 
 void CQuorvelDoc::StopLink() {
     Disconnect();
@@ -94,7 +203,7 @@ RpcResult CQuorvelDoc::CreateEngineInfo(bool* created) {
     if (RpcFailed(r)) return r;
     // The port actually listened on: the project's, or the one the system chose for port 0.
     const std::int32_t listening = m_worker.Instance()->ListeningPort();
-    const std::uint32_t port = static_cast<std::uint32_t>(listening > 0 ? listening : m_lLocalQuorvelTCPPort);
+    const std::uint32_t port = static_cast<std::uint32_t>(listening > 0 ? listening : m_settings.LocalPort());
     r = info->SetQuorvelAddress(m_worker.LocalAddress().c_str(), port);
     if (RpcFailed(r)) return r;
     m_engineInfo = std::move(info);

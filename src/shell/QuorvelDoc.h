@@ -22,14 +22,8 @@
 #include "live/EngineCommander.h"
 #include "loggers/LoggerSource.h"
 #include "remote/NorvInterfaces.h"
-
-inline constexpr std::int32_t QV_DEFAULT_LOCAL_PORT = 12988;
-inline constexpr const char* QV_LEGACY_MAGIC = "QUORVEL PROJECT FILE - 4A9AC1F9-41F4-4462-89FC-4A562E336B18";
-
-// The texts shown when a project cannot be opened, by load code (1 to 3), and ours
-// for a file that ends too early.
-const char* LoadCodeMessage(int code);
-inline constexpr int LOAD_TRUNCATED = 4;
+#include "shell/ProjectFile.h"
+#include "shell/ProjectSettings.h"
 
 // Told, in this order, when the link with the engine goes: the holders drop their
 // engine objects, then the tools switch themselves off.
@@ -104,16 +98,11 @@ public:
     }
 
     // ---- project settings ---------------------------------------------------------
-    std::int32_t m_lLocalQuorvelTCPPort = QV_DEFAULT_LOCAL_PORT;
-    std::string m_csLCBProjectFile;
-    std::string m_csProjectLanguage;
-    std::int32_t m_bReadFromCueforge = 0;
-    std::int32_t m_bWriteToCueforge = 0;
-    // At least one editor flag, a project file named and present.
-    bool EditorSettingsUsable() const;
+    CProjectSettings& Settings() { return m_settings; }
+    const CProjectSettings& Settings() const { return m_settings; }
     void ApplyProjectSettings();
 
-    bool ReadsFromEditor() const override { return m_bReadFromCueforge != 0; }
+    bool ReadsFromEditor() const override { return m_settings.ReadFromCueforge() != 0; }
     // The editor project's look-ups: none until an editor project is opened.
     INameResolver* NameResolver() override { return m_pNameResolver; }
     void SetNameResolver(INameResolver* resolver) { m_pNameResolver = resolver; }
@@ -139,23 +128,21 @@ public:
     CConnectionWorker& Worker() { return m_worker; }
 
 private:
+    friend class CProjectFile;  // fills the tables and the settings of a cleared project
+
     bool CreateViewerDocs();
     void AddViewerDoc(std::unique_ptr<CViewerDoc> doc) {
         const int kind = doc->ViewerKind();
         m_viewerDocs.Set(kind, std::move(doc));
     }
     void CreateSourcesAndCommanders();
-    // One pass over the XML archive, either way; a load code.
-    int SerializeXml(CConfigArchive& archive);
-    void SerializeViewerFlags(CConfigArchive& archive);
-    int ReadLegacyFile(const std::string& path);
-    void ApplyViewerFlags(const std::vector<std::pair<std::int32_t, std::int32_t>>& flags);
     void ShowLoadFailure(int code);
     RpcResult CreateEngineInfo(bool* created);
     void RefreshStatus();
 
     CKeyStore& m_store;
     IPrompt* m_pPrompt;
+    CProjectSettings m_settings{*this};
     CConnectionWorker m_worker;
     IMessageTarget* m_pFrame = nullptr;
     std::atomic<EConnectionState> m_eConnectionState{CONNECTION_NONE};  // read by the UI from any thread

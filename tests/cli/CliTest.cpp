@@ -117,7 +117,7 @@ TEST_F(Cli, TakesThePortAndTheColumnsFromAProject) {
         CKeyStore store((home / "store.xml").string());
         CQuorvelDoc document(store);
         ASSERT_TRUE(document.OnNewDocument());
-        document.m_lLocalQuorvelTCPPort = 0;  // let the system choose
+        document.Settings().SetLocalPort(0);  // let the system choose
         auto* events = document.ViewerDoc<CEventLoggerViewerDoc>(1);
         events->Columns().SaveLayout({{EVENT_COLUMN_TIME, 70}, {EVENT_COLUMN_TYPE, 90}, {EVENT_COLUMN_ID, 80}});
         ASSERT_TRUE(document.OnSaveDocument(project.string()));

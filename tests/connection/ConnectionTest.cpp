@@ -71,7 +71,7 @@ struct Connection : ::testing::Test {
         store = std::make_unique<CKeyStore>(storePath);
         document = std::make_unique<CQuorvelDoc>(*store);
         document->SetFrame(&frame);
-        document->m_lLocalQuorvelTCPPort = 0;
+        document->Settings().SetLocalPort(0);
     }
     void TearDown() override {
         document.reset();
@@ -100,8 +100,8 @@ TEST_F(Connection, WorkerStartAttachConnectAndDisconnect) {
     EXPECT_EQ(worker.Disconnect(), CONN_E_NOT_STARTED);
     worker.Stop();  // does nothing
 
-    ASSERT_EQ(worker.Start(0, &frame, document.get()), 0);
-    EXPECT_EQ(worker.Start(0, &frame, document.get()), CONN_E_ALREADY_STARTED);
+    ASSERT_EQ(worker.Start(0, &frame), 0);
+    EXPECT_EQ(worker.Start(0, &frame), CONN_E_ALREADY_STARTED);
     EXPECT_EQ(worker.AttachCallingThread(), RPC_S_OK);
     EXPECT_EQ(worker.AttachCallingThread(), RPC_S_FALSE);
 
@@ -125,7 +125,7 @@ TEST_F(Connection, WorkerStartAttachConnectAndDisconnect) {
     worker.DetachCallingThread();
     worker.Stop();
     EXPECT_FALSE(worker.IsStarted());
-    EXPECT_EQ(worker.Start(0, &frame, document.get()), 0) << "started again after a stop";
+    EXPECT_EQ(worker.Start(0, &frame), 0) << "started again after a stop";
     worker.Stop();
 }
 
@@ -203,7 +203,7 @@ TEST_F(Connection, FailuresGiveTheirTextsAndLeaveTheWorkerStopped) {
 
     // The local port is taken.
     RawListener holder;
-    document->m_lLocalQuorvelTCPPort = holder.Port();
+    document->Settings().SetLocalPort(holder.Port());
     outcome = Procedure(Record(freePort));
     EXPECT_EQ(outcome.nErrorText, IDS_CANNOT_INITIALIZE_RPC);
     EXPECT_STREQ(QvString(outcome.nErrorText), "Cannot initialize RPC.\nTry to change the TCP Port of Quorvel");

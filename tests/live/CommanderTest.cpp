@@ -195,7 +195,7 @@ TEST(CommandersWithNorvsim, PollTheEngineAndGoOffWithTheConnection) {
     CKeyStore store(storePath);
     CQuorvelDoc document(store);
     ASSERT_TRUE(document.OnNewDocument());
-    document.m_lLocalQuorvelTCPPort = 0;
+    document.Settings().SetLocalPort(0);
     std::atomic<bool> cancel{false};
     const ConnectOutcome outcome = std::async(std::launch::async, [&] {
         return RunConnectProcedure(document, {"sim", "127.0.0.1", "", simulator.PortText()}, cancel);

@@ -159,7 +159,7 @@ TEST(History, SourcesSwitchOnOnlyWithAConnection) {
         const std::string store = (std::filesystem::path(::testing::TempDir()) / "history-store.xml").string();
         CKeyStore keys(store);
         CQuorvelDoc document(keys);
-        document.m_lLocalQuorvelTCPPort = 0;
+        document.Settings().SetLocalPort(0);
         std::atomic<bool> cancel{false};
         const ConnectOutcome outcome = std::async(std::launch::async, [&] {
             return RunConnectProcedure(document, {"sim", "127.0.0.1", "", simulator.PortText()}, cancel);

@@ -46,10 +46,10 @@ struct ProjectFile : ::testing::Test {
     // A project whose every viewer document differs from a new one's.
     void MakeRichProject() {
         ASSERT_TRUE(document->OnNewDocument());
-        document->m_lLocalQuorvelTCPPort = 13001;
-        document->m_csLCBProjectFile = "/projects/rain.lcb";
-        document->m_csProjectLanguage = "Français";
-        document->m_bReadFromCueforge = 1;
+        document->Settings().SetLocalPort(13001);
+        document->Settings().SetLCBProjectFile("/projects/rain.lcb");
+        document->Settings().SetProjectLanguage("Français");
+        document->Settings().SetReadFromCueforge(1);
         auto* events = document->ViewerDoc<CEventLoggerViewerDoc>(1);
         events->Columns().SaveLayout({{EVENT_COLUMN_TYPE, 90}, {EVENT_COLUMN_TIME, 61}});
         CFilter* filter = events->AddNewFilter();
@@ -84,11 +84,11 @@ struct ProjectFile : ::testing::Test {
         CLegacyArchiveWriter w;
         w.WriteString(magic);
         w.WriteInt32(version);
-        w.WriteUInt32(static_cast<std::uint32_t>(document->m_lLocalQuorvelTCPPort));
-        w.WriteString(document->m_csLCBProjectFile);
-        w.WriteString(document->m_csProjectLanguage);
-        w.WriteInt32(document->m_bReadFromCueforge);
-        w.WriteInt32(document->m_bWriteToCueforge);
+        w.WriteUInt32(static_cast<std::uint32_t>(document->Settings().LocalPort()));
+        w.WriteString(document->Settings().LCBProjectFile());
+        w.WriteString(document->Settings().ProjectLanguage());
+        w.WriteInt32(document->Settings().ReadFromCueforge());
+        w.WriteInt32(document->Settings().WriteToCueforge());
         w.WriteInt32(static_cast<std::int32_t>(kinds.size()));
         for (int kind : kinds) {
             w.WriteInt32(kind);
@@ -104,7 +104,7 @@ struct ProjectFile : ::testing::Test {
     }
     bool IsFreshProject() const {
         return document->ViewerDocKinds() == std::vector<int>({6, 11, 10, 8, 7, 5, 2, 1, 9}) &&
-               !document->IsModified() && document->m_csLCBProjectFile.empty() && document->GetCommander(4) &&
+               !document->IsModified() && document->Settings().LCBProjectFile().empty() && document->GetCommander(4) &&
                document->GetLoggerSource(1) && document->Connections()->Count() >= 1;
     }
 
@@ -158,7 +158,7 @@ TEST_F(ProjectFile, BothFormsGiveBackEveryViewersState) {
     const std::string legacy = LegacyBytes({1, 2, 7, 8, 10, 11, 9});
     ASSERT_TRUE(document->OnOpenDocument(Path("snapshot.qvl")));
     EXPECT_EQ(SavedText(), saved);
-    EXPECT_EQ(document->m_csProjectLanguage, "Français");
+    EXPECT_EQ(document->Settings().ProjectLanguage(), "Français");
     EXPECT_NE(saved.find("Fran\xC3\xA7" "ais"), std::string::npos) << "stored as UTF-8";
     auto* events = document->ViewerDoc<CEventLoggerViewerDoc>(1);
     ASSERT_TRUE(events->GetCurrentFilter());
@@ -167,13 +167,13 @@ TEST_F(ProjectFile, BothFormsGiveBackEveryViewersState) {
 
     Write(Path("old.qvl"), legacy);
     ASSERT_TRUE(document->OnOpenDocument(Path("old.qvl"))) << prompt.Last();
-    EXPECT_EQ(document->m_lLocalQuorvelTCPPort, 13001);
+    EXPECT_EQ(document->Settings().LocalPort(), 13001);
     EXPECT_EQ(SavedText(), saved);
     EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST_F(ProjectFile, WhatAFileLacksTakesItsDefaultAndNamesMatchInAnyCase) {
-    document->m_lLocalQuorvelTCPPort = 13000;
+    document->Settings().SetLocalPort(13000);
     Write(Path("sparse.qvl"),
           "<anything><main><M_CSPROJECTLANGUAGE dt:dt='string' xmlns:dt='urn:schemas-microsoft-com:datatypes'>de"
           "</M_CSPROJECTLANGUAGE><m_bReadFromCueforge>seven</m_bReadFromCueforge></main>"
@@ -181,9 +181,9 @@ TEST_F(ProjectFile, WhatAFileLacksTakesItsDefaultAndNamesMatchInAnyCase) {
           "<loaded_CVoiceListView>-5</loaded_CVoiceListView><ACTIVE_CVOICELISTVIEW>1</ACTIVE_CVOICELISTVIEW>"
           "</anything>");
     ASSERT_TRUE(document->OnOpenDocument(Path("sparse.qvl")));
-    EXPECT_EQ(document->m_lLocalQuorvelTCPPort, 12988);
-    EXPECT_EQ(document->m_csProjectLanguage, "de");
-    EXPECT_EQ(document->m_bReadFromCueforge, 0) << "not a number: the default";
+    EXPECT_EQ(document->Settings().LocalPort(), 12988);
+    EXPECT_EQ(document->Settings().ProjectLanguage(), "de");
+    EXPECT_EQ(document->Settings().ReadFromCueforge(), 0) << "not a number: the default";
     EXPECT_TRUE(document->Tabs().LoadedFlag("CEventLoggerView"));
     EXPECT_TRUE(document->Tabs().LoadedFlag("CVoiceListView"));
     EXPECT_TRUE(document->Tabs().IsActive("CVoiceListView")) << "the last active flag read wins";
@@ -194,16 +194,16 @@ TEST_F(ProjectFile, WhatAFileLacksTakesItsDefaultAndNamesMatchInAnyCase) {
 
 TEST_F(ProjectFile, ANewProjectKeepsThePortOfThePreviousOne) {
     ASSERT_TRUE(document->OnNewDocument());
-    document->m_lLocalQuorvelTCPPort = 13000;
-    document->m_bWriteToCueforge = 1;
+    document->Settings().SetLocalPort(13000);
+    document->Settings().SetWriteToCueforge(1);
     ASSERT_TRUE(document->OnNewDocument());
-    EXPECT_EQ(document->m_lLocalQuorvelTCPPort, 13000);
-    EXPECT_EQ(document->m_bWriteToCueforge, 0);
+    EXPECT_EQ(document->Settings().LocalPort(), 13000);
+    EXPECT_EQ(document->Settings().WriteToCueforge(), 0);
 }
 
 TEST_F(ProjectFile, FilesItCannotUseAreRefusedWithTheirMessageAndLeaveANewProject) {
     ASSERT_TRUE(document->OnNewDocument());
-    document->m_lLocalQuorvelTCPPort = 14000;  // written into the bad files below
+    document->Settings().SetLocalPort(14000);  // written into the bad files below
     struct Case {
         const char* what;
         std::string bytes;
@@ -217,18 +217,18 @@ TEST_F(ProjectFile, FilesItCannotUseAreRefusedWithTheirMessageAndLeaveANewProjec
         {"text", "hello, world", "Invalid Quorvel file."},
         {"cut short", LegacyBytes({1, 2}).substr(0, 90), "damaged or incomplete"},
     };
-    document->m_lLocalQuorvelTCPPort = 12988;
+    document->Settings().SetLocalPort(12988);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write(Path("bad.qvl"), c.bytes);
-        document->m_csProjectLanguage = "left over";
+        document->Settings().SetProjectLanguage("left over");
         prompt.shown.clear();
         EXPECT_FALSE(document->OnOpenDocument(Path("bad.qvl")));
         ASSERT_EQ(prompt.shown.size(), 1u);
         EXPECT_NE(prompt.Last().find(c.message), std::string::npos) << prompt.Last();
         EXPECT_TRUE(IsFreshProject());
         EXPECT_TRUE(document->PathName().empty());
-        EXPECT_EQ(document->m_lLocalQuorvelTCPPort, 12988) << "the port of the project before, not the file's";
+        EXPECT_EQ(document->Settings().LocalPort(), 12988) << "the port of the project before, not the file's";
     }
     std::string absurd = LegacyBytes({});
     absurd.replace(absurd.size() - 72 - 4, 4, std::string("\xFF\xFF\xFF\x7F", 4));  // the count of viewer blocks
@@ -259,7 +259,7 @@ TEST_F(ProjectFile, AFailedSaveKeepsThePreviousFileAndTheModifiedFlag) {
     const std::string path = Path("kept.qvl");
     ASSERT_TRUE(document->OnSaveDocument(path));
     const std::string before = Read(path);
-    document->m_csProjectLanguage = "changed";
+    document->Settings().SetProjectLanguage("changed");
     document->SetModifiedFlag();
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};

@@ -21,7 +21,7 @@ std::string Formatted(int id, const std::string& argument) {
 class CGeneralPage final : public CSettingsPage {
 public:
     CGeneralPage(const CQuorvelDoc& document, IPrompt& prompt)
-        : m_prompt(prompt), m_lPort(document.m_lLocalQuorvelTCPPort) {}
+        : m_prompt(prompt), m_lPort(document.Settings().LocalPort()) {}
     void Show(CPropertyGrid& grid) override {
         QTreeWidgetItem* group = grid.AddGroup(QvString(IDS_GENERAL), QvString(IDS_GENERAL_HELP), true);
         grid.AddTextRow(group, QvString(IDS_TCP_PORT), QvString(IDS_TCP_PORT_HELP), QString::number(m_lPort));
@@ -39,7 +39,7 @@ public:
         grid.SetText(row, QString::number(m_lPort));
         return false;
     }
-    void Apply(CQuorvelDoc& document) override { document.m_lLocalQuorvelTCPPort = m_lPort; }
+    void Apply(CQuorvelDoc& document) override { document.Settings().SetLocalPort(m_lPort); }
 
 private:
     IPrompt& m_prompt;
@@ -50,9 +50,9 @@ class CCueforgePage final : public CSettingsPage {
 public:
     CCueforgePage(const CQuorvelDoc& document, IPrompt& prompt)
         : m_prompt(prompt),
-          m_csFile(document.m_csLCBProjectFile),
-          m_bRead(document.m_bReadFromCueforge),
-          m_bWrite(document.m_bWriteToCueforge) {}
+          m_csFile(document.Settings().LCBProjectFile()),
+          m_bRead(document.Settings().ReadFromCueforge()),
+          m_bWrite(document.Settings().WriteToCueforge()) {}
     void Show(CPropertyGrid& grid) override {
         QTreeWidgetItem* group = grid.AddGroup(QvString(IDS_CUEFORGE), QvString(IDS_CUEFORGE_HELP), true);
         grid.AddTextRow(group, QvString(IDS_LCB_FILE), QvString(IDS_LCB_FILE_HELP), QString::fromStdString(m_csFile));
@@ -78,9 +78,10 @@ public:
         return true;
     }
     void Apply(CQuorvelDoc& document) override {
-        document.m_csLCBProjectFile = m_csFile;
-        document.m_bReadFromCueforge = m_bRead;
-        document.m_bWriteToCueforge = m_bWrite;
+        CProjectSettings& settings = document.Settings();
+        settings.SetLCBProjectFile(m_csFile);
+        settings.SetReadFromCueforge(m_bRead);
+        settings.SetWriteToCueforge(m_bWrite);
     }
 
 private:

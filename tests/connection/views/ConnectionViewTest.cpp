@@ -41,7 +41,7 @@ struct Project {
     CQuorvelDoc document{store, &prompt};
 
     Project() {
-        document.m_lLocalQuorvelTCPPort = 0;
+        document.Settings().SetLocalPort(0);
         document.OnNewDocument();
     }
     CConnectionViewDoc& Records() { return *document.Connections(); }
@@ -468,7 +468,7 @@ void ConnectionViewTest::dialogShowsTheErrorWhenTheLocalPortIsTaken() {
     RunningSimulator sim;
     RawListener taken;  // the port the program would listen on for the engine
     Project project;
-    project.document.m_lLocalQuorvelTCPPort = taken.Port();
+    project.document.Settings().SetLocalPort(taken.Port());
     CConnectionInfoDlg dialog(project.document, Record("Sim", sim.PortText()));
     dialog.show();
     QTRY_COMPARE_WITH_TIMEOUT(dialog.windowTitle(), QString(" ERROR MESSAGE"), kOutcomeTimeoutMs);

@@ -34,7 +34,7 @@ struct Session {
         options.bSplash = false;
         options.csProject = project;
         if (!app->Start(options)) return false;
-        Document().m_lLocalQuorvelTCPPort = 0;  // the system picks a free port
+        Document().Settings().SetLocalPort(0);  // the system picks a free port
         return true;
     }
     CQuorvelDoc& Document() { return *app->Document(); }
@@ -199,7 +199,7 @@ private slots:
     void theSettingsDialogChecksThePort() {
         Session session;
         QVERIFY(session.Start());
-        session.Document().m_lLocalQuorvelTCPPort = 12988;
+        session.Document().Settings().SetLocalPort(12988);
         CSettingsDialog dialog(session.Document(), session.prompt);
         CPropertyGrid& grid = dialog.Grid();
         QTreeWidgetItem* port = CPropertyGrid::Row(grid.Group(0), QvString(IDS_TCP_PORT));
@@ -220,7 +220,7 @@ private slots:
         grid.UserSetText(port, "13000");
         QVERIFY(dialog.ApplyButton().isEnabled());
         dialog.ApplyButton().click();
-        QCOMPARE(session.Document().m_lLocalQuorvelTCPPort, 13000);
+        QCOMPARE(session.Document().Settings().LocalPort(), 13000);
         QVERIFY(!dialog.ApplyButton().isEnabled());
 
         dialog.Pages().setCurrentItem(dialog.Pages().topLevelItem(0)->child(1));
@@ -231,8 +231,8 @@ private slots:
         QTreeWidgetItem* read = CPropertyGrid::Row(grid.Group(0), QvString(IDS_READ_FROM_CUEFORGE));
         grid.UserChooseValue(read, 1);
         dialog.ApplyAll();
-        QCOMPARE(session.Document().m_csLCBProjectFile, std::string("/no/such/project.lcb"));
-        QCOMPARE(session.Document().m_bReadFromCueforge, 1);
+        QCOMPARE(session.Document().Settings().LCBProjectFile(), std::string("/no/such/project.lcb"));
+        QCOMPARE(session.Document().Settings().ReadFromCueforge(), 1);
     }
 
     void theEventLoggersListAndItsCommands() {
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(session.Start());
         const QString path = session.dir.filePath("kept.qvl");
         QVERIFY(session.Frame().SaveProjectAs(path));
-        session.Document().m_csProjectLanguage = "fr";
+        session.Document().Settings().SetProjectLanguage("fr");
         session.Document().SetModifiedFlag();
         session.prompt.answerYes = false;
         QVERIFY(session.Frame().close());

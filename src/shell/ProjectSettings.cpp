@@ -1,0 +1,42 @@
+#include "shell/ProjectSettings.h"
+
+#include <filesystem>
+
+bool CProjectSettings::EditorSettingsUsable() const {
+    std::error_code error;
+    return (m_bReadFromCueforge || m_bWriteToCueforge) && !m_csLCBProjectFile.empty() &&
+           std::filesystem::exists(m_csLCBProjectFile, error);
+}
+
+void CProjectSettings::ClearEditorSettings() {
+    m_csLCBProjectFile.clear();
+    m_csProjectLanguage.clear();
+    m_bReadFromCueforge = 0;
+    m_bWriteToCueforge = 0;
+}
+
+void CProjectSettings::SerializeXml(CConfigArchive& archive) {
+    if (archive.IsLoading()) {
+        m_lLocalQuorvelTCPPort = archive.ReadI4("m_lLocalQuorvelTCPPort", QV_DEFAULT_LOCAL_PORT);
+        m_csLCBProjectFile = archive.ReadString("m_csLCBProjectFile", "");
+        m_csProjectLanguage = archive.ReadString("m_csProjectLanguage", "");
+        m_bReadFromCueforge = archive.ReadI4("m_bReadFromCueforge", 0);
+        m_bWriteToCueforge = archive.ReadI4("m_bWriteToCueforge", 0);
+    } else {
+        archive.WriteI4("m_lLocalQuorvelTCPPort", m_lLocalQuorvelTCPPort);
+        archive.WriteString("m_csLCBProjectFile", m_csLCBProjectFile);
+        archive.WriteString("m_csProjectLanguage", m_csProjectLanguage);
+        archive.WriteI4("m_bReadFromCueforge", m_bReadFromCueforge);
+        archive.WriteI4("m_bWriteToCueforge", m_bWriteToCueforge);
+    }
+}
+
+bool CProjectSettings::ReadLegacy(CLegacyArchiveReader& archive) {
+    std::uint32_t port = 0;
+    if (!archive.ReadUInt32(&port) || !archive.ReadString(&m_csLCBProjectFile) ||
+        !archive.ReadString(&m_csProjectLanguage) || !archive.ReadInt32(&m_bReadFromCueforge) ||
+        !archive.ReadInt32(&m_bWriteToCueforge))
+        return false;
+    m_lLocalQuorvelTCPPort = static_cast<std::int32_t>(port);
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The settings of one project: the port on which Quorvel listens for the engine's
+// calls, the editor project with its language, and whether records take their names
+// from it and volumes are written back to it. A change made through a setter marks
+// the project modified, so that a changed setting is never lost silently; reading a
+// project file does not. The project file keeps them under these member names.
+
+#include <cstdint>
+#include <string>
+
+#include "base/ConfigArchive.h"
+#include "base/LegacyArchive.h"
+#include "base/ProjectDocument.h"
+
+inline constexpr std::int32_t QV_DEFAULT_LOCAL_PORT = 12988;
+
+class CProjectSettings {
+public:
+    explicit CProjectSettings(IModifiable& project) : m_project(project) {}
+    CProjectSettings(const CProjectSettings&) = delete;
+    CProjectSettings& operator=(const CProjectSettings&) = delete;
+
+    std::int32_t LocalPort() const { return m_lLocalQuorvelTCPPort; }
+    const std::string& LCBProjectFile() const { return m_csLCBProjectFile; }
+    const std::string& ProjectLanguage() const { return m_csProjectLanguage; }
+    std::int32_t ReadFromCueforge() const { return m_bReadFromCueforge; }
+    std::int32_t WriteToCueforge() const { return m_bWriteToCueforge; }
+
+    // Each marks the project modified when the value changes.
+    void SetLocalPort(std::int32_t port) { Set(m_lLocalQuorvelTCPPort, port); }
+    void SetLCBProjectFile(const std::string& path) { Set(m_csLCBProjectFile, path); }
+    void SetProjectLanguage(const std::string& language) { Set(m_csProjectLanguage, language); }
+    void SetReadFromCueforge(std::int32_t on) { Set(m_bReadFromCueforge, on); }
+    void SetWriteToCueforge(std::int32_t on) { Set(m_bWriteToCueforge, on); }
+
+    // Puts back the port of the project before a file that was refused: no change of
+    // the user's, so the modified state stays as it is.
+    void RestoreLocalPort(std::int32_t port) { m_lLocalQuorvelTCPPort = port; }
+
+    // At least one editor flag, a project file named and present.
+    bool EditorSettingsUsable() const;
+    // What a cleared project forgets: the editor settings. The port stays: a new
+    // project keeps the port of the one before.
+    void ClearEditorSettings();
+
+    // The entries of the project file's "Main" section, either way.
+    void SerializeXml(CConfigArchive& archive);
+    // The settings at the head of an earlier binary file; false when it ends first.
+    bool ReadLegacy(CLegacyArchiveReader& archive);
+
+private:
+    template <class T>
+    void Set(T& member, const T& value) {
+        if (member == value) return;
+        member = value;
+        m_project.SetModifiedFlag(true);
+    }
+
+    IModifiable& m_project;
+    std::int32_t m_lLocalQuorvelTCPPort = QV_DEFAULT_LOCAL_PORT;
+    std::string m_csLCBProjectFile;
+    std::string m_csProjectLanguage;
+    std::int32_t m_bReadFromCueforge = 0;
+    std::int32_t m_bWriteToCueforge = 0;
+};
