@@ -2,8 +2,8 @@
 // The project document: everything one project holds. The link with the engine
 // (worker, state, engine information object), the project's settings, the logger
 // sources, the commanders and the viewer documents that hold every viewer's saved
-// state, the status line and the output text. It reads and writes project files
-// (XML, and the binary form of earlier files, read only).
+// state, the status line and the output text. New, Open and Save clear and fill it;
+// its project file (CProjectFile) does the reading and writing.
 
 #include <atomic>
 #include <cstdint>
