@@ -143,7 +143,7 @@ RpcResult CRpcInstance::OpenRemote(const CRpcAddress* address, const GUID* clsid
     if (!IsStarted()) return RPC_E_SERVER_NOT_STARTED;
 
     auto binding = RpcMake<CRpcBinding>(RPC_SIDE_CLIENT, m_lock);
-    auto link = RpcMake<CRpcClientLink>(static_cast<IRpcLinkHost*>(this));
+    auto link = RpcMake<CRpcClientLink>(this);
     if (!binding || !link) return RPC_E_OUTOFMEMORY;
     binding->m_link = link;
     const auto fail = [&binding](RpcResult r) {
@@ -383,7 +383,7 @@ std::size_t CRpcInstance::PendingSendBytes(std::uint32_t bindingId) {
 
 void CRpcInstance::OnAccept(CRpcChannel* channel, void* self, CRpcChannelHandlers* toFill) {
     auto* instance = static_cast<CRpcInstance*>(self);
-    auto link = RpcMake<CRpcServerLink>(static_cast<IRpcLinkHost*>(instance), channel);
+    auto link = RpcMake<CRpcServerLink>(instance, channel);
     if (!link) return;
     link->Start();
     *toFill = link->Handlers();

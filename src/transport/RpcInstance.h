@@ -36,7 +36,7 @@ inline constexpr std::uint32_t RPC_DEFAULT_OPEN_TIMEOUT_MS = 60000;
 inline constexpr std::uint32_t RPC_FIRST_CALL_ID = 0xF0000000u;
 inline constexpr std::uint32_t RPC_DEFAULT_CALL_TIMEOUT_MS = 5000;
 
-class CRpcInstance : public CRpcInternalObject, private IRpcLinkHost {
+class CRpcInstance : public CRpcInternalObject, public IRpcLinkHost {
 public:
     static RpcPtr<CRpcInstance> Create();
 
@@ -90,7 +90,7 @@ private:
 
     using Lock = std::unique_lock<std::recursive_mutex>;
 
-    // What the links ask of the instance.
+    // What the links ask of the instance; reached only through IRpcLinkHost.
     RpcResult AcceptOpen(CRpcServerLink* link, const GUID& clsid) override;
     void CloseBinding(CRpcServerLink* link, std::uint32_t bindingId) override;
     void RemoveLink(CRpcLink* link) override;
