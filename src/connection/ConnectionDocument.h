@@ -7,6 +7,8 @@
 
 #include "transport/RpcResult.h"
 
+class CConnectionViewDoc;
+
 enum EConnectionState : std::int32_t { CONNECTION_NONE = 0, CONNECTION_ESTABLISHED = 1, CONNECTION_PENDING = 3 };
 
 struct IConnectionDocument {
@@ -20,6 +22,8 @@ struct IConnectionDocument {
     virtual EConnectionState ConnectionState() const = 0;
     // Every view but the connection view hears the update hint.
     virtual void UpdateViews(int hint) = 0;
+    // The project's connection records; none before New or Open.
+    virtual CConnectionViewDoc* Connections() const = 0;
 
 protected:
     ~IConnectionDocument() = default;

@@ -87,7 +87,7 @@ public:
     CLoggerSource* SourceListeningTo(std::uint32_t listenerKind) const;
     std::vector<int> ViewerDocKinds() const { return m_viewerDocs.Keys(); }
     // The connection records (viewer kind 9); none before New or Open.
-    CConnectionViewDoc* Connections() const;
+    CConnectionViewDoc* Connections() const override;
     template <class Doc>
     Doc* ViewerDoc(int kind) const {
         return dynamic_cast<Doc*>(GetViewerDoc(kind));

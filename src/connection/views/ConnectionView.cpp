@@ -11,7 +11,6 @@
 #include "connection/ConnectProcedure.h"
 #include "connection/ConnectionViewDoc.h"
 #include "connection/views/ConnectionInfoDlg.h"
-#include "shell/QuorvelDoc.h"
 #include "viewers/views/Icons.h"
 #include "viewers/views/PropertyGrid.h"
 
@@ -58,7 +57,7 @@ QStringList NameFilters() {
 
 }  // namespace
 
-CConnectionView::CConnectionView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent)
+CConnectionView::CConnectionView(IConnectionDocument& document, IPrompt& prompt, QWidget* parent)
     : QWidget(parent),
       m_document(document),
       m_prompt(prompt),

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <map>
 
+#include "connection/ConnectionDocument.h"
 #include "connection/ConnectionRecord.h"
 
 class QAction;
@@ -15,7 +16,6 @@ class QTreeWidgetItem;
 class CConnectionInfoDlg;
 class CConnectionViewDoc;
 class CPropertyGrid;
-class CQuorvelDoc;
 struct IPrompt;
 
 // The toolbar's commands; each action's object name is its number.
@@ -34,7 +34,7 @@ enum EConnectionCommand : int {
 class CConnectionView : public QWidget {
     Q_OBJECT
 public:
-    CConnectionView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent = nullptr);
+    CConnectionView(IConnectionDocument& document, IPrompt& prompt, QWidget* parent = nullptr);
 
     // Rebuilds the list from the document's records, all collapsed.
     void Refresh();
@@ -75,7 +75,7 @@ private:
     bool AcceptName(CConnectionRecord& record, const QString& text);
     bool AcceptPort(CConnectionRecord& record, const QString& text);
 
-    CQuorvelDoc& m_document;
+    IConnectionDocument& m_document;
     IPrompt& m_prompt;
     QToolBar* m_pToolBar;
     CPropertyGrid* m_pGrid;

@@ -6,13 +6,13 @@
 
 #include "viewers/views/Icons.h"
 
-CLoggerListView::CLoggerListView(CQuorvelDoc& document, SLoggerViewTraits traits, QWidget* parent)
+CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& source, SLoggerViewTraits traits,
+                                 QWidget* parent)
     : QWidget(parent),
-      m_document(document),
       m_traits(std::move(traits)),
-      m_viewerDoc(*document.ViewerDoc<CLoggerViewerDoc>(m_traits.eViewerKind)),
+      m_viewerDoc(document),
       m_window([this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) { OnMessage(message, wParam); }) {
-    m_rows = std::make_unique<CLoggerRows>(m_viewerDoc, *document.GetLoggerSource(m_viewerDoc.SourceKind()), m_window,
+    m_rows = std::make_unique<CLoggerRows>(m_viewerDoc, source, m_window,
                                            m_traits.cell);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,7 +2,7 @@
 // A logger's list as the user sees it: a toolbar of four commands over a virtual
 // table of the kept rows, newest on top, whose columns are shown, hidden and
 // reordered through the header (drag and drop, and a menu on right click). The
-// loggers differ only in their traits: which document and source they show, their
+// loggers differ only in their document and source and in their traits: their
 // texts and their cells.
 
 #include <QAction>
@@ -13,11 +13,9 @@
 
 #include "loggers/LoggerRows.h"
 #include "loggers/views/LoggerTableModel.h"
-#include "shell/QuorvelDoc.h"
 #include "viewers/views/MessageTarget.h"
 
 struct SLoggerViewTraits {
-    EViewerKind eViewerKind;  // its document; the rows come from the source the document reads
     int nColumnCommandBase;  // the header menu's command for column i is this plus i
     int nColumnMargin;       // added to a header's text width for columns without a width
     // Tooltips of the toolbar's commands 9603 (empty history), 9600 (empty list),
@@ -36,8 +34,9 @@ inline constexpr int ID_DISPLAY_ALL_COLUMNS = 32789;
 class CLoggerListView : public QWidget {
     Q_OBJECT
 public:
-    // The document must hold the traits' viewer document and logger source.
-    CLoggerListView(CQuorvelDoc& document, SLoggerViewTraits traits, QWidget* parent = nullptr);
+    // Shows the rows that the source hands to the viewer document's list.
+    CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& source, SLoggerViewTraits traits,
+                    QWidget* parent = nullptr);
     ~CLoggerListView() override;
 
     // The layout on screen into the document (before a save, on destruction, before the column menu).
@@ -58,7 +57,6 @@ private:
     void HideColumn(std::int32_t id);
     void ShowHeaderMenu(const QPoint& at);
 
-    CQuorvelDoc& m_document;
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
     CMessageTarget m_window;

@@ -7,9 +7,12 @@
 
 namespace {
 
-template <class View>
-QWidget* MakeView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
-    return new View(document, parent);
+// A logger's list over its viewer document and the source that document reads.
+template <class View, class Doc, EViewerKind Kind>
+QWidget* MakeLoggerView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
+    auto* doc = document.ViewerDoc<Doc>(Kind);
+    CLoggerSource* source = doc ? document.GetLoggerSource(doc->SourceKind()) : nullptr;
+    return source ? new View(*doc, *source, parent) : nullptr;
 }
 
 QWidget* MakeEventFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
@@ -19,7 +22,8 @@ QWidget* MakeEventFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* pa
 
 const std::vector<SViewerWidgets>& Widgets() {
     static const std::vector<SViewerWidgets> widgets = {
-        {VIEWER_EVENT_LOGGER, MakeView<CEventLoggerView>, {{IDS_VIEWLOGGER_FILTER, true, MakeEventFilterPane}}},
+        {VIEWER_EVENT_LOGGER, MakeLoggerView<CEventLoggerView, CEventLoggerViewerDoc, VIEWER_EVENT_LOGGER>,
+         {{IDS_VIEWLOGGER_FILTER, true, MakeEventFilterPane}}},
         {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
          {}},
     };

@@ -105,6 +105,7 @@ public:
     RpcResult GetEngineVersion(std::string* version) override { return m_document.GetEngineVersion(version); }
     EConnectionState ConnectionState() const override { return m_document.ConnectionState(); }
     void UpdateViews(int hint) override { m_document.UpdateViews(hint); }
+    CConnectionViewDoc* Connections() const override { return m_document.Connections(); }
 
     bool Reached() {
         std::lock_guard lock(m_lock);
