@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/LegacyText.h"
+
 bool CLegacyArchiveReader::Take(void* out, std::size_t n) {
     if (m_bFailed || Remaining() < n) {
         m_bFailed = true;
@@ -63,7 +65,7 @@ bool CLegacyArchiveReader::ReadString(std::string* text) {
     const std::uint8_t* p = m_bytes.data() + m_ulPos;
     m_ulPos += bytes;
     if (!wide) {
-        text->assign(reinterpret_cast<const char*>(p), bytes);
+        *text = Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p), bytes));
         return true;
     }
     text->clear();
@@ -111,8 +113,7 @@ void CLegacyArchiveWriter::WriteUInt32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void CLegacyArchiveWriter::WriteString(const std::string& text) {
-    const std::size_t n = text.size();
+void CLegacyArchiveWriter::WriteLength(std::size_t n) {
     if (n < 0xFF) {
         m_bytes.push_back(static_cast<std::uint8_t>(n));
     } else if (n < 0xFFFE) {
@@ -123,7 +124,22 @@ void CLegacyArchiveWriter::WriteString(const std::string& text) {
         m_bytes.insert(m_bytes.end(), {0xFF, 0xFF, 0xFF});
         WriteUInt32(static_cast<std::uint32_t>(n));
     }
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+}
+
+void CLegacyArchiveWriter::WriteString(const std::string& text) {
+    // Single bytes in the files' code page where it has every character, UTF-16 otherwise.
+    if (const std::optional<std::string> bytes = Utf8ToWindows1252(text)) {
+        WriteLength(bytes->size());
+        m_bytes.insert(m_bytes.end(), bytes->begin(), bytes->end());
+        return;
+    }
+    const std::u16string wide = Utf8ToUtf16(text);
+    m_bytes.insert(m_bytes.end(), {0xFF, 0xFE, 0xFF});
+    WriteLength(wide.size());
+    for (char16_t unit : wide) {
+        m_bytes.push_back(static_cast<std::uint8_t>(unit));
+        m_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
 }
 
 void CLegacyArchiveWriter::WriteCount(std::uint32_t count) {

@@ -14,7 +14,7 @@ public:
 
     bool ReadUInt32(std::uint32_t* value);
     bool ReadInt32(std::int32_t* value);
-    // A length prefix, then single-byte characters (kept as they are), or after the
+    // A length prefix, then single-byte Windows-1252 characters, or after the
     // UTF-16 marker 16-bit characters (converted to UTF-8).
     bool ReadString(std::string* text);
     // A 16-bit count, or 0xFFFF followed by a 32-bit one.
@@ -42,5 +42,7 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
 private:
+    void WriteLength(std::size_t n);
+
     std::vector<std::uint8_t> m_bytes;
 };

@@ -21,7 +21,9 @@ struct IViewerTabs {
     // Asks the open viewer of this kind to put its screen state into its document;
     // false when it could not.
     virtual bool StoreScreenState(int viewerKind) = 0;
+    // The Output viewer's whole text, or text to add at its end.
     virtual void ShowOutput(const std::string& text) = 0;
+    virtual void AppendOutput(const std::string& text) = 0;
 
 protected:
     ~IViewerTabs() = default;
@@ -46,6 +48,7 @@ public:
     }
     bool StoreScreenState(int) override { return true; }
     void ShowOutput(const std::string&) override {}
+    void AppendOutput(const std::string&) override {}
     const std::vector<std::string>& Open() const { return m_open; }
     const std::string& Active() const { return m_active; }
 

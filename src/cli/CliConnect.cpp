@@ -212,16 +212,15 @@ int CliConnect(const std::vector<std::string>& args) {
     // as they come. Polls go through the project's commanders.
     CRecordPrinter recordPrinter(document, options.bJson);
     CPrintingSource printer;
-    std::vector<CLoggerSource*> queued, switchedOn;
-    std::vector<std::shared_ptr<CInfoQueue>> queues;
+    std::vector<CLoggerSource*> switchedOn;
+    std::vector<std::pair<CLoggerSource*, std::shared_ptr<CInfoQueue>>> subscriptions;
     std::vector<std::pair<std::uint32_t, RpcCookie>> listening;
     RpcPtr<INorvMonitorManager> manager;
     for (std::uint32_t kind : options.logKinds) {
         CLoggerSource* source = document.SourceListeningTo(kind);
         RpcResult r;
         if (source) {
-            queues.push_back(source->AddQueue(&frame, WM_INFO_QUEUE));
-            queued.push_back(source);
+            subscriptions.emplace_back(source, source->AddQueue(&frame, WM_INFO_QUEUE));
             r = source->Enable(true);
             if (RpcSucceeded(r)) switchedOn.push_back(source);
         } else {
@@ -269,7 +268,7 @@ int CliConnect(const std::vector<std::string>& args) {
                               std::chrono::milliseconds(0), wait);
         const CCliFrame::Message message = frame.Wait(wait);
         if (message.ulMessage == WM_INFO_QUEUE) {
-            for (const auto& queue : queues)
+            for (const auto& [source, queue] : subscriptions)
                 if (queue->Id() == message.wParam)
                     DrainQueue(*queue, frame, WM_INFO_QUEUE,
                                [&](CInfoContainer* record) { recordPrinter.PrintRecord(*record); });
@@ -284,7 +283,7 @@ int CliConnect(const std::vector<std::string>& args) {
         if (manager)
             for (const auto& [kind, cookie] : listening) manager->RemoveListener(kind);
     }
-    for (CLoggerSource* source : queued) source->RemoveQueue(&frame);
+    for (const auto& [source, queue] : subscriptions) source->RemoveQueue(&frame);
     manager.Reset();
     document.Disconnect();
     document.StopLink();

@@ -28,13 +28,14 @@ std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
 }
 
 bool CLoggerRows::AddRecord(CInfoContainer* record, bool filter) {
+    // Names first: a filter on names filters on the names the user sees.
+    IProjectDocument* owner = m_document.Owner();
+    if (owner && owner->ReadsFromEditor()) record->ResolveNames(owner->NameResolver());
     if (filter) {
         CFilter* current = m_document.GetCurrentFilter();
         if (current && !current->Accept(*record)) return false;
     }
     if (m_document.Columns().Order().empty()) return false;  // nothing to show it in
-    IProjectDocument* owner = m_document.Owner();
-    if (owner && owner->ReadsFromEditor()) record->ResolveNames(owner->NameResolver());
     record->AddRef();
     m_rows.emplace_back(record);
     return true;
@@ -59,9 +60,8 @@ void CLoggerRows::EmptyList() {
 }
 
 void CLoggerRows::Redisplay() {
-    std::vector<TInfoPtr<CInfoContainer>> kept;
-    kept.swap(m_rows);
-    for (auto& record : kept) AddRecord(record.get(), false);
+    // The kept rows stay as they are, even while no column shows them: only the
+    // list is drawn again.
     if (m_pObserver) m_pObserver->RowsReset();
 }
 

@@ -48,7 +48,7 @@ public:
     void DisableRefresh();
     void EmptyList();
     void EmptyHistory() { m_source.EmptyHistory(); }
-    // After the columns changed: the kept rows again, unfiltered.
+    // After the columns changed: the kept rows drawn again, unchanged.
     void Redisplay();
 
     std::size_t RowCount() const { return m_rows.size(); }

@@ -141,8 +141,11 @@ void CQuorvelDoc::SetStatusMessage(const std::string& text) {
 
 void CQuorvelDoc::AppendOutput(const std::string& text, bool show) {
     m_csOutputText += text;
-    if (show || !m_pTabs->LoadedFlag(QV_OUTPUT_VIEW_CLASS)) m_pTabs->OpenViewer(QV_OUTPUT_VIEW_CLASS);
-    m_pTabs->ShowOutput(m_csOutputText);
+    // A newly opened Output viewer shows the whole text; an open one only gets the
+    // new text, so that a long output costs no more per line than a short one.
+    const bool open = m_pTabs->LoadedFlag(QV_OUTPUT_VIEW_CLASS) != 0;
+    if (show || !open) m_pTabs->OpenViewer(QV_OUTPUT_VIEW_CLASS);
+    if (open) m_pTabs->AppendOutput(text);
 }
 
 void CQuorvelDoc::ClearOutput() {

@@ -57,8 +57,12 @@ void* SND_fn_pvReAllocSndAligned(void* pvPtr, std::size_t ulNbBytes, std::size_t
         return nullptr;
     }
     void* block = SND_fn_pvMallocSndAligned(ulNbBytes, ulAlignment);
-    if (block && pvPtr) SND_fn_vMemCopySnd(block, pvPtr, std::min(ulNbBytes, SizeSlot(pvPtr)));
-    if (pvPtr) SND_fn_vFreeSndAligned(pvPtr);
+    // Without a new block the caller keeps the old one, and its data with it.
+    if (!block) return nullptr;
+    if (pvPtr) {
+        SND_fn_vMemCopySnd(block, pvPtr, std::min(ulNbBytes, SizeSlot(pvPtr)));
+        SND_fn_vFreeSndAligned(pvPtr);
+    }
     return block;
 }
 

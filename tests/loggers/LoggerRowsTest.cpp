@@ -140,4 +140,44 @@ TEST_F(LoggerRows, TheFilterDecidesWhatIsKeptAndARefreshStartsItsFirstOccurrence
     EXPECT_EQ(rows.RowCount(), 1u);
 }
 
+TEST_F(LoggerRows, RowsSurviveARedisplayWhileNoColumnIsShown) {
+    rows.Start();
+    Events(1, 5);
+    Run();
+    document.Columns().SaveLayout({});  // the last column hidden
+    rows.Redisplay();
+    EXPECT_EQ(rows.RowCount(), 5u);
+    document.Columns().SaveLayout({{EVENT_COLUMN_ID, 80}});
+    rows.Redisplay();
+    ASSERT_EQ(rows.RowCount(), 5u) << "showing a column again shows the rows";
+    EXPECT_EQ(TopId(), 5u);
+}
+
+TEST_F(LoggerRows, ANameFilterSeesTheNamesFromTheEditor) {
+    struct Resolver final : INameResolver {
+        bool EventName(std::uint32_t, std::string* name) override {
+            *name = "Rain start";
+            return true;
+        }
+        bool ResourceName(std::uint32_t, std::string*) override { return true; }
+        bool GroupName(std::uint32_t, std::string* name) override {
+            *name = "Ambience";
+            return true;
+        }
+        bool AtomicObjectName(std::uint32_t, std::string*) override { return true; }
+    } resolver;
+    project.bReadsFromEditor = true;
+    project.pResolver = &resolver;
+    CFilter* filter = document.AddNewFilter();
+    auto* byName = static_cast<CEventFilterDescriptor*>(filter->AddNewDescriptor());
+    byName->SetType(FILTER_INCLUDE);
+    byName->m_eventName.Set("Rain");
+    document.SetCurrentFilter(filter);
+    rows.Start();
+    Events(1, 3);
+    Run();
+    ASSERT_EQ(rows.RowCount(), 3u) << "included by the name the editor gives them";
+    EXPECT_EQ(static_cast<const CEventInfoContainer&>(rows.Row(0)).Name(), "Rain start");
+}
+
 }  // namespace

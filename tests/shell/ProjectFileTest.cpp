@@ -294,4 +294,25 @@ TEST_F(ProjectFile, StatusAndOutputTexts) {
     EXPECT_EQ(document->OutputText(), "");
 }
 
+TEST_F(ProjectFile, SingleByteTextsOfEarlierFilesAreWindows1252) {
+    ASSERT_TRUE(document->OnNewDocument());
+    document->Settings().SetProjectLanguage("Fran\xC3\xA7" "ais \xE2\x82\xAC");  // "Français €" in UTF-8
+    document->Settings().SetLCBProjectFile("/home/\xE6\x97\xA5\xE6\x9C\xAC/p.lcb");  // not in the code page
+    const std::string bytes = LegacyBytes({});
+    EXPECT_NE(bytes.find("Fran\xE7" "ais \x80"), std::string::npos) << "one byte a character, as the old files hold it";
+    const std::string legacy = Path("old.qvl");
+    Write(legacy, bytes);
+    document->Settings().SetProjectLanguage("");
+    document->Settings().SetLCBProjectFile("");
+
+    ASSERT_TRUE(document->OnOpenDocument(legacy));
+    EXPECT_EQ(document->Settings().ProjectLanguage(), "Fran\xC3\xA7" "ais \xE2\x82\xAC");
+    EXPECT_EQ(document->Settings().LCBProjectFile(), "/home/\xE6\x97\xA5\xE6\x9C\xAC/p.lcb");
+    const std::string xml = Path("new.qvl");
+    ASSERT_TRUE(document->OnSaveDocument(xml));
+    EXPECT_NE(Read(xml).find(">Fran\xC3\xA7" "ais \xE2\x82\xAC<"), std::string::npos) << "valid UTF-8 in the XML";
+    ASSERT_TRUE(document->OnOpenDocument(xml));
+    EXPECT_EQ(document->Settings().ProjectLanguage(), "Fran\xC3\xA7" "ais \xE2\x82\xAC");
+}
+
 }  // namespace

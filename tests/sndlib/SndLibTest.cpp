@@ -75,6 +75,16 @@ TEST_F(SndLib, AlignedReallocationKeepsTheBytesWhenGrowingAndShrinking) {
     SND_fn_vFreeSndAligned(fresh);
 }
 
+TEST_F(SndLib, AFailedAlignedReallocationKeepsTheOldBlockAndItsBytes) {
+    auto* block = static_cast<unsigned char*>(SND_fn_pvMallocSndAligned(32, 16));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 32; ++i) block[i] = static_cast<unsigned char>(100 + i);
+    // No allocation can give this many bytes: the reallocation fails.
+    EXPECT_EQ(SND_fn_pvReAllocSndAligned(block, SIZE_MAX - 8, 16), nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(block[i], 100 + i) << "the caller's data is still there";
+    SND_fn_vFreeSndAligned(block);  // and the block is still the caller's to free
+}
+
 TEST_F(SndLib, BadCallsAreReportedAndTheProgramGoesOn) {
     EXPECT_EQ(SND_fn_pvMallocSndAligned(0, 16), nullptr);
     SND_fn_vFreeSndAligned(nullptr);

@@ -10,9 +10,23 @@ COutputView::COutputView(QWidget* parent) : QPlainTextEdit(parent) {
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
-void COutputView::SetText(const std::string& text) {
+namespace {
+
+QString Shown(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace("\r\n", "\n");
-    setPlainText(shown);
+    return shown;
+}
+
+}  // namespace
+
+void COutputView::SetText(const std::string& text) {
+    setPlainText(Shown(text));
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void COutputView::AppendText(const std::string& text) {
+    moveCursor(QTextCursor::End);
+    insertPlainText(Shown(text));
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -8,4 +8,6 @@ class COutputView final : public QPlainTextEdit {
 public:
     explicit COutputView(QWidget* parent = nullptr);
     void SetText(const std::string& text);
+    // Adds text at the end: the cost of a line does not grow with what was before.
+    void AppendText(const std::string& text);
 };

@@ -128,3 +128,7 @@ bool CQuorvelView::StoreScreenState(int viewerKind) {
 void CQuorvelView::ShowOutput(const std::string& text) {
     if (auto* output = qobject_cast<COutputView*>(FindViewerWidget(QV_OUTPUT_VIEW_CLASS))) output->SetText(text);
 }
+
+void CQuorvelView::AppendOutput(const std::string& text) {
+    if (auto* output = qobject_cast<COutputView*>(FindViewerWidget(QV_OUTPUT_VIEW_CLASS))) output->AppendText(text);
+}

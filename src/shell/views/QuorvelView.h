@@ -24,6 +24,7 @@ public:
     void CloseAll() override;
     bool StoreScreenState(int viewerKind) override;
     void ShowOutput(const std::string& text) override;
+    void AppendOutput(const std::string& text) override;
 
     void CloseSelectedViewer();
     QWidget* FindViewerWidget(const std::string& viewClass) const;

@@ -1,0 +1,107 @@
+// The project document beside its file: settings changed through the settings mark
+// the project modified, and the output text reaches an open Output viewer a line at
+// a time.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "shell/QuorvelDoc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Tabs that hold the Output viewer's text as a view would, and count what they were handed.
+struct CountingTabs final : IViewerTabs {
+    explicit CountingTabs(const CQuorvelDoc& document) : document(document) {}
+    std::int32_t LoadedFlag(const std::string& viewClass) const override { return open.count(viewClass) ? 1 : 0; }
+    bool IsActive(const std::string&) const override { return false; }
+    void OpenViewer(const std::string& viewClass) override {
+        // A new Output view starts with the document's whole text.
+        if (open.insert(viewClass).second && viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(document.OutputText());
+    }
+    void SelectViewer(const std::string&) override {}
+    void CloseAll() override { open.clear(); }
+    bool StoreScreenState(int) override { return true; }
+    void ShowOutput(const std::string& text) override {
+        shown = text;
+        handed += text.size();
+    }
+    void AppendOutput(const std::string& text) override {
+        shown += text;
+        handed += text.size();
+    }
+
+    const CQuorvelDoc& document;
+    std::set<std::string> open;
+    std::string shown;
+    std::size_t handed = 0;
+};
+
+struct Document : ::testing::Test {
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("document-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        store = std::make_unique<CKeyStore>((dir / "store.xml").string());
+        document = std::make_unique<CQuorvelDoc>(*store);
+        document->OnNewDocument();
+    }
+    void TearDown() override {
+        document.reset();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::unique_ptr<CKeyStore> store;
+    std::unique_ptr<CQuorvelDoc> document;
+};
+
+TEST_F(Document, ChangedSettingsMarkTheProjectModifiedAndUnchangedOnesDoNot) {
+    CProjectSettings& settings = document->Settings();
+    ASSERT_FALSE(document->IsModified());
+    struct Change {
+        const char* what;
+        std::function<void()> same;
+        std::function<void()> changed;
+    };
+    const Change changes[] = {
+        {"port", [&] { settings.SetLocalPort(settings.LocalPort()); }, [&] { settings.SetLocalPort(13000); }},
+        {"editor project", [&] { settings.SetLCBProjectFile(""); }, [&] { settings.SetLCBProjectFile("/p/rain.lcb"); }},
+        {"language", [&] { settings.SetProjectLanguage(""); }, [&] { settings.SetProjectLanguage("fr"); }},
+        {"read flag", [&] { settings.SetReadFromCueforge(0); }, [&] { settings.SetReadFromCueforge(1); }},
+        {"write flag", [&] { settings.SetWriteToCueforge(0); }, [&] { settings.SetWriteToCueforge(1); }},
+    };
+    for (const Change& c : changes) {
+        document->SetModifiedFlag(false);
+        c.same();
+        EXPECT_FALSE(document->IsModified()) << c.what << " set to what it was";
+        c.changed();
+        EXPECT_TRUE(document->IsModified()) << c.what << " changed";
+    }
+
+    const std::string path = (dir / "saved.qvl").string();
+    ASSERT_TRUE(document->OnSaveDocument(path));
+    ASSERT_TRUE(document->OnOpenDocument(path));
+    EXPECT_FALSE(document->IsModified()) << "settings read from a file are no change";
+    EXPECT_EQ(settings.LocalPort(), 13000);
+    EXPECT_EQ(settings.ProjectLanguage(), "fr");
+}
+
+TEST_F(Document, AnOpenOutputViewerIsHandedEachLineOnce) {
+    CountingTabs tabs(*document);
+    document->SetTabs(&tabs);
+    const std::string line = std::string(80, 'x') + "\n";
+    constexpr int kLines = 2000;
+    for (int i = 0; i < kLines; ++i) document->AppendOutput(line, i % 100 == 0);
+    EXPECT_EQ(document->OutputText().size(), kLines * line.size());
+    EXPECT_EQ(tabs.shown, document->OutputText()) << "the viewer shows the whole text";
+    EXPECT_LE(tabs.handed, 2 * kLines * line.size()) << "what the viewer is handed grows with the text, not its square";
+    document->ClearOutput();
+    EXPECT_EQ(tabs.shown, "");
+    document->SetTabs(nullptr);
+}
+
+}  // namespace
