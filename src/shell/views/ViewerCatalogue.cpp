@@ -15,15 +15,21 @@ QWidget* MakeLoggerView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     return source ? new View(*doc, *source, parent) : nullptr;
 }
 
-QWidget* MakeEventFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
-    auto* doc = document.ViewerDoc<CFilteredViewerDoc>(VIEWER_EVENT_LOGGER);
-    return doc ? new CEventLoggerFilterView(*doc, prompt, parent) : nullptr;
+// A filter pane over the viewer's document, showing its filters from the start (a
+// pane cannot fill itself while it is being built: its rows are its subclass's).
+template <class Pane, EViewerKind Kind>
+QWidget* MakeFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
+    auto* doc = document.ViewerDoc<CFilteredViewerDoc>(Kind);
+    if (!doc) return nullptr;
+    auto* pane = new Pane(*doc, prompt, parent);
+    pane->Refresh();
+    return pane;
 }
 
 const std::vector<SViewerWidgets>& Widgets() {
     static const std::vector<SViewerWidgets> widgets = {
         {VIEWER_EVENT_LOGGER, MakeLoggerView<CEventLoggerView, CEventLoggerViewerDoc, VIEWER_EVENT_LOGGER>,
-         {{IDS_VIEWLOGGER_FILTER, true, MakeEventFilterPane}}},
+         {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CEventLoggerFilterView, VIEWER_EVENT_LOGGER>}}},
         {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
          {}},
     };

@@ -4,6 +4,7 @@
 // and reopened with its tabs, columns and filters.
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "shell/views/SettingsDialog.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
+#include "viewers/views/FilterView.h"
 
 namespace {
 
@@ -194,6 +196,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(session.Document().ConnectionState(), CONNECTION_NONE, 15000);
         QCOMPARE(ImageOf(session.Frame(), 1), int(CModuleView::IMAGE_OFF));
         QCOMPARE(ImageOf(session.Frame(), 11), int(CModuleView::IMAGE_OFF));
+    }
+
+    void theFilterPaneShowsTheProjectsFiltersWhenItOpens() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* doc = session.Document().ViewerDoc<CFilteredViewerDoc>(VIEWER_EVENT_LOGGER);
+        CFilter* rain = doc->AddNewFilter();
+        rain->SetName("Rain");
+        doc->AddNewFilter()->SetName("Wind");
+        doc->SetCurrentFilter(rain);
+        session.OpenEventLogger();
+        auto* pane = qobject_cast<CFilterView*>(session.Frame().ContextBar().widget(0));
+        QVERIFY(pane);
+        QStringList entries;
+        for (int i = 0; i < pane->FilterList()->count(); ++i) entries << pane->FilterList()->itemText(i);
+        QCOMPARE(entries, QStringList({"No filter", "Rain", "Wind"}));
+        QCOMPARE(pane->FilterList()->currentText(), QString("Rain"));
+        pane->FilterList()->setCurrentIndex(0);
+        QVERIFY2(doc->GetCurrentFilter() == nullptr, "the current filter can be switched off");
+    }
+
+    void applyingTheSettingsMarksTheProjectModified() {
+        Session session;
+        QVERIFY(session.Start());
+        session.Document().SetModifiedFlag(false);
+        CSettingsDialog dialog(session.Document(), session.prompt);
+        QTreeWidgetItem* port = CPropertyGrid::Row(dialog.Grid().Group(0), QvString(IDS_TCP_PORT));
+        QVERIFY(port);
+        dialog.Grid().UserSetText(port, "13001");
+        dialog.ApplyAll();
+        QCOMPARE(session.Document().Settings().LocalPort(), 13001);
+        QVERIFY2(session.Document().IsModified(), "a changed setting is saved with the project, not lost");
     }
 
     void theSettingsDialogChecksThePort() {
