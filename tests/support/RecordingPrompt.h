@@ -1,19 +1,26 @@
 #pragma once
 // A prompt that remembers what it was asked to show and answers Yes or No as told.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/Prompt.h"
 
 struct CRecordingPrompt final : IPrompt {
-    void Show(EPromptKind, const std::string& text) override { shown.push_back(text); }
+    void Show(EPromptKind, const std::string& text) override {
+        shown.push_back(text);
+        if (whileShown) whileShown();
+    }
     bool AskYesNo(const std::string& text) override {
         shown.push_back(text);
+        if (whileShown) whileShown();
         return answerYes;
     }
     std::string Last() const { return shown.empty() ? std::string() : shown.back(); }
 
     std::vector<std::string> shown;
     bool answerYes = true;
+    // Runs while the message is up, as what a message box's event loop handles.
+    std::function<void()> whileShown;
 };

@@ -249,10 +249,18 @@ void CConnectionView::OnRowChanged(QTreeWidgetItem* row) {
     const CConnectionRecord before = *stored;  // the prompt below may run an event loop
     CConnectionRecord record = before;
     const QString text = CPropertyGrid::Text(row);
-    switch (group->indexOfChild(row)) {
+    const int field = group->indexOfChild(row);
+    // A refused value shows a message box, whose event loop may rebuild the list (a
+    // lost connection does): the row is then found again by its place.
+    const auto restore = [&](const std::string& value) {
+        QTreeWidgetItem* shownGroup = m_pGrid->Tree()->topLevelItem(static_cast<int>(index));
+        if (QTreeWidgetItem* shownRow = shownGroup ? shownGroup->child(field) : nullptr)
+            m_pGrid->SetText(shownRow, Utf8(value));
+    };
+    switch (field) {
         case ROW_NAME:
             if (!AcceptName(record, text)) {
-                m_pGrid->SetText(row, Utf8(before.csName));
+                restore(before.csName);
                 return;
             }
             if (record.csName != before.csName) SetGroupCaption(group, record.csName);
@@ -262,7 +270,7 @@ void CConnectionView::OnRowChanged(QTreeWidgetItem* row) {
             break;
         case ROW_PORT:
             if (!AcceptPort(record, text)) {
-                m_pGrid->SetText(row, Utf8(before.csPort));
+                restore(before.csPort);
                 return;
             }
             break;

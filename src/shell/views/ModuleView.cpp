@@ -134,6 +134,10 @@ void CModuleView::Switch(QTreeWidgetItem* item) {
             std::snprintf(text, sizeof text, QvString(engineModule->IsEnabled() ? IDS_CANNOT_DISABLE : IDS_CANNOT_ENABLE),
                           engineModule->GetName().c_str(), static_cast<unsigned>(result));
         m_prompt.Show(PROMPT_WARNING, text);
+        // The message box runs an event loop, in which a lost connection rebuilds the
+        // tree: the item is found again by its data.
+        item = FindItem(data);
+        if (!item) return;
     }
     SetImage(item, engineModule->IsEnabled() ? IMAGE_ON : IMAGE_OFF);
 }

@@ -16,6 +16,8 @@
 #include "connection/ConnectProcedure.h"
 #include "loggers/EventLogger.h"
 #include "loggers/views/EventLoggerView.h"
+#include "connection/ConnectionViewDoc.h"
+#include "connection/views/ConnectionView.h"
 #include "shell/views/OutputView.h"
 #include "shell/views/QuorvelApp.h"
 #include "shell/views/SettingsDialog.h"
@@ -228,6 +230,43 @@ private slots:
         dialog.ApplyAll();
         QCOMPARE(session.Document().Settings().LocalPort(), 13001);
         QVERIFY2(session.Document().IsModified(), "a changed setting is saved with the project, not lost");
+    }
+
+    void aConnectionLostWhileAMessageIsUpLeavesTheNavigatorWhole() {
+        Session session;
+        QVERIFY(session.Start());
+        CModuleView& navigator = session.Frame().Navigator();
+        int lost = 0;
+        session.prompt.whileShown = [&] {
+            ++lost;
+            session.Frame().Target().SendMessage(UM_CONNECTION_LOST, 0, 0);
+        };
+        navigator.Switch(navigator.FindItem(VIEWER_EVENT_LOGGER));  // refused: not connected
+        QCOMPARE(lost, 1);
+        QCOMPARE(ImageOf(session.Frame(), VIEWER_EVENT_LOGGER), int(CModuleView::IMAGE_OFF));
+        session.prompt.whileShown = nullptr;
+    }
+
+    void aConnectionLostWhileAMessageIsUpLeavesTheRecordListWhole() {
+        Session session;
+        QVERIFY(session.Start());
+        CConnectionView& view = session.Frame().Connections();
+        CConnectionViewDoc& records = *session.Document().Connections();
+        records.AppendRecord({"First", "127.0.0.1", "", "12987"});
+        records.AppendRecord({"Second", "127.0.0.1", "", "12987"});
+        view.Refresh();
+        const int second = view.Grid()->GroupCount() - 1;
+        int lost = 0;
+        session.prompt.whileShown = [&] {
+            ++lost;
+            session.Frame().Target().SendMessage(UM_CONNECTION_LOST, 0, 0);
+        };
+        view.Grid()->UserSetText(view.Grid()->Group(second)->child(0), "First");  // a name taken
+        view.Grid()->UserSetText(view.Grid()->Group(second)->child(2), "port");   // not a port
+        QCOMPARE(lost, 2);
+        QCOMPARE(CPropertyGrid::Text(view.Grid()->Group(second)->child(0)), QString("Second"));
+        QCOMPARE(CPropertyGrid::Text(view.Grid()->Group(second)->child(2)), QString("12987"));
+        session.prompt.whileShown = nullptr;
     }
 
     void theSettingsDialogChecksThePort() {
