@@ -18,6 +18,7 @@ namespace {
 struct CSilentPrompt final : IPrompt {
     void Show(EPromptKind, const std::string&) override {}
     bool AskYesNo(const std::string&) override { return true; }
+    EPromptAnswer AskYesNoCancel(const std::string&) override { return ANSWER_NO; }
 };
 
 }  // namespace

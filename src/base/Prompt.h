@@ -5,11 +5,14 @@
 #include <string>
 
 enum EPromptKind { PROMPT_INFORMATION, PROMPT_WARNING, PROMPT_ERROR };
+enum EPromptAnswer { ANSWER_YES, ANSWER_NO, ANSWER_CANCEL };
 
 struct IPrompt {
     virtual void Show(EPromptKind kind, const std::string& text) = 0;
     // True for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
+    // A question that may also abandon what asked it; closing the question cancels.
+    virtual EPromptAnswer AskYesNoCancel(const std::string& text) = 0;
 
 protected:
     ~IPrompt() = default;

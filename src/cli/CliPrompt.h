@@ -16,6 +16,8 @@ public:
         return m_bAnswerYes;
     }
 
+    EPromptAnswer AskYesNoCancel(const std::string& text) override { return AskYesNo(text) ? ANSWER_YES : ANSWER_NO; }
+
 private:
     bool m_bAnswerYes;
 };

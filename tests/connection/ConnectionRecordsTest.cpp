@@ -17,6 +17,7 @@ class ScriptedPrompt : public IPrompt {
 public:
     void Show(EPromptKind, const std::string& text) override { shown.push_back(text); }
     bool AskYesNo(const std::string&) override { return false; }
+    EPromptAnswer AskYesNoCancel(const std::string&) override { return ANSWER_NO; }
     std::vector<std::string> shown;
 };
 

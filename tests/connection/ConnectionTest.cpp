@@ -59,6 +59,7 @@ public:
         questions.push_back(text);
         return m_bAnswer;
     }
+    EPromptAnswer AskYesNoCancel(const std::string& text) override { return AskYesNo(text) ? ANSWER_YES : ANSWER_NO; }
     std::vector<std::string> questions;
 
 private:

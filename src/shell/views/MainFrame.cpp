@@ -299,8 +299,12 @@ void CMainFrame::UpdateTitle() {
 bool CMainFrame::SaveModified() {
     if (!m_document.IsModified()) return true;
     const std::string name = m_document.PathName().empty() ? "Quorvel" : m_document.PathName();
-    if (!m_prompt.AskYesNo("Save changes to " + name + "?")) return true;
-    return SaveProject();
+    switch (m_prompt.AskYesNoCancel("Save changes to " + name + "?")) {
+        case ANSWER_YES: return SaveProject();
+        case ANSWER_NO: return true;
+        case ANSWER_CANCEL: break;
+    }
+    return false;
 }
 
 bool CMainFrame::NewProject() {

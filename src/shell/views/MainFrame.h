@@ -36,7 +36,7 @@ public:
     bool OpenProject(const QString& path);
     bool SaveProject();
     bool SaveProjectAs(const QString& path);
-    // Asks whether to save a modified project; false when saving failed.
+    // Asks whether to save a modified project; false when saving failed or the user cancelled.
     bool SaveModified();
     QStringList RecentFiles() const { return m_recent; }
     // The command line's --connect: a connection record's name, or HOST[:PORT]

@@ -11,6 +11,16 @@ void CQtPrompt::Show(EPromptKind kind, const std::string& text) {
     }
 }
 
+EPromptAnswer CQtPrompt::AskYesNoCancel(const std::string& text) {
+    // With a Cancel button, Esc and the close box answer Cancel.
+    switch (QMessageBox::question(m_pParent, "Quorvel", QString::fromStdString(text),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes: return ANSWER_YES;
+        case QMessageBox::No: return ANSWER_NO;
+        default: return ANSWER_CANCEL;
+    }
+}
+
 bool CQtPrompt::AskYesNo(const std::string& text) {
     return QMessageBox::question(m_pParent, "Quorvel", QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;

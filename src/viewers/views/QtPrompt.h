@@ -11,6 +11,7 @@ public:
     void SetParent(QWidget* parent) { m_pParent = parent; }
     void Show(EPromptKind kind, const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
+    EPromptAnswer AskYesNoCancel(const std::string& text) override;
 
 private:
     QWidget* m_pParent;

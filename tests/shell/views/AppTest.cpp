@@ -388,6 +388,24 @@ private slots:
         QVERIFY(session.store.GetString(QV_BAR_STATES_KEY, "Bars", &bars));  // the layout was saved on the way out
     }
 
+    void cancellingTheSaveQuestionKeepsTheProjectAndTheWindow() {
+        Session session;
+        QVERIFY(session.Start());
+        session.Frame().show();
+        session.Document().Settings().SetProjectLanguage("fr");
+        QVERIFY(session.Document().IsModified());
+        session.prompt.answerCancel = true;
+        QVERIFY2(!session.Frame().NewProject(), "New is abandoned");
+        QCOMPARE(session.Document().Settings().ProjectLanguage(), std::string("fr"));
+        QVERIFY2(!session.Frame().close(), "the window stays open");
+        QVERIFY(session.Frame().isVisible());
+        QVERIFY(session.Document().IsModified());
+        QCOMPARE(session.prompt.Last(), std::string("Save changes to Quorvel?"));
+        session.prompt.answerCancel = false;
+        session.prompt.answerYes = false;
+        QVERIFY(session.Frame().close());
+    }
+
     void aProjectReopensWithItsTabColumnsAndFilters() {
         Session session;
         QVERIFY(session.Start());
