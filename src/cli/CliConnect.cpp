@@ -25,6 +25,9 @@
 
 namespace {
 
+// Records waiting to be printed, per logger: a few megabytes at most.
+constexpr std::size_t kQueuedRecords = 16384;
+
 std::atomic<bool> g_interrupted{false};
 void OnSignal(int) { g_interrupted = true; }
 
@@ -220,7 +223,14 @@ int CliConnect(const std::vector<std::string>& args) {
         CLoggerSource* source = document.SourceListeningTo(kind);
         RpcResult r;
         if (source) {
-            subscriptions.emplace_back(source, source->AddQueue(&frame, WM_INFO_QUEUE));
+            // Records are printed once and never shown again: no history, so that a
+            // run of any length holds only what waits to be printed.
+            // Printing slower than the engine sends slows the engine down rather than
+            // letting the queue grow.
+            source->SetHistoryLimit(0);
+            auto queue = source->AddQueue(&frame, WM_INFO_QUEUE);
+            queue->SetCapacity(kQueuedRecords);
+            subscriptions.emplace_back(source, std::move(queue));
             r = source->Enable(true);
             if (RpcSucceeded(r)) switchedOn.push_back(source);
         } else {
@@ -278,12 +288,13 @@ int CliConnect(const std::vector<std::string>& args) {
             break;
         }
     }
+    // The queues go first: a notification waiting for room in one is let go.
+    for (const auto& [source, queue] : subscriptions) source->RemoveQueue(&frame);
     if (status == CLI_OK) {
         for (CLoggerSource* source : switchedOn) source->Enable(false);
         if (manager)
             for (const auto& [kind, cookie] : listening) manager->RemoveListener(kind);
     }
-    for (const auto& [source, queue] : subscriptions) source->RemoveQueue(&frame);
     manager.Reset();
     document.Disconnect();
     document.StopLink();

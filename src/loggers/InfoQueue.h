@@ -3,7 +3,13 @@
 // from empty to one record, so a burst of notifications costs one message. The
 // message carries the queue's id: its view compares it with the id of the queue it
 // holds, and never takes the message's word for where a queue is.
+//
+// A queue may be bounded: the thread that delivers notifications then waits for
+// room, so a reader slower than the engine slows the engine down (through the
+// link's back-pressure) instead of letting the queue grow without end.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -25,16 +31,24 @@ public:
     // Unique in the process, never 0; the wParam of the queue's messages.
     std::uintptr_t Id() const { return m_ulId; }
 
-    // Takes a reference of its own.
-    void Push(CInfoContainer* record);
+    // At most this many records wait; 0 for no bound (the default).
+    void SetCapacity(std::size_t records);
+    // Takes a reference of its own. True when the queue is full afterwards.
+    bool Push(CInfoContainer* record);
+    // Returns once the queue has room, is detached, or the time limit passed.
+    void WaitForRoom(std::chrono::milliseconds limit);
     // The oldest record with the caller's reference, or none.
     CInfoContainer* Pop();
     std::size_t Count();
     void Clear();
 
 private:
+    bool Full() const { return m_ulCapacity && m_records.size() >= m_ulCapacity; }
+
     std::mutex m_lock;
+    std::condition_variable m_room;
     std::deque<CInfoContainer*> m_records;
+    std::size_t m_ulCapacity = 0;
     IMessageTarget* m_pTarget;
     std::uint32_t m_ulMessage;
     const std::uintptr_t m_ulId;

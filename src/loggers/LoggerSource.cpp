@@ -4,6 +4,15 @@
 
 #include <new>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// How long a notification waits for a full queue before it goes on anyway: long
+// enough for any reader that is alive, short enough that a stuck one hangs nothing.
+constexpr std::chrono::milliseconds kQueueRoomWait{2000};
+
+}  // namespace
 
 CLoggerSource::~CLoggerSource() {
     m_queues.clear();
@@ -83,11 +92,40 @@ std::size_t CLoggerSource::HistorySize() {
     return m_history.size();
 }
 
+void CLoggerSource::SetHistoryLimit(std::size_t records) {
+    std::deque<CInfoContainer*> dropped;
+    {
+        std::lock_guard lock(m_lock);
+        m_ulHistoryLimit = records;
+        while (m_history.size() > m_ulHistoryLimit) {
+            dropped.push_back(m_history.front());
+            m_history.pop_front();
+        }
+    }
+    for (CInfoContainer* record : dropped) record->Release();
+}
+
 RpcResult CLoggerSource::Distribute(CInfoContainer* record) {
     if (!record) return E_OUTOFMEMORY;
-    std::lock_guard lock(m_lock);
-    m_history.push_back(record);
-    for (auto& [window, queue] : m_queues) queue->Push(record);
+    CInfoContainer* dropped = nullptr;
+    std::vector<std::shared_ptr<CInfoQueue>> full;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto& [window, queue] : m_queues)
+            if (queue->Push(record)) full.push_back(queue);
+        if (m_ulHistoryLimit > 0) {
+            m_history.push_back(record);
+            if (m_history.size() > m_ulHistoryLimit) {
+                dropped = m_history.front();
+                m_history.pop_front();
+            }
+        } else {
+            dropped = record;  // nobody keeps it but the queues
+        }
+    }
+    if (dropped) dropped->Release();
+    // Outside the source's lock: the reader needs it to let go of its queue.
+    for (const auto& queue : full) queue->WaitForRoom(kQueueRoomWait);
     return 0;
 }
 

@@ -47,6 +47,9 @@ public:
     int RefreshFromHistory(IMessageTarget* window);
     void EmptyHistory();
     std::size_t HistorySize();
+    // Keeps at most this many records in the history, dropping the oldest; a client
+    // that shows records once and never again keeps none. Unlimited by default.
+    void SetHistoryLimit(std::size_t records);
     ENorvListenerKind ListenerKind() const { return m_eKind; }
 
 protected:
@@ -67,6 +70,7 @@ private:
     bool m_bSwitchable = true;
     std::atomic<bool> m_bEnabled{false};
     std::deque<CInfoContainer*> m_history;
+    std::size_t m_ulHistoryLimit = SIZE_MAX;
     std::map<IMessageTarget*, std::shared_ptr<CInfoQueue>> m_queues;
     RpcCookie m_ulCookie = 0;
 };

@@ -98,6 +98,75 @@ TEST(History, EmptyingTheHistoryKeepsTheRowsAndEveryRecordGoesExactlyOnce) {
     EXPECT_EQ(CInfoContainer::LiveCount(), before);
 }
 
+TEST(History, ALimitedHistoryKeepsTheNewestAndReleasesTheRest) {
+    const std::size_t before = CInfoContainer::LiveCount();
+    {
+        CEventLoggerSource source(nullptr);
+        ViewModel view;
+        view.queue = source.AddQueue(&view, WM_INFO_QUEUE);
+        source.SetHistoryLimit(0);
+        for (std::uint32_t i = 1; i <= 100; ++i) source.OnEvent(i, 1, 0, 0, 0);
+        EXPECT_EQ(source.HistorySize(), 0u) << "no history";
+        view.Run();
+        EXPECT_EQ(view.rows.size(), 100u) << "the view still gets every record";
+        EXPECT_EQ(CInfoContainer::LiveCount(), before + 100) << "held by the view's rows only";
+
+        source.SetHistoryLimit(3);
+        for (std::uint32_t i = 101; i <= 110; ++i) source.OnEvent(i, 1, 0, 0, 0);
+        EXPECT_EQ(source.HistorySize(), 3u);
+        ViewModel late;
+        late.queue = source.AddQueue(&late, WM_INFO_QUEUE);
+        source.RefreshFromHistory(&late);
+        late.Run();
+        ASSERT_EQ(late.rows.size(), 3u);
+        EXPECT_EQ(late.rows.front()->Key(), 110u);
+        EXPECT_EQ(late.rows.back()->Key(), 108u);
+        source.SetHistoryLimit(1);
+        EXPECT_EQ(source.HistorySize(), 1u) << "a lower limit drops the oldest at once";
+        source.RemoveQueue(&view);
+        source.RemoveQueue(&late);
+    }
+    EXPECT_EQ(CInfoContainer::LiveCount(), before);
+}
+
+// A reader slower than the notifications: the queue never holds more than its
+// capacity, nothing is lost, and removing the queue lets a waiting writer go.
+TEST(History, ABoundedQueueMakesTheWriterWaitForTheReader) {
+    struct Reader final : IMessageTarget {
+        void PostMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+        void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    } reader;
+    CEventLoggerSource source(nullptr);
+    source.SetHistoryLimit(0);
+    std::shared_ptr<CInfoQueue> queue = source.AddQueue(&reader, WM_INFO_QUEUE);
+    queue->SetCapacity(8);
+    constexpr std::uint32_t kEvents = 500;
+    auto writer = std::async(std::launch::async, [&] {
+        for (std::uint32_t i = 1; i <= kEvents; ++i) source.OnEvent(i, 1, 0, 0, 0);
+    });
+    std::vector<std::uint32_t> read;
+    std::size_t most = 0;
+    while (read.size() < kEvents) {
+        most = std::max(most, queue->Count());
+        if (CInfoContainer* record = queue->Pop()) {
+            read.push_back(record->Key());
+            record->Release();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    writer.get();
+    EXPECT_LE(most, 8u) << "never more than its capacity";
+    for (std::uint32_t i = 0; i < kEvents; ++i) ASSERT_EQ(read[i], i + 1) << "every record, in order";
+
+    // A writer waiting on a queue that nobody reads is let go when the queue goes.
+    for (int i = 0; i < 7; ++i) source.OnEvent(1000, 1, 0, 0, 0);
+    auto stuck = std::async(std::launch::async, [&] { source.OnEvent(1001, 1, 0, 0, 0); });  // fills it
+    EXPECT_EQ(stuck.wait_for(50ms), std::future_status::timeout) << "it waits for room";
+    source.RemoveQueue(&reader);
+    EXPECT_EQ(stuck.wait_for(1s), std::future_status::ready);
+}
+
 TEST(History, RefreshFromHistoryReplaysOldestFirst) {
     CEventLoggerSource source(nullptr);
     for (std::uint32_t i = 1; i <= 3; ++i) source.OnEvent(i, 1, 0, 0, 0);
