@@ -17,6 +17,7 @@ struct CConnectionWorker::Shared {
     std::atomic<std::uint32_t> threadId{0};
     std::mutex addressLock;
     std::string engineAddress;
+    std::string localAddress;  // of the root object's connection, as the engine sees us
     std::atomic<std::int32_t> enginePort{0};
     std::atomic<IMessageTarget*> notifyTarget{nullptr};
     RpcPtr<INorvKeepAlive> root;  // used on the worker thread only
@@ -32,9 +33,29 @@ struct CConnectionWorker::Shared {
         RpcPtr<INorvKeepAlive> opened;
         const RpcResult r =
             instance->OpenRemote(&address, &INorvKeepAlive::CLSID, &INorvKeepAlive::IID, opened.PutVoid());
-        if (RpcSucceeded(r)) root = std::move(opened);
+        if (RpcSucceeded(r)) {
+            root = std::move(opened);
+            RememberLocalAddress();
+        }
         lastProbe = RpcClockMs();
         return r;
+    }
+
+    // The address the engine sees this program at, to tell it where to call back:
+    // the local end of the root object's connection, never a name looked up.
+    void RememberLocalAddress() {
+        RpcPtr<IRpcProxy> proxy;
+        std::string address;
+        if (RpcSucceeded(root->QueryInterface(&IID_IRpcProxy, proxy.PutVoid())))
+            instance->LocalAddressOf(proxy->BindingId(), &address);
+        std::lock_guard lock(addressLock);
+        localAddress = address;
+    }
+
+    void ReleaseRoot() {
+        root.Reset();
+        std::lock_guard lock(addressLock);
+        localAddress.clear();
     }
 
     void Probe() {
@@ -76,7 +97,7 @@ std::uint32_t CConnectionWorker::ThreadRoutine(const std::shared_ptr<Shared>& sh
                 }
                 break;
             case WORKER_CMD_SHUTDOWN:
-                shared->root.Reset();
+                shared->ReleaseRoot();
                 shared->instance->UnregisterThread();
                 shared->threadId = 0;
                 pumping = false;
@@ -86,7 +107,7 @@ std::uint32_t CConnectionWorker::ThreadRoutine(const std::shared_ptr<Shared>& sh
                 result = shared->OpenRoot();
                 break;
             case WORKER_CMD_RELEASE_ROOT:
-                shared->root.Reset();
+                shared->ReleaseRoot();
                 break;
             default:
                 break;
@@ -227,7 +248,10 @@ RpcResult CConnectionWorker::CreateRemoteObject(const GUID& classId, const GUID&
     return m_instance->OpenRemote(&address, &classId, &interfaceId, out);
 }
 
-std::string CConnectionWorker::LocalAddress() { return m_instance->LocalAddress(); }
+std::string CConnectionWorker::LocalAddress() const {
+    std::lock_guard lock(m_shared->addressLock);
+    return m_shared->localAddress;
+}
 
 std::string CConnectionWorker::EngineAddress() const {
     std::lock_guard lock(m_shared->addressLock);

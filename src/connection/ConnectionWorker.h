@@ -40,7 +40,9 @@ public:
     RpcResult Connect(const std::string& host, std::int32_t port);
     RpcResult Disconnect();
     RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out);
-    std::string LocalAddress();
+    // The local address of the connection to the engine (the address the engine
+    // sees us at); empty before the engine's root object is open.
+    std::string LocalAddress() const;
 
     bool IsStarted() const { return m_bStarted; }
     bool IsConnected() const { return m_bConnected; }

@@ -32,6 +32,9 @@ public:
     void AddPollDescriptors(std::vector<pollfd>& fds) override { m_endpoint.AddPollDescriptors(fds); }
     bool HasPendingSend() override { return m_endpoint.HasPendingSend(); }
     std::size_t PendingBytes() override { return m_endpoint.PendingBytes(); }
+    bool LocalAddress(char (&address)[RPC_TEXT_SIZE]) override {
+        return RpcSocketLocalAddress(m_endpoint.Fd(), address);
+    }
 
 private:
     IRpcLinkHost* const m_pHost;

@@ -349,9 +349,16 @@ std::uint32_t CRpcInstance::NextCallId() {
     return m_ulNextCallId++;
 }
 
-const char* CRpcInstance::LocalAddress() {
+// The host-name look-up may take its time: it runs outside the instance lock.
+const char* CRpcInstance::LocalAddress() { return m_server.LocalAddress(); }
+
+bool CRpcInstance::LocalAddressOf(std::uint32_t bindingId, std::string* address) {
+    char text[RPC_TEXT_SIZE] = {};
     Lock lock(m_lock);
-    return m_server.LocalAddress();
+    auto it = m_bindings.find(bindingId);
+    if (it == m_bindings.end() || !it->second->m_link || !it->second->m_link->LocalAddress(text)) return false;
+    *address = text;
+    return true;
 }
 
 std::int32_t CRpcInstance::ListeningPort() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     RpcResult ReleaseBinding(std::uint32_t bindingId);
     std::uint32_t NextCallId();
     const char* LocalAddress();
+    // Ours: the local address of the connection behind a binding this side opened,
+    // which is the address its peer sees this program at; false when there is none.
+    bool LocalAddressOf(std::uint32_t bindingId, std::string* address);
 
     // Ours: a test may shorten the open time-out; the listening port actually bound.
     void SetOpenTimeout(std::uint32_t timeoutMs) { m_ulOpenTimeoutMs = timeoutMs; }

@@ -16,6 +16,7 @@ inline constexpr GUID IID_IRpcStub = MakeGuid("{9B3CF692-46CB-D2C3-DE80-A6A931FB
 struct IRpcProxy : IRpcUnknown {
     virtual RpcResult Attach(CRpcInstance* instance, std::uint32_t bindingId) = 0;
     virtual void Detach() = 0;
+    virtual std::uint32_t BindingId() const = 0;
     // An answer or notification held for the proxy under the given message key.
     virtual RpcResult AnswerReceived(std::uint32_t messageKey, const std::uint8_t* body, std::uint32_t length) = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "transport/RpcBuffer.h"
 #include "transport/RpcChannel.h"
+#include "transport/RpcSocket.h"
 #include "transport/RpcUnknown.h"
 
 class CRpcLink : public CRpcInternalObject {
@@ -28,6 +29,8 @@ public:
     virtual std::size_t PendingBytes() { return 0; }
     // Called when the channel was destroyed behind the link's back (the instance stopped).
     virtual void ForgetChannel() {}
+    // The local address of the link's connection; false when it has none.
+    virtual bool LocalAddress(char (&/*address*/)[RPC_TEXT_SIZE]) { return false; }
 
     // A handler record that routes a channel's frames to this link.
     CRpcChannelHandlers Handlers();

@@ -64,6 +64,14 @@ void RpcReadLocalHost(char (&hostName)[RPC_TEXT_SIZE], char (&address)[RPC_TEXT_
     std::snprintf(address, RPC_TEXT_SIZE, "%s", dotted);
 }
 
+bool RpcSocketLocalAddress(int fd, char (&address)[RPC_TEXT_SIZE]) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET)
+        return false;
+    return ::inet_ntop(AF_INET, &local.sin_addr, address, RPC_TEXT_SIZE) != nullptr;
+}
+
 ssize_t RpcSocketSend(int fd, const void* data, std::size_t length) { return g_send.load()(fd, data, length); }
 
 void RpcSetSendFunction(RpcSendFunction function) { g_send.store(function ? function : &DefaultSend); }

@@ -45,6 +45,9 @@ inline constexpr std::size_t RPC_TEXT_SIZE = 255;
 // Looks up the local host's name and its first IPv4 address. On failure both
 // texts keep what they held.
 void RpcReadLocalHost(char (&hostName)[RPC_TEXT_SIZE], char (&address)[RPC_TEXT_SIZE]);
+// The dotted local IPv4 address of a connected socket: the address its peer sees.
+// False when the socket has none.
+bool RpcSocketLocalAddress(int fd, char (&address)[RPC_TEXT_SIZE]);
 
 // Every socket send of the transport goes through here (no SIGPIPE, never blocks).
 // A test may install its own function to watch or shape the sends.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +139,36 @@ TEST_F(Cli, TakesThePortAndTheColumnsFromAProject) {
     { std::ofstream(home / "broken.qvl") << "<QUORVEL_CONFIG><Main>"; }
     EXPECT_EQ(Run("connect --project '" + (home / "broken.qvl").string() + "'", &out), 8);
     EXPECT_NE(out.find("Invalid Quorvel file."), std::string::npos) << out;
+}
+
+// An engine on another machine calls back the address it is told: that must be the
+// address it sees the tool at (the local end of the connection that reaches it),
+// not a name looked up, which here is a loopback address. A private network
+// namespace, made for the test, gives the machine a second address; nothing leaves it.
+TEST_F(Cli, TheEngineIsToldTheAddressItSeesTheToolAt) {
+    if (::geteuid() != 0 || std::system("unshare -n true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "a private network namespace needs root";
+    const fs::path log = home / "norvsim.log";
+    const fs::path script = home / "in-namespace.sh";
+    {
+        std::ofstream out(script);
+        out << "ip link set lo up && ip addr add 10.77.0.1/32 dev lo || exit 90\n"
+            << "'" QUORVEL_NORVSIM "' --port 13777 --verbose --duration 20 > '" << log.string() << "' 2>&1 &\n"
+            << "sim=$!\n"
+            << "sleep 0.5\n"
+            << "XDG_CONFIG_HOME='" << (home / "config").string() << "' '" QUORVEL_CLI "' connect --address 10.77.0.1"
+            << " --port 13777 --local-port 0 --log events --for-seconds 1 > '" << (home / "out").string() << "' 2>&1\n"
+            << "status=$?\n"
+            << "kill -INT $sim; wait $sim\n"
+            << "exit $status\n";
+    }
+    const int status = std::system(("unshare -n sh '" + script.string() + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "quorvel-cli connected inside the namespace";
+    std::ifstream in(log);
+    const std::string traced{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(traced.find("INorvMonitorManager.SetQuorvelAddress 10.77.0.1 "), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("SetQuorvelAddress 127."), std::string::npos) << "never a loopback address";
 }
 
 }  // namespace

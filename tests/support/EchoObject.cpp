@@ -167,7 +167,7 @@ public:
         std::vector<std::uint8_t> answer;
         return TwoWay(ECHO_METHOD_SWALLOW, {}, &answer);
     }
-    std::uint32_t BindingId() const { return m_ulBindingId; }
+    std::uint32_t BindingId() const override { return m_ulBindingId; }
 
 private:
     RpcResult TwoWay(std::uint32_t method, const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>* values) {
