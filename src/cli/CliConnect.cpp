@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "base/StringTable.h"
 #include "cli/CliCommands.h"
@@ -29,7 +32,30 @@ namespace {
 constexpr std::size_t kQueuedRecords = 16384;
 
 std::atomic<bool> g_interrupted{false};
-void OnSignal(int) { g_interrupted = true; }
+std::atomic<int> g_signal{0};
+void OnSignal(int signal) {
+    g_signal = signal;
+    g_interrupted = true;
+}
+
+// Ends the process within a second of SIGINT or SIGTERM whatever it is waiting for
+// (an engine stopped at a breakpoint can hold an orderly stop for seconds).
+class CInterruptWatchdog {
+public:
+    CInterruptWatchdog()
+        : m_thread([this](std::stop_token stop) {
+              using namespace std::chrono;
+              std::optional<steady_clock::time_point> deadline;
+              while (!stop.stop_requested()) {
+                  if (g_interrupted && !deadline) deadline = steady_clock::now() + milliseconds(900);
+                  if (deadline && steady_clock::now() >= *deadline) std::_Exit(128 + g_signal.load());
+                  std::this_thread::sleep_for(milliseconds(20));
+              }
+          }) {}
+
+private:
+    std::jthread m_thread;
+};
 
 // The main frame's part: messages posted to it are handled on the main thread.
 class CCliFrame final : public IMessageTarget {
@@ -73,6 +99,7 @@ struct ConnectOptions {
     std::string csSaveProject;
     bool bPollVoices = false, bPollObjects = false, bPollLoaded = false;
     int nIntervalMs = 500;
+    std::uint32_t ulConnectTimeoutMs = RPC_DEFAULT_CONNECT_TIMEOUT_MS;
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -147,6 +174,10 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             o->nIntervalMs = std::atoi(v.c_str());
             if (o->nIntervalMs < 10 || o->nIntervalMs > 3600000 || std::to_string(o->nIntervalMs) != v)
                 return Usage("not an interval of 10 to 3600000 ms: " + v);
+        } else if (a == "--connect-timeout" && hasValue) {
+            const double seconds = std::atof(args[++i].c_str());
+            if (!(seconds > 0 && seconds <= 3600)) return Usage("not a number of seconds from 0 to 3600: " + args[i]);
+            o->ulConnectTimeoutMs = static_cast<std::uint32_t>(seconds * 1000);
         } else if (a == "--log" && hasValue) {
             if (!ParseKinds(args[++i], &o->logKinds)) return Usage("not a list of events,resources,loading,mixer,scene: " + args[i]);
         } else if (a.rfind("--", 0) != 0 && o->csRecord.empty()) {
@@ -195,12 +226,25 @@ int CliConnect(const std::vector<std::string>& args) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    const std::atomic<bool> cancel{false};
-    const ConnectOutcome outcome = RunConnectProcedure(document, record, cancel);
+    const CInterruptWatchdog watchdog;
+    document.Worker().SetConnectTimeout(options.ulConnectTimeoutMs);
+    // An interrupt cancels a connection under way.
+    const ConnectOutcome outcome = RunConnectProcedure(document, record, g_interrupted);
+    if (outcome.bCancelled) {
+        std::fprintf(stderr, "quorvel-cli: interrupted before the engine at %s:%s answered\n",
+                     record.csAddress.c_str(), record.csPort.c_str());
+        return CLI_CANNOT_CONNECT;
+    }
     if (outcome.nErrorText) {
-        std::fprintf(stderr, "quorvel-cli: %s (%s at %s:%s, 0x%08X)\n", QvString(outcome.nErrorText),
-                     record.csName.c_str(), record.csAddress.c_str(), record.csPort.c_str(),
-                     static_cast<unsigned>(outcome.lResult));
+        const bool noAnswer = outcome.lResult == RPC_E_CONNECT_TIMEOUT || outcome.lResult == RPC_E_OPEN_TIMEOUT;
+        if (noAnswer)
+            std::fprintf(stderr, "quorvel-cli: %s: the engine at %s:%s did not answer within %.3g s\n",
+                         QvString(outcome.nErrorText), record.csAddress.c_str(), record.csPort.c_str(),
+                         options.ulConnectTimeoutMs / 1000.0);
+        else
+            std::fprintf(stderr, "quorvel-cli: %s (%s at %s:%s, 0x%08X)\n", QvString(outcome.nErrorText),
+                         record.csName.c_str(), record.csAddress.c_str(), record.csPort.c_str(),
+                         static_cast<unsigned>(outcome.lResult));
         return outcome.nErrorText == IDS_CANNOT_INITIALIZE_RPC ? CLI_CANNOT_START_LINK : CLI_CANNOT_CONNECT;
     }
     if (!CompleteConnection(document, prompt)) return CLI_VERSION_REFUSED;

@@ -23,6 +23,8 @@ const char* CliUsage() {
            "    --address A --port P                 connect to this engine instead of a record\n"
            "    --local-port N                       the port the engine calls back on (default 12988;\n"
            "                                         0 picks a free one)\n"
+           "    --connect-timeout S                  give up when the engine has not accepted and answered\n"
+           "                                         within S seconds (default 10)\n"
            "    --accept-version-mismatch            answer Yes when the engine's version is not 22.2.1\n"
            "                                         (otherwise the answer is No and the link is closed)\n"
            "    --for-seconds S                      stay connected S seconds (default: until interrupted)\n"

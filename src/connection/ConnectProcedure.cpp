@@ -31,10 +31,15 @@ ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnect
         outcome.bCancelled = true;
         return outcome;
     }
-    outcome.lResult = document.Connect(record.csAddress, record.PortNumber(), record.csName);
+    outcome.lResult = document.Connect(record.csAddress, record.PortNumber(), record.csName, &cancel);
     document.DetachCallingThread();
     if (RpcFailed(outcome.lResult)) {
         document.StopLink();
+        if (cancel) {  // given up by the user, not refused by the engine
+            outcome.lResult = 0;
+            outcome.bCancelled = true;
+            return outcome;
+        }
         outcome.nErrorText = IDS_CANNOT_CONNECT;
         return outcome;
     }

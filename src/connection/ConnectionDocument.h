@@ -2,6 +2,7 @@
 // What the connect procedure and the after-connect steps need from the project
 // document. The project document implements it; tests may use a smaller one.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,9 @@ struct IConnectionDocument {
     virtual void StopLink() = 0;
     virtual RpcResult AttachCallingThread() = 0;
     virtual void DetachCallingThread() = 0;
-    virtual RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name) = 0;
+    // Gives up soon after *cancel turns true.
+    virtual RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name,
+                              const std::atomic<bool>* cancel) = 0;
     virtual void Disconnect() = 0;
     virtual RpcResult GetEngineVersion(std::string* version) = 0;
     virtual EConnectionState ConnectionState() const = 0;

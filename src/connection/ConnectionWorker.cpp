@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -11,9 +13,19 @@
 struct CConnectionWorker::Shared {
     RpcPtr<CRpcInstance> instance;
     CRpcEvent commandEvent{false};
-    CRpcEvent completionEvent{false};
-    std::atomic<int> command{0};
-    std::atomic<RpcResult> commandResult{0};
+    // One command is in flight at a time; each caller waits for its own command's
+    // result (by number), never for another's, and for no longer than it allows.
+    std::timed_mutex sendLock;
+    std::mutex commandLock;
+    std::condition_variable completed;
+    int command = 0;                    // under commandLock, with its number
+    std::uint64_t ulCommandNumber = 0;
+    std::uint64_t ulDoneNumber = 0;
+    RpcResult doneResult = 0;
+    // An open of the root object under way ends at once when either turns true.
+    std::atomic<bool> abandonOpen{false};
+    std::atomic<const std::atomic<bool>*> callerCancel{nullptr};
+    std::atomic<std::uint32_t> ulConnectTimeoutMs{RPC_DEFAULT_CONNECT_TIMEOUT_MS};
     std::atomic<std::uint32_t> threadId{0};
     std::mutex addressLock;
     std::string engineAddress;
@@ -30,9 +42,17 @@ struct CConnectionWorker::Shared {
             std::snprintf(address.szAddress, sizeof address.szAddress, "%s", engineAddress.c_str());
         }
         address.lPort = enginePort;
+        // The engine accepts and answers the open within the connect time-out, or the
+        // attempt fails: an engine that never answers must not hold anyone for long.
+        SRpcOpenLimits limits;
+        limits.ulTimeoutMs = ulConnectTimeoutMs;
+        limits.abandoned = [this] {
+            const std::atomic<bool>* cancel = callerCancel.load();
+            return abandonOpen.load() || (cancel && cancel->load());
+        };
         RpcPtr<INorvKeepAlive> opened;
         const RpcResult r =
-            instance->OpenRemote(&address, &INorvKeepAlive::CLSID, &INorvKeepAlive::IID, opened.PutVoid());
+            instance->OpenRemote(&address, &INorvKeepAlive::CLSID, &INorvKeepAlive::IID, opened.PutVoid(), limits);
         if (RpcSucceeded(r)) {
             root = std::move(opened);
             RememberLocalAddress();
@@ -88,7 +108,14 @@ std::uint32_t CConnectionWorker::ThreadRoutine(const std::shared_ptr<Shared>& sh
         }
         if (commanded) {
             RpcResult result = 0;
-            switch (shared->command.load()) {
+            int command;
+            std::uint64_t number;
+            {
+                std::lock_guard lock(shared->commandLock);
+                command = shared->command;
+                number = shared->ulCommandNumber;
+            }
+            switch (command) {
             case WORKER_CMD_ATTACH:
                 result = shared->instance->RegisterThread();
                 if (RpcSucceeded(result)) {
@@ -112,21 +139,38 @@ std::uint32_t CConnectionWorker::ThreadRoutine(const std::shared_ptr<Shared>& sh
             default:
                 break;
             }
-            shared->commandResult = result;
-            shared->completionEvent.Set();
+            {
+                std::lock_guard lock(shared->commandLock);
+                shared->ulDoneNumber = number;
+                shared->doneResult = result;
+            }
+            shared->completed.notify_all();
         }
         shared->Probe();
     }
     return 0;
 }
 
-RpcResult CConnectionWorker::Send(EWorkerCommand command) {
+RpcResult CConnectionWorker::Send(EWorkerCommand command, std::uint32_t timeoutMs) {
     if (!m_thread) return CONN_E_NOT_STARTED;
-    m_shared->command = command;
+    // A year stands for no limit: the clock's arithmetic must not overflow.
+    const std::chrono::milliseconds limit = timeoutMs == RPC_INFINITE ? std::chrono::hours(24 * 365)
+                                                                       : std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock<std::timed_mutex> turn(m_shared->sendLock, std::defer_lock);
+    if (!turn.try_lock_until(deadline)) return RPC_E_CALL_TIMEOUT;
+    std::uint64_t number;
+    {
+        std::lock_guard lock(m_shared->commandLock);
+        m_shared->command = command;
+        number = ++m_shared->ulCommandNumber;
+    }
     m_shared->commandEvent.Set();
     if (const std::uint32_t worker = m_shared->threadId) m_instance->WakeThread(worker);
-    if (!m_shared->completionEvent.Wait(RPC_INFINITE)) return E_OUTOFMEMORY;
-    return m_shared->commandResult;
+    std::unique_lock lock(m_shared->commandLock);
+    if (!m_shared->completed.wait_until(lock, deadline, [&] { return m_shared->ulDoneNumber >= number; }))
+        return RPC_E_CALL_TIMEOUT;
+    return m_shared->doneResult;
 }
 
 RpcResult CConnectionWorker::StartThread() {
@@ -139,14 +183,14 @@ RpcResult CConnectionWorker::StartThread() {
     return 0;
 }
 
-void CConnectionWorker::StopThread() {
+void CConnectionWorker::StopThread(std::uint32_t deadline) {
     if (!m_thread) return;
-    Send(WORKER_CMD_SHUTDOWN);
-    if (m_thread->Join(WORKER_SHUTDOWN_WAIT_MS) != 0) {
+    Send(WORKER_CMD_SHUTDOWN, LeftUntil(deadline));
+    if (m_thread->Join(LeftUntil(deadline)) != 0) {
         // A thread stuck in a call is freed by stopping the instance under it; if even
         // that does not end it, it is left to itself with what it shares.
         m_instance->Stop();
-        m_thread->Join(WORKER_SHUTDOWN_WAIT_MS);
+        m_thread->Join(LeftUntil(deadline));
     }
     m_thread.reset();
 }
@@ -159,8 +203,8 @@ RpcResult CConnectionWorker::Start(std::int32_t localPort, IMessageTarget* notif
         if (RpcSucceeded(r)) r = factory ? m_instance->RegisterFactory(factory.Get()) : E_OUTOFMEMORY;
     if (RpcSucceeded(r)) r = StartThread();
     if (RpcSucceeded(r)) {
-        r = Send(WORKER_CMD_ATTACH);
-        if (RpcFailed(r)) StopThread();
+        r = Send(WORKER_CMD_ATTACH, WORKER_SHUTDOWN_WAIT_MS);
+        if (RpcFailed(r)) StopThread(RpcClockMs() + WORKER_SHUTDOWN_WAIT_MS);
     }
     if (RpcFailed(r)) {
         Reset();
@@ -182,8 +226,12 @@ void CConnectionWorker::Reset() {
 
 void CConnectionWorker::Stop() {
     if (!m_bStarted) return;
-    Disconnect();
-    StopThread();
+    // Everything together within WORKER_SHUTDOWN_WAIT_MS: an open under way is given
+    // up at once, and a thread stuck in a call is abandoned.
+    const std::uint32_t deadline = RpcClockMs() + WORKER_SHUTDOWN_WAIT_MS;
+    m_shared->abandonOpen = true;
+    ReleaseRoot(LeftUntil(deadline));
+    StopThread(deadline);
     Reset();
     m_bStarted = false;
 }
@@ -197,7 +245,7 @@ void CConnectionWorker::DetachCallingThread() {
     if (m_bStarted) m_instance->UnregisterThread();
 }
 
-RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port) {
+RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port, const std::atomic<bool>* cancel) {
     if (m_bConnected) return CONN_E_CONNECT_FAILED;
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -214,7 +262,13 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port)
     }
     m_shared->enginePort = port;
     m_lEnginePort = port;
-    const RpcResult r = Send(WORKER_CMD_OPEN_ROOT);
+    m_shared->ulConnectTimeoutMs = m_ulConnectTimeoutMs.load();
+    m_shared->abandonOpen = false;
+    // The open ends within the connect time-out or when the caller cancels, so
+    // this waits for its result: the thread uses the cancel flag until then.
+    m_shared->callerCancel = cancel;
+    const RpcResult r = Send(WORKER_CMD_OPEN_ROOT, RPC_INFINITE);
+    m_shared->callerCancel = nullptr;
     if (RpcFailed(r)) {
         std::lock_guard lock(m_shared->addressLock);
         m_shared->engineAddress.clear();
@@ -226,16 +280,23 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port)
     return 0;
 }
 
-RpcResult CConnectionWorker::Disconnect() {
+RpcResult CConnectionWorker::Disconnect() { return ReleaseRoot(WORKER_SHUTDOWN_WAIT_MS); }
+
+RpcResult CConnectionWorker::ReleaseRoot(std::uint32_t timeoutMs) {
     {
         std::lock_guard lock(m_shared->addressLock);
         m_shared->engineAddress.clear();
     }
     m_shared->enginePort = 0;
     m_lEnginePort = 0;
-    const RpcResult r = Send(WORKER_CMD_RELEASE_ROOT);
+    const RpcResult r = Send(WORKER_CMD_RELEASE_ROOT, timeoutMs);
     m_bConnected = false;
     return r;
+}
+
+std::uint32_t CConnectionWorker::LeftUntil(std::uint32_t deadline) {
+    const auto left = static_cast<std::int32_t>(deadline - RpcClockMs());
+    return left > 0 ? static_cast<std::uint32_t>(left) : 0;
 }
 
 RpcResult CConnectionWorker::CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) {

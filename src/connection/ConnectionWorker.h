@@ -37,7 +37,12 @@ public:
     void Stop();
     RpcResult AttachCallingThread();
     void DetachCallingThread();
-    RpcResult Connect(const std::string& host, std::int32_t port);
+    // Opens the engine's root object; fails with RPC_E_CONNECT_TIMEOUT or
+    // RPC_E_OPEN_TIMEOUT when the engine does not accept and answer within the
+    // connect time-out, and with RPC_E_OPEN_ABANDONED soon after *cancel turns true.
+    RpcResult Connect(const std::string& host, std::int32_t port, const std::atomic<bool>* cancel = nullptr);
+    void SetConnectTimeout(std::uint32_t timeoutMs) { m_ulConnectTimeoutMs = timeoutMs; }
+    std::uint32_t ConnectTimeout() const { return m_ulConnectTimeoutMs; }
     RpcResult Disconnect();
     RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out);
     // The local address of the connection to the engine (the address the engine
@@ -55,9 +60,13 @@ private:
     // thread that had to be abandoned never touches a destroyed worker.
     struct Shared;
     static std::uint32_t ThreadRoutine(const std::shared_ptr<Shared>& shared);
-    RpcResult Send(EWorkerCommand command);
+    // Runs a command on the worker thread and waits at most timeoutMs for its result.
+    RpcResult Send(EWorkerCommand command, std::uint32_t timeoutMs);
     RpcResult StartThread();
-    void StopThread();
+    // Ends the thread by the deadline (a RpcClockMs value), abandoning it if it must.
+    void StopThread(std::uint32_t deadline);
+    RpcResult ReleaseRoot(std::uint32_t timeoutMs);
+    static std::uint32_t LeftUntil(std::uint32_t deadline);
     // Stops the instance and starts over with fresh state.
     void Reset();
 
@@ -67,4 +76,5 @@ private:
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bConnected{false};
     std::int32_t m_lEnginePort = 0;
+    std::atomic<std::uint32_t> m_ulConnectTimeoutMs{RPC_DEFAULT_CONNECT_TIMEOUT_MS};
 };

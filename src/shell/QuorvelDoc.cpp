@@ -164,10 +164,11 @@ void CQuorvelDoc::StopLink() {
     m_worker.Stop();
 }
 
-RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, const std::string& name) {
+RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, const std::string& name,
+                               const std::atomic<bool>* cancel) {
     if (m_eConnectionState != CONNECTION_NONE) return E_FAIL;
     m_eConnectionState = CONNECTION_PENDING;
-    const RpcResult r = m_worker.Connect(address, port);
+    const RpcResult r = m_worker.Connect(address, port, cancel);
     if (RpcFailed(r)) {
         m_eConnectionState = CONNECTION_NONE;
         return r;

@@ -112,7 +112,8 @@ public:
     void StopLink() override;
     RpcResult AttachCallingThread() override { return m_worker.AttachCallingThread(); }
     void DetachCallingThread() override { m_worker.DetachCallingThread(); }
-    RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name) override;
+    RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name,
+                      const std::atomic<bool>* cancel = nullptr) override;
     void Disconnect() override;
     RpcResult GetEngineVersion(std::string* version) override;
     EConnectionState ConnectionState() const override { return m_eConnectionState; }

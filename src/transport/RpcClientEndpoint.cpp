@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -38,7 +39,33 @@ void CRpcClientEndpoint::CleanUp() {
     m_bStarted = false;
 }
 
-RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, const CRpcChannelHandlers* handlers) {
+namespace {
+
+// How often a connection that is under way looks at whether its caller gave up.
+constexpr int kConnectCheckMs = 20;
+
+// Waits for a non-blocking connect under way: 0 once connected, or the failure.
+RpcResult AwaitConnect(int fd, const SRpcOpenLimits& limits) {
+    const std::uint32_t start = RpcClockMs();
+    for (;;) {
+        if (limits.Abandoned()) return RPC_E_OPEN_ABANDONED;
+        const std::uint32_t left = RpcRemainingMs(limits.ulTimeoutMs, start);
+        if (left == 0) return RPC_E_CONNECT_TIMEOUT;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(left, kConnectCheckMs)));
+        if (ready < 0 && errno != EINTR) return RPC_E_CLIENT_SOCKET;
+        if (ready <= 0) continue;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return RPC_E_CLIENT_SOCKET;
+        return 0;
+    }
+}
+
+}  // namespace
+
+RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, const CRpcChannelHandlers* handlers,
+                                      const SRpcOpenLimits& limits) {
     std::lock_guard lock(m_lock);
     if (!address || !handlers) return RPC_E_INVALIDARG;
     if (!m_bStarted) {
@@ -56,14 +83,15 @@ RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, co
     m_socket = CRpcSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_socket.IsValid()) return RPC_E_CLIENT_SOCKET;
     RpcSetNoDelay(m_socket.Fd(), m_nDelayFlag == 0);
-    int rc;
-    do {
-        rc = ::connect(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    // Never a blocking connect: a peer that does not answer would hold the caller
+    // for as long as the system keeps trying.
+    RpcResult r = RpcSetNonBlocking(m_socket.Fd()) ? 0 : RPC_E_CLIENT_SOCKET;
+    if (RpcSucceeded(r) && ::connect(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
+        r = errno == EINPROGRESS || errno == EINTR ? AwaitConnect(m_socket.Fd(), limits) : RPC_E_CLIENT_SOCKET;
+    if (RpcFailed(r)) {
         m_socket.Close();
         m_lPort = -1;
-        return RPC_E_CLIENT_SOCKET;
+        return r;
     }
 
     m_channel.reset(new (std::nothrow) CRpcChannel(std::move(m_socket)));

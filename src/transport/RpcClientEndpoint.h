@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "transport/RpcChannel.h"
+#include "transport/RpcOpenLimits.h"
 #include "transport/RpcResult.h"
 #include "transport/RpcSocket.h"
 
@@ -22,8 +23,11 @@ public:
 
     RpcResult Start();
     void CleanUp();
-    // Connects, blocking, to a dotted IPv4 address; names are resolved by the caller.
-    RpcResult Connect(const char* address, std::int32_t port, const CRpcChannelHandlers* handlers);
+    // Connects to a dotted IPv4 address (names are resolved by the caller), waiting
+    // at most the limits' time: RPC_E_CONNECT_TIMEOUT, or RPC_E_OPEN_ABANDONED when
+    // the caller gives up first.
+    RpcResult Connect(const char* address, std::int32_t port, const CRpcChannelHandlers* handlers,
+                      const SRpcOpenLimits& limits = {});
     void Disconnect();
     bool IsConnected();
     const char* PeerAddress();

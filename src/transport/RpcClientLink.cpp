@@ -34,12 +34,12 @@ void CRpcClientLink::Stop() {
     m_endpoint.CleanUp();
 }
 
-RpcResult CRpcClientLink::Connect(const char* address, std::int32_t port) {
+RpcResult CRpcClientLink::Connect(const char* address, std::int32_t port, const SRpcOpenLimits& limits) {
     const CRpcChannelHandlers handlers = Handlers();
-    return m_endpoint.Connect(address, port, &handlers);
+    return m_endpoint.Connect(address, port, &handlers, limits);
 }
 
-RpcResult CRpcClientLink::Open(const GUID& clsid, std::uint32_t timeoutMs) {
+RpcResult CRpcClientLink::Open(const GUID& clsid, std::uint32_t timeoutMs, const SRpcOpenLimits& limits) {
     auto open = CRpcBuffer::Create(RPC_LINK_HEADER_SIZE + RPC_CLSID_SIZE, true);
     if (!open) return RPC_E_OUTOFMEMORY;
     RpcStore32(open->Payload(), LINK_OPEN);
@@ -60,6 +60,7 @@ RpcResult CRpcClientLink::Open(const GUID& clsid, std::uint32_t timeoutMs) {
     for (;;) {
         m_endpoint.Poll();
         if (m_bOpenSettled) return m_lOpenResult;
+        if (limits.Abandoned()) break;
         const std::uint32_t elapsed = RpcClockMs() - start;
         if (elapsed > timeoutMs) break;
         const std::uint32_t pause = std::min<std::uint32_t>(kOpenCheckMs, timeoutMs - elapsed + 1);
@@ -72,7 +73,7 @@ RpcResult CRpcClientLink::Open(const GUID& clsid, std::uint32_t timeoutMs) {
         }
     }
     m_bOpenWait = false;
-    return RPC_E_OPEN_TIMEOUT;
+    return limits.Abandoned() ? RPC_E_OPEN_ABANDONED : RPC_E_OPEN_TIMEOUT;
 }
 
 RpcResult CRpcClientLink::SendAsClient(const void* data, std::uint32_t length, std::uint32_t mode) {

@@ -15,11 +15,11 @@ public:
 
     RpcResult Start() override;
     void Stop() override;
-    RpcResult Connect(const char* address, std::int32_t port);
+    RpcResult Connect(const char* address, std::int32_t port, const SRpcOpenLimits& limits = {});
     // Sends LINK_OPEN and waits for the first link message, polling the endpoint
-    // itself. The result is the status that came back, RPC_E_BAD_OPEN_ANSWER, or
-    // RPC_E_OPEN_TIMEOUT.
-    RpcResult Open(const GUID& clsid, std::uint32_t timeoutMs);
+    // itself. The result is the status that came back, RPC_E_BAD_OPEN_ANSWER,
+    // RPC_E_OPEN_TIMEOUT, or RPC_E_OPEN_ABANDONED when the limits' caller gave up.
+    RpcResult Open(const GUID& clsid, std::uint32_t timeoutMs, const SRpcOpenLimits& limits = {});
     void SetBindingId(std::uint32_t id) { m_ulBindingId = id; }
     // What the first link message after LINK_OPEN says about the open.
     static RpcResult OpenResultOf(CRpcBuffer* frame);

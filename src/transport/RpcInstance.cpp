@@ -137,6 +137,11 @@ std::uint32_t CRpcInstance::NewBindingId() {
 }
 
 RpcResult CRpcInstance::OpenRemote(const CRpcAddress* address, const GUID* clsid, const GUID* iid, void** out) {
+    return OpenRemote(address, clsid, iid, out, SRpcOpenLimits{});
+}
+
+RpcResult CRpcInstance::OpenRemote(const CRpcAddress* address, const GUID* clsid, const GUID* iid, void** out,
+                                   const SRpcOpenLimits& limits) {
     if (!address || !clsid || !out) return RPC_E_INVALIDARG;
     if (!CallingContext()) return RPC_E_THREAD_NOT_REGISTERED;
     // Without the I/O thread nobody would ever read the object's answers.
@@ -158,9 +163,15 @@ RpcResult CRpcInstance::OpenRemote(const CRpcAddress* address, const GUID* clsid
     // connection for as long as an unreachable peer takes to refuse.
     char peer[sizeof address->szAddress + 1] = {};
     std::copy_n(address->szAddress, sizeof address->szAddress, peer);
-    r = link->Connect(peer, address->lPort);
+    const std::uint32_t start = RpcClockMs();
+    const auto within = [&](std::uint32_t own) {
+        return std::min(own, RpcRemainingMs(limits.ulTimeoutMs, start));
+    };
+    SRpcOpenLimits connecting = limits;
+    connecting.ulTimeoutMs = within(m_ulConnectTimeoutMs);
+    r = link->Connect(peer, address->lPort, connecting);
     if (RpcFailed(r)) return fail(r);
-    r = link->Open(*clsid, m_ulOpenTimeoutMs);
+    r = link->Open(*clsid, within(m_ulOpenTimeoutMs), limits);
     if (r != RPC_S_OK)
         // A status that is neither S_OK nor a failure would pass a caller's failure
         // test with no object behind it; it is a malformed answer.

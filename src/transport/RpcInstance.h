@@ -18,6 +18,7 @@
 #include "transport/RpcFactoryRegistry.h"
 #include "transport/RpcInterfaces.h"
 #include "transport/RpcLinkHost.h"
+#include "transport/RpcOpenLimits.h"
 #include "transport/RpcServerEndpoint.h"
 #include "transport/RpcThread.h"
 #include "transport/RpcThreadContext.h"
@@ -34,6 +35,8 @@ struct CRpcAddress {
 };
 
 inline constexpr std::uint32_t RPC_DEFAULT_OPEN_TIMEOUT_MS = 60000;
+// Ours: how long a peer may take to accept a connection.
+inline constexpr std::uint32_t RPC_DEFAULT_CONNECT_TIMEOUT_MS = 10000;
 inline constexpr std::uint32_t RPC_FIRST_CALL_ID = 0xF0000000u;
 inline constexpr std::uint32_t RPC_DEFAULT_CALL_TIMEOUT_MS = 5000;
 
@@ -48,6 +51,10 @@ public:
     RpcResult RegisterThread(std::uint32_t reserved = 0);
     void UnregisterThread();
     RpcResult OpenRemote(const CRpcAddress* address, const GUID* clsid, const GUID* iid, void** out);
+    // Ours: the same within the limits: the connection and the open exchange
+    // together take at most their time, and end early when their caller gives up.
+    RpcResult OpenRemote(const CRpcAddress* address, const GUID* clsid, const GUID* iid, void** out,
+                         const SRpcOpenLimits& limits);
     RpcResult Pump();
     // Waits for a message for the calling thread and processes its queue. 0 after a
     // wake-up; RPC_E_DISCONNECTED when the binding's connection is gone or the
@@ -71,6 +78,8 @@ public:
     // Ours: a test may shorten the open time-out; the listening port actually bound.
     void SetOpenTimeout(std::uint32_t timeoutMs) { m_ulOpenTimeoutMs = timeoutMs; }
     std::uint32_t OpenTimeout() const { return m_ulOpenTimeoutMs; }
+    void SetConnectTimeout(std::uint32_t timeoutMs) { m_ulConnectTimeoutMs = timeoutMs; }
+    std::uint32_t ConnectTimeout() const { return m_ulConnectTimeoutMs; }
     // How long a proxy waits for the answer to a two-way call before it fails the
     // call with RPC_E_CALL_TIMEOUT; RPC_INFINITE waits until the connection closes.
     void SetCallTimeout(std::uint32_t timeoutMs) { m_ulCallTimeoutMs = timeoutMs; }
@@ -129,5 +138,6 @@ private:
     std::uint32_t m_ulNextCallId = RPC_FIRST_CALL_ID;
     std::uint32_t m_ulNextBindingId = 1;
     std::atomic<std::uint32_t> m_ulOpenTimeoutMs{RPC_DEFAULT_OPEN_TIMEOUT_MS};
+    std::atomic<std::uint32_t> m_ulConnectTimeoutMs{RPC_DEFAULT_CONNECT_TIMEOUT_MS};
     std::atomic<std::uint32_t> m_ulCallTimeoutMs{RPC_DEFAULT_CALL_TIMEOUT_MS};
 };

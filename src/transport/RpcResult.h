@@ -32,6 +32,8 @@ inline constexpr RpcResult RPC_E_SERVER_NOT_LISTENING = RpcCode(0x82025021);
 inline constexpr RpcResult RPC_E_CLIENT_CONNECTED = RpcCode(0x82035000);
 inline constexpr RpcResult RPC_E_CLIENT_SOCKET = RpcCode(0x82035014);
 inline constexpr RpcResult RPC_E_CLIENT_NOT_CONNECTED = RpcCode(0x82035020);
+// Ours: the peer did not accept the connection within the time allowed.
+inline constexpr RpcResult RPC_E_CONNECT_TIMEOUT = RpcCode(0x82035004);
 inline constexpr RpcResult RPC_E_NOT_SUPPORTED = RpcCode(0x82044001);
 inline constexpr RpcResult RPC_E_INSTANCE_STARTED = RpcCode(0x82045000);
 inline constexpr RpcResult RPC_E_THREAD_NOT_REGISTERED = RpcCode(0x82045001);
@@ -40,6 +42,8 @@ inline constexpr RpcResult RPC_E_NO_OWNER_THREAD = RpcCode(0x82045009);
 // A two-way call got no answer within the instance's call time-out (ours: the
 // peer may be stopped at a breakpoint, and no caller may hang on it for good).
 inline constexpr RpcResult RPC_E_CALL_TIMEOUT = RpcCode(0x8204500A);
+// Ours: the caller gave up on an open before it was done.
+inline constexpr RpcResult RPC_E_OPEN_ABANDONED = RpcCode(0x8204500B);
 inline constexpr RpcResult RPC_E_BAD_OPEN_ANSWER = RpcCode(0x8204FFFF);
 inline constexpr RpcResult RPC_E_NO_FACTORY = RpcCode(0x8205501D);
 inline constexpr RpcResult RPC_E_UNKNOWN_CLASS = RpcCode(0x8206501D);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "shell/QuorvelDoc.h"
 #include "support/RawPeer.h"
 #include "support/RunningSimulator.h"
+#include "support/SilentListener.h"
 
 namespace {
 
@@ -169,6 +172,41 @@ TEST_F(Cli, TheEngineIsToldTheAddressItSeesTheToolAt) {
     const std::string traced{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(traced.find("INorvMonitorManager.SetQuorvelAddress 10.77.0.1 "), std::string::npos) << traced;
     EXPECT_EQ(traced.find("SetQuorvelAddress 127."), std::string::npos) << "never a loopback address";
+}
+
+TEST_F(Cli, AnEngineThatNeverAnswersEndsTheAttemptWithOneLine) {
+    CSilentListener silent;
+    std::string out;
+    EXPECT_EQ(Run("connect --address 127.0.0.1 --port " + silent.PortText() + " --local-port 0 --connect-timeout 0.5",
+                  &out),
+              4);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("did not answer within 0.5 s"), std::string::npos) << out;
+    EXPECT_EQ(Run("connect --address 127.0.0.1 --port 1 --connect-timeout -3"), 2);
+}
+
+TEST_F(Cli, AnInterruptEndsAConnectionAttempt) {
+    CSilentListener silent;
+    const std::string command = "XDG_CONFIG_HOME='" + (home / "config").string() + "' exec '" QUORVEL_CLI "' connect" +
+                                " --address 127.0.0.1 --port " + silent.PortText() + " --local-port 0 > '" +
+                                (home / "out").string() + "' 2>&1";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) ::kill(child, SIGKILL), ::waitpid(child, &status, 0);
+    ASSERT_EQ(ended, child) << "it ended on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 }  // namespace

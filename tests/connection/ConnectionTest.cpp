@@ -16,6 +16,7 @@
 #include "support/FakeEngine.h"
 #include "support/RawPeer.h"
 #include "support/RunningSimulator.h"
+#include "support/SilentListener.h"
 #include "support/ServingPeer.h"
 
 namespace {
@@ -128,6 +129,46 @@ TEST_F(Connection, WorkerStartAttachConnectAndDisconnect) {
     EXPECT_FALSE(worker.IsStarted());
     EXPECT_EQ(worker.Start(0, &frame), 0) << "started again after a stop";
     worker.Stop();
+}
+
+// An engine that never answers: the connection gives up within its time-out; a
+// second caller meanwhile waits its turn and gets its own result; a stop under way
+// ends the attempt and is done within its bound.
+TEST_F(Connection, AnEngineThatNeverAnswersHoldsNobodyForLong) {
+    CSilentListener silent;
+    CConnectionWorker& worker = document->Worker();
+    ASSERT_EQ(worker.Start(0, &frame), 0);
+    worker.SetConnectTimeout(400);
+    auto connecting = std::async(std::launch::async, [&] { return worker.Connect("127.0.0.1", silent.Port()); });
+    std::this_thread::sleep_for(50ms);  // the open is under way
+    EXPECT_EQ(worker.Disconnect(), 0) << "its own result, after the connect's turn";
+    EXPECT_EQ(connecting.get(), RPC_E_OPEN_TIMEOUT);
+    EXPECT_FALSE(worker.IsConnected());
+
+    worker.SetConnectTimeout(60000);
+    connecting = std::async(std::launch::async, [&] { return worker.Connect("127.0.0.1", silent.Port()); });
+    std::this_thread::sleep_for(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    worker.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "a stop is bounded";
+    EXPECT_EQ(connecting.get(), RPC_E_OPEN_ABANDONED);
+    EXPECT_FALSE(worker.IsStarted());
+}
+
+TEST_F(Connection, CancellingTheProcedureEndsAConnectionUnderWay) {
+    CSilentListener silent;
+    std::atomic<bool> cancel{false};
+    auto procedure = std::async(std::launch::async, [&] {
+        return RunConnectProcedure(*document, Record(silent.PortText()), cancel);
+    });
+    std::this_thread::sleep_for(200ms);
+    cancel = true;
+    ASSERT_EQ(procedure.wait_for(1s), std::future_status::ready) << "within a second of Cancel";
+    const ConnectOutcome outcome = procedure.get();
+    EXPECT_TRUE(outcome.bCancelled);
+    EXPECT_EQ(outcome.nErrorText, 0);
+    EXPECT_EQ(document->ConnectionState(), CONNECTION_NONE);
+    EXPECT_FALSE(document->Worker().IsStarted()) << "the link started for the attempt is stopped";
 }
 
 TEST_F(Connection, TheProcedureConnectsAndTheVersionMatches) {

@@ -12,6 +12,7 @@
 #include "support/EchoObject.h"
 #include "support/RawPeer.h"
 #include "support/ServingPeer.h"
+#include "support/SilentListener.h"
 #include "transport/RpcFrame.h"
 
 namespace {
@@ -250,6 +251,43 @@ TEST_F(InstanceTest, OpenTimesOutOnlyAtItsTimeOutEvenWhenTheServerCloses) {
         EXPECT_GE(Clock::now() - start, 300ms) << (serverCloses ? "server closed" : "server silent");
         peer.get();
     }
+}
+
+// A peer that never accepts or never answers holds an open only as long as its
+// limits allow, and a caller that gives up ends the wait at once.
+TEST_F(InstanceTest, AnOpenEndsWithinItsLimitsOrWhenItsCallerGivesUp) {
+    CallingPeer quorvel;
+    CSilentListener silent;
+    CRpcAddress address{};
+    std::snprintf(address.szAddress, sizeof address.szAddress, "127.0.0.1");
+    address.lPort = silent.Port();
+    const auto open = [&](const SRpcOpenLimits& limits, std::chrono::milliseconds* took) {
+        RpcPtr<ITestEcho> echo;
+        const auto start = Clock::now();
+        const RpcResult r =
+            quorvel.Instance()->OpenRemote(&address, &CLSID_TestEcho, &IID_ITestEcho, echo.PutVoid(), limits);
+        *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_FALSE(echo);
+        return r;
+    };
+    std::chrono::milliseconds took{};
+    // Taken by the system, never answered: the open exchange times out.
+    EXPECT_EQ(open({300, {}}, &took), RPC_E_OPEN_TIMEOUT);
+    EXPECT_LT(took, 3s);
+    // Not even taken: the connection times out.
+    silent.FillBacklog();
+    EXPECT_EQ(open({300, {}}, &took), RPC_E_CONNECT_TIMEOUT);
+    EXPECT_LT(took, 3s);
+    // Given up on: ends soon after, long before its time-out.
+    std::atomic<bool> cancel{false};
+    auto giveUp = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(100ms);
+        cancel = true;
+    });
+    EXPECT_EQ(open({60000, [&] { return cancel.load(); }}, &took), RPC_E_OPEN_ABANDONED);
+    EXPECT_LT(took, 2s);
+    giveUp.get();
+    EXPECT_EQ(quorvel.Instance()->BindingCount(), 0u);
 }
 
 TEST_F(InstanceTest, OpenArgumentAndRegistrationErrors) {

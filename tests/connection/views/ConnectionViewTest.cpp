@@ -96,10 +96,11 @@ public:
         m_document.DetachCallingThread();
         ++m_detaches;
     }
-    RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name) override {
+    RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name,
+                      const std::atomic<bool>* cancel) override {
         ++m_connects;
         Hold(AT_CONNECT);
-        return m_document.Connect(address, port, name);
+        return m_document.Connect(address, port, name, cancel);
     }
     void Disconnect() override { m_document.Disconnect(); }
     RpcResult GetEngineVersion(std::string* version) override { return m_document.GetEngineVersion(version); }
@@ -184,7 +185,7 @@ private slots:
     void dialogShowsTheErrorWhenTheLocalPortIsTaken();
     void dialogClosesItselfOnceConnected();
     void progressBarSweepsWhileTheProcedureRuns();
-    void cancelInsideTheConnectCallLetsItFinish();
+    void cancelInsideTheConnectCallEndsTheAttempt();
     void cancelBeforeTheConnectCallStopsTheLink();
     void closingAbandonsAProcedureThatHangs();
     void connectAndDisconnectFromTheToolbar();
@@ -522,7 +523,10 @@ void ConnectionViewTest::progressBarSweepsWhileTheProcedureRuns() {
     QCOMPARE(project.document.ConnectionState(), CONNECTION_ESTABLISHED);
 }
 
-void ConnectionViewTest::cancelInsideTheConnectCallLetsItFinish() {
+// A connect call under way gives up when the user cancels (an engine that never
+// answers must not keep the user waiting): the attempt ends as a cancel before the
+// call does.
+void ConnectionViewTest::cancelInsideTheConnectCallEndsTheAttempt() {
     RunningSimulator sim;
     Project project;
     CGatedDocument gated(project.document, CGatedDocument::AT_CONNECT);
@@ -537,9 +541,15 @@ void ConnectionViewTest::cancelInsideTheConnectCallLetsItFinish() {
     QVERIFY(dialog.IsBusy());
 
     gated.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kOutcomeTimeoutMs);
-    QCOMPARE(project.document.ConnectionState(), CONNECTION_ESTABLISHED);
-    QVERIFY(project.document.Worker().IsConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), 1000);
+    QApplication::processEvents();
+    QCOMPARE(gated.Connects(), 1);
+    QCOMPARE(project.document.ConnectionState(), CONNECTION_NONE);
+    QVERIFY(!project.document.Worker().IsStarted());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.StatusText(), QString("Canceling..."));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
 }
 
 void ConnectionViewTest::cancelBeforeTheConnectCallStopsTheLink() {
