@@ -81,7 +81,10 @@ struct CConnectionWorker::Shared {
     void Probe() {
         const std::uint32_t now = RpcClockMs();
         if (!root || now - lastProbe <= WORKER_PROBE_INTERVAL_MS) return;
-        if (RpcFailed(root->IsAlive()))
+        // Only a connection that is closed or failed is lost. An engine that does not
+        // answer in time may be stopped at a breakpoint: it is asked again later.
+        const RpcResult r = root->IsAlive();
+        if (RpcFailed(r) && r != RPC_E_CALL_TIMEOUT)
             if (IMessageTarget* target = notifyTarget.load()) target->PostMessage(UM_CONNECTION_LOST, 0, 0);
         lastProbe = RpcClockMs();
     }

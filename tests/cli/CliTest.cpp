@@ -209,4 +209,33 @@ TEST_F(Cli, AnInterruptEndsAConnectionAttempt) {
     EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
+// A game stopped at a breakpoint for half a minute keeps its connection: once it
+// runs again its notifications flow without a reconnect.
+TEST_F(Cli, APausedEngineKeepsItsConnection) {
+    const std::string out = (home / "out").string(), err = (home / "err").string();
+    const std::string script =
+        "'" QUORVEL_NORVSIM "' --port 13778 --event-rate 20 > /dev/null 2>&1 & sim=$!\n"
+        "sleep 0.5\n"
+        "XDG_CONFIG_HOME='" + (home / "config").string() + "' '" QUORVEL_CLI "' connect --address 127.0.0.1"
+        " --port 13778 --local-port 0 --log events --json --for-seconds 38 > '" + out + "' 2> '" + err + "' & cli=$!\n"
+        "sleep 3\n"
+        "kill -STOP $sim; sleep 30; wc -l < '" + out + "' > '" + out + ".paused'; kill -CONT $sim\n"
+        "wait $cli; status=$?\n"
+        "kill -INT $sim; wait $sim\n"
+        "exit $status\n";
+    { std::ofstream(home / "pause.sh") << script; }
+    const int status = std::system(("sh '" + (home / "pause.sh").string() + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream errors(err);
+    const std::string said{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_EQ(said.find("lost"), std::string::npos) << said;
+    std::size_t paused = 0, total = 0;
+    std::ifstream(out + ".paused") >> paused;
+    std::ifstream lines(out);
+    for (std::string line; std::getline(lines, line);) ++total;
+    EXPECT_GT(paused, 0u) << "events before the pause";
+    EXPECT_GT(total, paused + 20) << "events flow again after it";
+}
+
 }  // namespace
