@@ -19,9 +19,8 @@ struct Files {
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         project = (dir / "input.qvl").string();
-        store = (dir / "store.xml").string();
     }
-    std::string project, store;
+    std::string project;
 };
 
 Files& TheFiles() {
@@ -37,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(files.project, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    static CKeyStore store(files.store);
-    CQuorvelDoc document(store);
+    // In memory: clearing a project saves the connection records, and a file write
+    // per input would make this target a hundred times slower.
+    static CKeyStore store("");
+    // One document for the run, as the application keeps one: each open clears it.
+    static CQuorvelDoc document(store);
     document.OnOpenDocument(files.project);
     if (document.ViewerDocKinds().size() != 9 || !document.GetCommander(COMMANDER_VOICES)) __builtin_trap();
     return 0;

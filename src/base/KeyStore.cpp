@@ -110,6 +110,7 @@ CKeyStore& CKeyStore::User() {
 
 bool CKeyStore::Reload() {
     m_root = std::make_unique<Key>();
+    if (m_csPath.empty()) return true;  // kept in memory only
     pugi::xml_document document;
     if (!document.load_file(m_csPath.c_str())) return false;
     pugi::xml_node root = document.child("QuorvelKeyStore");
@@ -119,6 +120,7 @@ bool CKeyStore::Reload() {
 }
 
 bool CKeyStore::Save() {
+    if (m_csPath.empty()) return true;
     const auto slash = m_csPath.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(m_csPath.substr(0, slash))) return false;
     pugi::xml_document document;

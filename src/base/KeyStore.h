@@ -15,6 +15,8 @@
 
 class CKeyStore {
 public:
+    // The store kept in that file; with an empty path, a store in memory only, which
+    // reads and writes no file (for tools that must leave the user's store alone).
     explicit CKeyStore(std::string filePath);
     ~CKeyStore();
     CKeyStore(const CKeyStore&) = delete;
