@@ -116,7 +116,7 @@ struct TRpcCodec<TRpcArray<T>> {
         if (RpcFailed(s.Read32(count).Status())) return RPC_E_READ_PAST_END;
         // A count the message cannot hold is refused before anything is allocated.
         if (count > s.Remaining() / TRpcCodec<T>::kMinWireSize) return RPC_E_READ_PAST_END;
-        if (!a.Allocate(count)) return E_OUTOFMEMORY;
+        if (!s.TakeDecodeBudget(std::uint64_t{count} * sizeof(T)) || !a.Allocate(count)) return E_OUTOFMEMORY;
         for (T& item : a) {
             const RpcResult r = TRpcCodec<T>::Read(s, item);
             if (RpcFailed(r)) {

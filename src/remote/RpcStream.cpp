@@ -91,6 +91,7 @@ CRpcStream& CRpcStream::Append(const CRpcStream& other) {
 
 RpcResult CRpcStream::Attach(const void* source, std::uint32_t n, bool copy) {
     if (!source) return E_INVALIDARG;
+    m_ulDecodeBudget = RPC_MAX_DECODED_BYTES;
     if (copy) {
         if (!m_bOwned) {
             m_pData = nullptr;

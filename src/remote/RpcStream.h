@@ -10,6 +10,9 @@
 #include "transport/RpcResult.h"
 
 inline constexpr std::uint32_t RPC_STREAM_GROWTH_STEP = 512;
+// The most that decoding one message may allocate (ours): a frame holds at most
+// 16 MiB, but its records can decode to many times their wire size.
+inline constexpr std::uint64_t RPC_MAX_DECODED_BYTES = std::uint64_t{64} << 20;
 inline constexpr std::uint32_t RPC_FIXED_TEXT_SIZE = 255;
 
 struct CRpcCallHeader {
@@ -55,6 +58,14 @@ public:
     CRpcStream& ReadCallHeader(CRpcCallHeader& h);
     std::uint32_t Remaining() const { return m_ulFree; }
     const std::uint8_t* Cursor() const { return m_pCursor; }
+    // What decoding the attached bytes may allocate, in total: a few wire bytes can
+    // stand for a large record, so a count that the bytes can hold is not yet a
+    // count that memory should. False, and nothing taken, past the budget.
+    bool TakeDecodeBudget(std::uint64_t bytes) {
+        if (bytes > m_ulDecodeBudget) return false;
+        m_ulDecodeBudget -= bytes;
+        return true;
+    }
 
     RpcResult Rewind(std::uint32_t growthStep = RPC_STREAM_GROWTH_STEP);
     void Reset();
@@ -78,4 +89,5 @@ private:
     std::uint32_t m_ulGrowthStep = RPC_STREAM_GROWTH_STEP;
     bool m_bOwned = true;
     RpcResult m_lStatus = 0;
+    std::uint64_t m_ulDecodeBudget = RPC_MAX_DECODED_BYTES;
 };

@@ -92,24 +92,24 @@ void CRpcClientLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
     }
     LinkMessage message;
     if (!ParseLinkMessage(frame, &message)) return;
-    std::size_t queued = 0;
+    SRpcQueueLoad load;
     switch (message.ulKind) {
     case LINK_CALL:
-        m_pHost->PostToOwner(m_ulBindingId, MSG_ANSWER, frame, message.ulOffset, message.ulLength, &queued);
+        m_pHost->PostToOwner(m_ulBindingId, MSG_ANSWER, frame, message.ulOffset, message.ulLength, &load);
         break;
     case LINK_CALL_MODE1:
     case LINK_CALL_ONEWAY:
-        m_pHost->PostToOwner(m_ulBindingId, MSG_NOTIFY, frame, message.ulOffset, message.ulLength, &queued);
+        m_pHost->PostToOwner(m_ulBindingId, MSG_NOTIFY, frame, message.ulOffset, message.ulLength, &load);
         break;
     default:
         break;
     }
-    if (queued >= RPC_QUEUE_HIGH_WATER) m_endpoint.SetReceivePaused(true);
+    if (load.High()) m_endpoint.SetReceivePaused(true);
 }
 
 void CRpcClientLink::Poll() {
     m_endpoint.Poll();
-    if (m_endpoint.IsReceivePaused() && m_pHost->OwnerQueueLength(m_ulBindingId) <= RPC_QUEUE_LOW_WATER)
+    if (m_endpoint.IsReceivePaused() && m_pHost->OwnerQueueLoad(m_ulBindingId).Low())
         m_endpoint.SetReceivePaused(false);
 }
 

@@ -243,7 +243,7 @@ void CRpcInstance::RemoveLink(CRpcLink* link) {
 }
 
 RpcResult CRpcInstance::PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame,
-                                    std::uint32_t offset, std::uint32_t length, std::size_t* queued) {
+                                    std::uint32_t offset, std::uint32_t length, SRpcQueueLoad* load) {
     RpcPtr<CRpcThreadContext> context;
     RpcPtr<CRpcBinding> target;
     {
@@ -258,17 +258,17 @@ RpcResult CRpcInstance::PostToOwner(std::uint32_t bindingId, ERpcMessageKind kin
     auto message = RpcPtr<CRpcQueuedMessage>::Adopt(
         new (std::nothrow) CRpcQueuedMessage(kind, target.Get(), frame, offset, length));
     if (!message) return RPC_E_OUTOFMEMORY;
-    const std::size_t waiting = context->Post(std::move(message));
-    if (queued) *queued = waiting;
+    const SRpcQueueLoad waiting = context->Post(std::move(message));
+    if (load) *load = waiting;
     return RPC_S_OK;
 }
 
-std::size_t CRpcInstance::OwnerQueueLength(std::uint32_t bindingId) {
+SRpcQueueLoad CRpcInstance::OwnerQueueLoad(std::uint32_t bindingId) {
     Lock lock(m_lock);
     auto binding = m_bindings.find(bindingId);
-    if (binding == m_bindings.end()) return 0;
+    if (binding == m_bindings.end()) return {};
     auto owner = m_threads.find(binding->second->m_ulOwnerThreadId);
-    return owner == m_threads.end() ? 0 : owner->second->QueueLength();
+    return owner == m_threads.end() ? SRpcQueueLoad{} : owner->second->QueueLoad();
 }
 
 void CRpcInstance::WakeOwner(std::uint32_t bindingId) {

@@ -95,7 +95,8 @@ public:
     void WakeThread(std::uint32_t threadId);
 
     // How many messages wait for the thread that owns the binding.
-    std::size_t OwnerQueueLength(std::uint32_t bindingId) override;
+    std::size_t OwnerQueueLength(std::uint32_t bindingId) { return OwnerQueueLoad(bindingId).ulMessages; }
+    SRpcQueueLoad OwnerQueueLoad(std::uint32_t bindingId) override;
 
 private:
     CRpcInstance();
@@ -108,7 +109,7 @@ private:
     void CloseBinding(CRpcServerLink* link, std::uint32_t bindingId) override;
     void RemoveLink(CRpcLink* link) override;
     RpcResult PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame, std::uint32_t offset,
-                          std::uint32_t length, std::size_t* queued) override;
+                          std::uint32_t length, SRpcQueueLoad* load) override;
     void WakeOwner(std::uint32_t bindingId) override;
     RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) override;
 

@@ -16,19 +16,30 @@ class CRpcChannel;
 class CRpcLink;
 class CRpcServerLink;
 
-// A connection stops being read while its owner thread has this many messages
-// waiting, and is read again once the thread has worked them down to the second.
+// A connection stops being read while its owner thread has this many messages, or
+// this many bytes of them, waiting, and is read again once the thread has worked
+// them down to the second figures: a peer cannot make us hold more than that.
 inline constexpr std::size_t RPC_QUEUE_HIGH_WATER = 4096;
 inline constexpr std::size_t RPC_QUEUE_LOW_WATER = 2048;
+inline constexpr std::size_t RPC_QUEUE_HIGH_WATER_BYTES = std::size_t{64} << 20;
+inline constexpr std::size_t RPC_QUEUE_LOW_WATER_BYTES = std::size_t{32} << 20;
+
+// What waits in a thread's queue.
+struct SRpcQueueLoad {
+    std::size_t ulMessages = 0;
+    std::size_t ulBytes = 0;
+    bool High() const { return ulMessages >= RPC_QUEUE_HIGH_WATER || ulBytes >= RPC_QUEUE_HIGH_WATER_BYTES; }
+    bool Low() const { return ulMessages <= RPC_QUEUE_LOW_WATER && ulBytes <= RPC_QUEUE_LOW_WATER_BYTES; }
+};
 
 struct IRpcLinkHost {
     virtual RpcResult AcceptOpen(CRpcServerLink* link, const GUID& clsid) = 0;
     virtual void CloseBinding(CRpcServerLink* link, std::uint32_t bindingId) = 0;
     virtual void RemoveLink(CRpcLink* link) = 0;
-    // *queued tells how many messages wait in the owner's queue afterwards.
+    // *load tells what waits in the owner's queue afterwards.
     virtual RpcResult PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame,
-                                  std::uint32_t offset, std::uint32_t length, std::size_t* queued) = 0;
-    virtual std::size_t OwnerQueueLength(std::uint32_t bindingId) = 0;
+                                  std::uint32_t offset, std::uint32_t length, SRpcQueueLoad* load) = 0;
+    virtual SRpcQueueLoad OwnerQueueLoad(std::uint32_t bindingId) = 0;
     virtual void WakeOwner(std::uint32_t bindingId) = 0;
     virtual RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) = 0;
 

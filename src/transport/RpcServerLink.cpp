@@ -34,9 +34,9 @@ void CRpcServerLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
     case LINK_CALL:
     case LINK_CALL_ONEWAY: {
         if (!m_binding) break;
-        std::size_t queued = 0;
-        m_pHost->PostToOwner(m_binding->m_ulId, MSG_REQUEST, frame, message.ulOffset, message.ulLength, &queued);
-        if (queued >= RPC_QUEUE_HIGH_WATER && m_pChannel) m_pChannel->SetReceivePaused(true);
+        SRpcQueueLoad load;
+        m_pHost->PostToOwner(m_binding->m_ulId, MSG_REQUEST, frame, message.ulOffset, message.ulLength, &load);
+        if (load.High() && m_pChannel) m_pChannel->SetReceivePaused(true);
         break;
     }
     default:
@@ -46,7 +46,7 @@ void CRpcServerLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
 
 void CRpcServerLink::Poll() {
     if (m_pChannel && m_pChannel->IsReceivePaused() &&
-        (!m_binding || m_pHost->OwnerQueueLength(m_binding->m_ulId) <= RPC_QUEUE_LOW_WATER))
+        (!m_binding || m_pHost->OwnerQueueLoad(m_binding->m_ulId).Low()))
         m_pChannel->SetReceivePaused(false);
 }
 

@@ -6,17 +6,18 @@
 
 CRpcThreadContext::CRpcThreadContext() { m_pending.reserve(128); }
 
-std::size_t CRpcThreadContext::Post(RpcPtr<CRpcQueuedMessage> message) {
-    std::size_t queued;
+SRpcQueueLoad CRpcThreadContext::Post(RpcPtr<CRpcQueuedMessage> message) {
+    SRpcQueueLoad load;
     {
         std::lock_guard lock(m_lock);
-        if (m_bCleared) return 0;
+        if (m_bCleared) return load;
+        m_ulQueuedBytes += message->Length();
         m_queue.push_back(std::move(message));
         m_bEvent = true;
-        queued = m_queue.size();
+        load = {m_queue.size(), m_ulQueuedBytes};
     }
     m_cv.notify_one();
-    return queued;
+    return load;
 }
 
 void CRpcThreadContext::ProcessQueue() {
@@ -28,6 +29,7 @@ void CRpcThreadContext::ProcessQueue() {
             if (m_queue.empty()) return;
             message = std::move(m_queue.front());
             m_queue.pop_front();
+            m_ulQueuedBytes -= message->Length();
             if (message->Kind() != MSG_REQUEST) {
                 do {
                     key = m_ulNextKey++;
@@ -119,6 +121,7 @@ void CRpcThreadContext::Clear() {
         m_bCleared = true;
         m_bEvent = true;
         queued.swap(m_queue);
+        m_ulQueuedBytes = 0;
         held.swap(m_pending);
     }
     m_cv.notify_all();
@@ -135,6 +138,11 @@ void CRpcThreadContext::Wake() {
 std::size_t CRpcThreadContext::QueueLength() {
     std::lock_guard lock(m_lock);
     return m_queue.size();
+}
+
+SRpcQueueLoad CRpcThreadContext::QueueLoad() {
+    std::lock_guard lock(m_lock);
+    return {m_queue.size(), m_ulQueuedBytes};
 }
 
 std::size_t CRpcThreadContext::HeldCount() {

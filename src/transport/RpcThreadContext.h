@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "transport/RpcLinkHost.h"
 #include "transport/RpcQueuedMessage.h"
 #include "transport/RpcUnknown.h"
 
@@ -17,8 +18,8 @@ class CRpcThreadContext : public CRpcInternalObject {
 public:
     CRpcThreadContext();
 
-    // Returns how many messages are queued now.
-    std::size_t Post(RpcPtr<CRpcQueuedMessage> message);
+    // Returns what is queued now.
+    SRpcQueueLoad Post(RpcPtr<CRpcQueuedMessage> message);
     // Runs queued requests, and holds and delivers answers and notifications; stops
     // after the first answer so that its waiter can look at it.
     void ProcessQueue();
@@ -36,6 +37,7 @@ public:
     void Wake();
 
     std::size_t QueueLength();
+    SRpcQueueLoad QueueLoad();
     std::size_t HeldCount();
 
 private:
@@ -47,6 +49,7 @@ private:
     bool m_bEvent = false;
     bool m_bCleared = false;
     std::deque<RpcPtr<CRpcQueuedMessage>> m_queue;
+    std::size_t m_ulQueuedBytes = 0;
     std::unordered_map<std::uint32_t, RpcPtr<CRpcQueuedMessage>> m_pending;
     std::uint32_t m_ulNextKey = 1;
 };

@@ -235,6 +235,27 @@ TEST(RecordWire, CountsTheMessageCannotHoldAllocateNothing) {
     }
 }
 
+// A message can hold many records that are small on the wire and large in memory:
+// what one message decodes to is bounded, and a count past the bound allocates nothing.
+TEST(RecordWire, WhatOneMessageDecodesToIsBounded) {
+    TestAllocator& allocator = TestAllocator::Install();
+    const std::uint32_t wireSize = TRpcCodec<CNorvVoiceRecord>::kMinWireSize;
+    const auto count = static_cast<std::uint32_t>(RPC_MAX_DECODED_BYTES / sizeof(CNorvVoiceRecord) + 1);
+    Bytes wire = Wire{}.U(count).bytes;
+    wire.resize(wire.size() + std::size_t{count} * wireSize, 0);
+    const std::size_t before = allocator.Allocations();
+    TRpcArray<CNorvVoiceRecord> voices;
+    EXPECT_EQ(Decode(wire, voices), E_OUTOFMEMORY);
+    EXPECT_EQ(allocator.Allocations(), before) << "refused before anything is allocated";
+
+    // Within the bound the same array decodes.
+    const std::uint32_t fits = count / 4;
+    Bytes fewer = Wire{}.U(fits).bytes;
+    fewer.resize(fewer.size() + std::size_t{fits} * wireSize, 0);
+    EXPECT_EQ(Decode(fewer, voices), 0);
+    EXPECT_EQ(voices.Count(), fits);
+}
+
 TEST(RecordWire, TextsAreCutAtTheirCountOrFirstNul) {
     struct Case {
         Bytes wire;

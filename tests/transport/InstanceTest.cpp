@@ -504,6 +504,39 @@ TEST_F(InstanceTest, AFloodingPeerIsHeldBackWhileItsMessagesWaitAndNothingIsLost
     instance->Stop();
 }
 
+// Few large messages: the bytes waiting for the owner thread are bounded too, not
+// only their number.
+TEST_F(InstanceTest, LargeMessagesAreHeldBackByTheirBytes) {
+    auto instance = CRpcInstance::Create();
+    auto factory = RpcMake<CTestEchoFactory>();
+    instance->RegisterFactory(factory.Get());
+    ASSERT_EQ(instance->RegisterThread(), RPC_S_OK);  // main, but busy: it does not pump for now
+    ASSERT_EQ(instance->Start(0, RPC_PRIORITY_NORMAL), RPC_S_OK);
+    RawConnection c = RawConnection::ConnectTo(instance->ListeningPort());
+    ASSERT_TRUE(c.Send(OpenFrame(CLSID_TestEcho)));
+    ASSERT_TRUE(c.ReadFrame());
+
+    constexpr int kMessages = 100;
+    const Bytes values((1u << 20) - 64, 7);  // about 1 MiB each: far fewer than the message high-water mark
+    std::thread flood([&] {
+        for (int i = 0; i < kMessages; ++i)
+            c.Send(DataFrame(LINK_CALL_ONEWAY, CallBody(ECHO_METHOD_NOTIFY, IID_ITestEcho, i, values)));
+    });
+    const std::uint32_t binding = 1;
+    ASSERT_TRUE(Eventually([&] { return instance->OwnerQueueLoad(binding).ulBytes >= RPC_QUEUE_HIGH_WATER_BYTES; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(instance->OwnerQueueLoad(binding).ulBytes, RPC_QUEUE_HIGH_WATER_BYTES + 2 * values.size());
+    EXPECT_LT(instance->OwnerQueueLength(binding), static_cast<std::size_t>(kMessages)) << "held back";
+
+    ASSERT_TRUE(Eventually([&] {
+        instance->Pump();
+        return TestEchoStats().notifications == kMessages;
+    }, 20s));
+    flood.join();
+    instance->UnregisterThread();
+    instance->Stop();
+}
+
 TEST_F(InstanceTest, GarbageFromAPeerNeverHurtsTheInstance) {
     ServingPeer engine;
     std::mt19937 random(1234);
