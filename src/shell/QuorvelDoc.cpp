@@ -32,6 +32,11 @@ CQuorvelDoc::~CQuorvelDoc() { DeleteContents(); }
 
 CConnectionViewDoc* CQuorvelDoc::Connections() const { return ViewerDoc<CConnectionViewDoc>(VIEWER_CONNECTION_RECORDS); }
 
+std::string CQuorvelDoc::ConnectionName() const {
+    std::lock_guard lock(m_nameLock);
+    return m_csConnectionName;
+}
+
 CLoggerSource* CQuorvelDoc::SourceListeningTo(std::uint32_t listenerKind) const {
     CLoggerSource* found = nullptr;
     m_sources.ForEach([&](int, CLoggerSource& source) {
@@ -174,7 +179,10 @@ RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, co
         return r;
     }
     m_eConnectionState = CONNECTION_ESTABLISHED;
-    m_csConnectionName = name;
+    {
+        std::lock_guard lock(m_nameLock);
+        m_csConnectionName = name;
+    }
     RefreshStatus();
     return 0;
 }
@@ -190,7 +198,10 @@ void CQuorvelDoc::Disconnect() {
     DetachCallingThread();
     m_worker.Disconnect();
     m_eConnectionState = CONNECTION_NONE;
-    m_csConnectionName.clear();
+    {
+        std::lock_guard lock(m_nameLock);
+        m_csConnectionName.clear();
+    }
     RefreshStatus();
 }
 

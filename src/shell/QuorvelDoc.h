@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,8 @@ public:
     RpcResult GetEngineInfo(RpcPtr<INorvMonitorManager>* out) override;
     void ReleaseEngineInfo() { m_engineInfo.Reset(); }
 
-    const std::string& ConnectionName() const { return m_csConnectionName; }
+    // Set by the connect procedure's thread, read by the user's: a copy, under a lock.
+    std::string ConnectionName() const;
     CConnectionWorker& Worker() { return m_worker; }
 
 private:
@@ -147,6 +149,7 @@ private:
     CConnectionWorker m_worker;
     IMessageTarget* m_pFrame = nullptr;
     std::atomic<EConnectionState> m_eConnectionState{CONNECTION_NONE};  // read by the UI from any thread
+    mutable std::mutex m_nameLock;
     std::string m_csConnectionName;
     TIntTable<CLoggerSource> m_sources;
     TIntTable<CEngineCommander> m_commanders;
