@@ -472,15 +472,35 @@ TEST_F(InstanceTest, AnswersAreMatchedByMethodAndCallIdAndOthersStayHeld) {
     peer.join();
 }
 
+// A served echo object whose owner (the test's thread) is busy and does not pump
+// until the test says so, and the raw peer that opened it.
+struct BusyOwner {
+    BusyOwner() : instance(CRpcInstance::Create()), factory(RpcMake<CTestEchoFactory>()) {
+        instance->RegisterFactory(factory.Get());
+        m_bReady = instance->RegisterThread() == RPC_S_OK && instance->Start(0, RPC_PRIORITY_NORMAL) == RPC_S_OK;
+        if (!m_bReady) return;
+        peer = RawConnection::ConnectTo(instance->ListeningPort());
+        m_bReady = peer.Send(OpenFrame(CLSID_TestEcho)) && peer.ReadFrame().has_value();
+    }
+    ~BusyOwner() {
+        instance->UnregisterThread();
+        instance->Stop();
+    }
+    bool Ready() const { return m_bReady; }
+
+    RpcPtr<CRpcInstance> instance;
+    RpcPtr<CTestEchoFactory> factory;
+    RawConnection peer;
+
+private:
+    bool m_bReady = false;
+};
+
 TEST_F(InstanceTest, AFloodingPeerIsHeldBackWhileItsMessagesWaitAndNothingIsLost) {
-    auto instance = CRpcInstance::Create();
-    auto factory = RpcMake<CTestEchoFactory>();
-    instance->RegisterFactory(factory.Get());
-    ASSERT_EQ(instance->RegisterThread(), RPC_S_OK);  // main, but busy: it does not pump for now
-    ASSERT_EQ(instance->Start(0, RPC_PRIORITY_NORMAL), RPC_S_OK);
-    RawConnection c = RawConnection::ConnectTo(instance->ListeningPort());
-    ASSERT_TRUE(c.Send(OpenFrame(CLSID_TestEcho)));
-    ASSERT_TRUE(c.ReadFrame());
+    BusyOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    CRpcInstance* instance = owner.instance.Get();
+    RawConnection& c = owner.peer;
 
     constexpr int kMessages = 20000;
     Bytes all;
@@ -500,21 +520,15 @@ TEST_F(InstanceTest, AFloodingPeerIsHeldBackWhileItsMessagesWaitAndNothingIsLost
         return TestEchoStats().notifications == kMessages;
     }, 20s));
     flood.join();
-    instance->UnregisterThread();
-    instance->Stop();
 }
 
 // Few large messages: the bytes waiting for the owner thread are bounded too, not
 // only their number.
 TEST_F(InstanceTest, LargeMessagesAreHeldBackByTheirBytes) {
-    auto instance = CRpcInstance::Create();
-    auto factory = RpcMake<CTestEchoFactory>();
-    instance->RegisterFactory(factory.Get());
-    ASSERT_EQ(instance->RegisterThread(), RPC_S_OK);  // main, but busy: it does not pump for now
-    ASSERT_EQ(instance->Start(0, RPC_PRIORITY_NORMAL), RPC_S_OK);
-    RawConnection c = RawConnection::ConnectTo(instance->ListeningPort());
-    ASSERT_TRUE(c.Send(OpenFrame(CLSID_TestEcho)));
-    ASSERT_TRUE(c.ReadFrame());
+    BusyOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    CRpcInstance* instance = owner.instance.Get();
+    RawConnection& c = owner.peer;
 
     constexpr int kMessages = 100;
     const Bytes values((1u << 20) - 64, 7);  // about 1 MiB each: far fewer than the message high-water mark
@@ -533,8 +547,6 @@ TEST_F(InstanceTest, LargeMessagesAreHeldBackByTheirBytes) {
         return TestEchoStats().notifications == kMessages;
     }, 20s));
     flood.join();
-    instance->UnregisterThread();
-    instance->Stop();
 }
 
 TEST_F(InstanceTest, GarbageFromAPeerNeverHurtsTheInstance) {

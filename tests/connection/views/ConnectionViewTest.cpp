@@ -185,8 +185,8 @@ private slots:
     void dialogShowsTheErrorWhenTheLocalPortIsTaken();
     void dialogClosesItselfOnceConnected();
     void progressBarSweepsWhileTheProcedureRuns();
-    void cancelInsideTheConnectCallEndsTheAttempt();
-    void cancelBeforeTheConnectCallStopsTheLink();
+    void cancelEndsTheAttempt_data();
+    void cancelEndsTheAttempt();
     void closingAbandonsAProcedureThatHangs();
     void connectAndDisconnectFromTheToolbar();
     void refusedEngineVersionClosesTheLink();
@@ -523,39 +523,22 @@ void ConnectionViewTest::progressBarSweepsWhileTheProcedureRuns() {
     QCOMPARE(project.document.ConnectionState(), CONNECTION_ESTABLISHED);
 }
 
-// A connect call under way gives up when the user cancels (an engine that never
-// answers must not keep the user waiting): the attempt ends as a cancel before the
-// call does.
-void ConnectionViewTest::cancelInsideTheConnectCallEndsTheAttempt() {
-    RunningSimulator sim;
-    Project project;
-    CGatedDocument gated(project.document, CGatedDocument::AT_CONNECT);
-    CConnectionInfoDlg dialog(gated, Record("Sim", sim.PortText()));
-    const auto finish = FinishOnExit(gated, dialog);
-    dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(gated.Reached(), kOutcomeTimeoutMs);
-
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QCOMPARE(dialog.StatusText(), QString("Canceling..."));
-    QVERIFY(dialog.isVisible());
-    QVERIFY(dialog.IsBusy());
-
-    gated.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), 1000);
-    QApplication::processEvents();
-    QCOMPARE(gated.Connects(), 1);
-    QCOMPARE(project.document.ConnectionState(), CONNECTION_NONE);
-    QVERIFY(!project.document.Worker().IsStarted());
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.StatusText(), QString("Canceling..."));
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(!dialog.isVisible());
+// Cancel ends the attempt, before the connect call or inside it (an engine that
+// never answers must not keep the user waiting): without connecting, without an
+// error and without closing; the link started for it is stopped.
+void ConnectionViewTest::cancelEndsTheAttempt_data() {
+    QTest::addColumn<int>("gate");
+    QTest::addColumn<int>("connects");
+    QTest::newRow("before the connect call") << int(CGatedDocument::AT_ATTACH) << 0;
+    QTest::newRow("inside the connect call") << int(CGatedDocument::AT_CONNECT) << 1;
 }
 
-void ConnectionViewTest::cancelBeforeTheConnectCallStopsTheLink() {
+void ConnectionViewTest::cancelEndsTheAttempt() {
+    QFETCH(int, gate);
+    QFETCH(int, connects);
     RunningSimulator sim;
     Project project;
-    CGatedDocument gated(project.document, CGatedDocument::AT_ATTACH);
+    CGatedDocument gated(project.document, static_cast<CGatedDocument::EGate>(gate));
     CConnectionInfoDlg dialog(gated, Record("Sim", sim.PortText()));
     const auto finish = FinishOnExit(gated, dialog);
     dialog.show();
@@ -565,12 +548,12 @@ void ConnectionViewTest::cancelBeforeTheConnectCallStopsTheLink() {
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(dialog.StatusText(), QString("Canceling..."));
     QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.IsBusy());
     gated.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), kOutcomeTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), 1000);
     QApplication::processEvents();
 
-    // Ended without connecting, without an error and without closing.
-    QCOMPARE(gated.Connects(), 0);
+    QCOMPARE(gated.Connects(), connects);
     QVERIFY(!project.document.Worker().IsStarted());
     QCOMPARE(project.document.ConnectionState(), CONNECTION_NONE);
     QVERIFY(dialog.isVisible());
