@@ -147,8 +147,8 @@ void CConnectionInfoDlg::reject() {
     {
         std::lock_guard lock(m_shared->lock);
         busy = m_shared->bBusy;
-        // The procedure only looks at this before its connect call; once inside,
-        // it finishes and closes the window or reports its error.
+        // The procedure gives up at its next step, or within moments inside its
+        // connect call, and the window stays until the user closes it.
         if (busy) m_shared->cancel = true;
     }
     if (!busy) done(QDialog::Rejected);
@@ -168,13 +168,17 @@ void CConnectionInfoDlg::EndProcedure() {
     {
         std::unique_lock lock(m_shared->lock);
         Shared& shared = *m_shared;
+        // Nobody is left to finish a connection once the window goes: the attempt is
+        // given up, which ends a connect under way within moments.
+        shared.cancel = true;
         ended = shared.ended.wait_for(lock, std::chrono::milliseconds(kThreadWaitMs),
                                       [&shared] { return shared.bEnded; });
         shared.pTarget = nullptr;
     }
     if (!m_thread.joinable()) return;
-    // A thread stuck in the engine's connect call cannot be ended from here; it
-    // keeps only the shared state and the document, which outlives the dialog.
+    // A thread still stuck (in a document that does not give up) cannot be ended
+    // from here; it keeps only the shared state and the document, which outlives
+    // the dialog.
     if (ended)
         m_thread.join();
     else

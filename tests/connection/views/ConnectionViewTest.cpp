@@ -575,10 +575,11 @@ void ConnectionViewTest::closingAbandonsAProcedureThatHangs() {
     // Waits for the procedure as long as it may, then lets its thread go.
     delete dialog;
 
-    // The procedure finishes after its dialog is gone, reaching only what outlives it.
+    // The procedure finishes after its dialog is gone, reaching only what outlives
+    // it; the window's going gave the attempt up, so no connection is left behind.
     gated.Release();
     QTRY_COMPARE_WITH_TIMEOUT(gated.Detaches(), 1, kOutcomeTimeoutMs);
-    QCOMPARE(project.document.ConnectionState(), CONNECTION_ESTABLISHED);
+    QTRY_COMPARE_WITH_TIMEOUT(project.document.ConnectionState(), CONNECTION_NONE, kOutcomeTimeoutMs);
     QApplication::processEvents();
 }
 
