@@ -7,7 +7,11 @@
 bool QvReadFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes->clear();
+    // In blocks, not a character at a time: a project can be megabytes long.
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes->insert(bytes->end(), block, block + in.gcount());
     return !in.bad();
 }
 
