@@ -1,4 +1,6 @@
-// The channel's receive path fed arbitrary bytes over a connected socket pair.
+// The channel's receive path fed arbitrary bytes from memory, as if they had been
+// read from its socket. The socket is a socket pair made once: the channel writes
+// its answers to pings there, and they are thrown away.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,11 +9,25 @@
 
 #include "transport/RpcChannel.h"
 
+namespace {
+
+struct Pair {
+    int fds[2] = {-1, -1};
+    Pair() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) fds[0] = fds[1] = -1;
+    }
+    ~Pair() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return 0;
-    CRpcSocket peer(pair[1]);
-    CRpcChannel channel{CRpcSocket(pair[0])};
+    static Pair pair;
+    if (pair.fds[0] < 0) return 0;
+    CRpcChannel channel{CRpcSocket(::dup(pair.fds[0]))};
     std::size_t frames = 0;
     CRpcChannelHandlers handlers;
     handlers.pfnDataReceived = [](CRpcChannel*, CRpcBuffer* frame, void* user) {
@@ -19,16 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     handlers.pvDataUser = &frames;
     channel.SetHandlers(&handlers);
-
+    channel.ReceiveBytes(data, size);
+    channel.Close(false);
     std::uint8_t sink[4096];
-    std::size_t sent = 0;
-    while (sent < size && !channel.IsClosed()) {
-        const ssize_t n = ::send(peer.Fd(), data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) sent += static_cast<std::size_t>(n);
-        channel.Pump();
-        while (::recv(peer.Fd(), sink, sizeof sink, MSG_DONTWAIT) > 0) {
-        }  // pongs
-    }
-    channel.Pump();
+    while (::recv(pair.fds[1], sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }  // pongs
     return 0;
 }

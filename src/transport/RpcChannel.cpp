@@ -14,6 +14,9 @@
 
 namespace {
 constexpr std::uint32_t kStageSize = 64 * 1024;
+// A frame's buffer starts this large and grows as its bytes arrive: a header alone
+// must not make us allocate the 16 MiB it may announce.
+constexpr std::uint32_t kFirstFrameBlock = 64 * 1024;
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 }  // namespace
@@ -102,8 +105,18 @@ void CRpcChannel::ReceiveRoutine() {
     }
 }
 
-bool CRpcChannel::ConsumeStaged() {
-    while (m_ulStagePos < m_ulStageEnd) {
+void CRpcChannel::ReceiveBytes(const std::uint8_t* data, std::size_t size) {
+    // Bytes still staged from the socket come first.
+    if (m_bClosed || m_bReceivePaused || m_ulStagePos != m_ulStageEnd) return;
+    std::uint32_t position = 0;
+    const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
+    Consume(data, position, end);
+}
+
+bool CRpcChannel::ConsumeStaged() { return Consume(m_stage.get(), m_ulStagePos, m_ulStageEnd); }
+
+bool CRpcChannel::Consume(const std::uint8_t* bytes, std::uint32_t& position, std::uint32_t end) {
+    while (position < end) {
         if (!m_rxFrame) {
             m_rxFrame = CRpcBuffer::Create(0, true);
             if (!m_rxFrame) {
@@ -114,9 +127,10 @@ bool CRpcChannel::ConsumeStaged() {
             m_ulRxMissing = RPC_FRAME_HEADER_SIZE;
             m_bRxHeaderComplete = false;
         }
-        const std::uint32_t take = std::min(m_ulRxMissing, m_ulStageEnd - m_ulStagePos);
-        std::memcpy(m_rxFrame->Storage() + m_ulRxCursor, m_stage.get() + m_ulStagePos, take);
-        m_ulStagePos += take;
+        const std::uint32_t take = std::min(m_ulRxMissing, end - position);
+        if (m_bRxHeaderComplete && !MakeRoom(m_ulRxLength - m_ulRxMissing + take)) return false;
+        std::memcpy(m_rxFrame->Storage() + m_ulRxCursor, bytes + position, take);
+        position += take;
         m_ulRxCursor += take;
         m_ulRxMissing -= take;
         if (m_ulRxMissing > 0) return true;
@@ -136,16 +150,29 @@ bool CRpcChannel::CompleteHeader() {
     const std::uint32_t length = RpcLoad32(m_rxFrame->Storage() + 4);
     // An oversized frame would make us allocate on the peer's word, and an empty
     // data frame is something no sender produces: both end the connection.
-    if (length > RPC_MAX_FRAME_LENGTH || (tag == FRAME_DATA && length == 0) || !m_rxFrame->Resize(length)) {
+    if (length > RPC_MAX_FRAME_LENGTH || (tag == FRAME_DATA && length == 0) ||
+        !m_rxFrame->Resize(std::min(length, kFirstFrameBlock))) {
         m_rxFrame.Reset();
         Close(true);
         return false;
     }
     RpcStore32(m_rxFrame->Storage(), tag);
     RpcStore32(m_rxFrame->Storage() + 4, length);
+    m_ulRxLength = length;
     m_ulRxMissing = length;
     m_bRxHeaderComplete = true;
     return true;
+}
+
+bool CRpcChannel::MakeRoom(std::uint32_t payloadBytes) {
+    const std::uint32_t have = m_rxFrame->PayloadLength();
+    if (payloadBytes <= have) return true;
+    // Doubling keeps the copies of a large frame to about its own size.
+    const std::uint32_t grown = std::min(m_ulRxLength, std::max(payloadBytes, have * 2));
+    if (m_rxFrame->Resize(grown)) return true;
+    m_rxFrame.Reset();
+    Close(true);
+    return false;
 }
 
 void CRpcChannel::DispatchFrame(CRpcBuffer* frame) {

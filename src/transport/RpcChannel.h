@@ -44,6 +44,10 @@ public:
     RpcResult Ping();
     // Sends what the socket takes, then reads what it has.
     void Pump();
+    // Takes bytes as if they had been read from the socket: frames are cut and
+    // handed on the same way. Feeds the receive path from memory (fuzzing); stops
+    // when the channel closes or pauses its receiving.
+    void ReceiveBytes(const std::uint8_t* data, std::size_t size);
     RpcResult PeerInfo(CRpcPeerInfo* info) const;
     void Close(bool notify);
 
@@ -70,7 +74,13 @@ private:
     void ReceiveRoutine();
     // Moves staged bytes into the frame being assembled; false when the channel closed.
     bool ConsumeStaged();
+    // Cuts frames out of bytes[position, end), advancing position; false once the
+    // channel closed.
+    bool Consume(const std::uint8_t* bytes, std::uint32_t& position, std::uint32_t end);
     bool CompleteHeader();
+    // Grows the frame being received to hold this many payload bytes; false (and
+    // the channel closed) when memory runs out.
+    bool MakeRoom(std::uint32_t payloadBytes);
     void DispatchFrame(CRpcBuffer* frame);
 
     CRpcSocket m_socket;
@@ -84,6 +94,7 @@ private:
     RpcPtr<CRpcBuffer> m_rxFrame;
     std::uint32_t m_ulRxCursor = 0;
     std::uint32_t m_ulRxMissing = 0;
+    std::uint32_t m_ulRxLength = 0;  // the payload length the frame's header announced
     bool m_bRxHeaderComplete = false;
 
     // Bytes read from the socket and not yet moved into a frame. Reading in large

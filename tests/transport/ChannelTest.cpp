@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/RawPeer.h"
+#include "support/TestAllocator.h"
 #include "transport/RpcChannel.h"
 #include "transport/RpcClock.h"
 #include "transport/RpcFrame.h"
@@ -204,6 +206,22 @@ TEST_F(ChannelFixture, FrameAtTheLimitIsAccepted) {
     sender.join();
     ASSERT_EQ(recorder.frames.size(), 1u);
     EXPECT_EQ(recorder.frames[0].size(), payload.size() + 8);
+    EXPECT_FALSE(channel->IsClosed());
+}
+
+// A header may announce 16 MiB: the frame's memory grows with the bytes that
+// actually arrive, so eight bytes cannot make us allocate the whole of it.
+TEST_F(ChannelFixture, AFramesMemoryGrowsWithItsBytes) {
+    TestAllocator& allocator = TestAllocator::Install();
+    const Bytes payload = Payload(RPC_MAX_FRAME_LENGTH, 9);
+    const Bytes frame = Frame(FRAME_DATA, payload);
+    allocator.ResetLargest();
+    channel->ReceiveBytes(frame.data(), 8 + 100);  // the header and a little
+    EXPECT_LE(allocator.Largest(), std::size_t{64 * 1024 + 8});
+    for (std::size_t at = 108; at < frame.size(); at += 100000)
+        channel->ReceiveBytes(frame.data() + at, std::min<std::size_t>(100000, frame.size() - at));
+    ASSERT_EQ(recorder.frames.size(), 1u);
+    EXPECT_EQ(recorder.frames[0], frame);
     EXPECT_FALSE(channel->IsClosed());
 }
 
