@@ -43,7 +43,7 @@ void OnSignal(int signal) {
 class CInterruptWatchdog {
 public:
     CInterruptWatchdog()
-        : m_thread([this](std::stop_token stop) {
+        : m_thread([](std::stop_token stop) {
               using namespace std::chrono;
               std::optional<steady_clock::time_point> deadline;
               while (!stop.stop_requested()) {
