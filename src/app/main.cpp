@@ -7,15 +7,26 @@
 #include "viewers/views/QtPrompt.h"
 
 int main(int argc, char** argv) {
+    // The command line is read before the application needs a display, so that
+    // --help, --version and a wrong option answer anywhere.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const SStartOptions options = ParseStartOptions(arguments);
+    if (!options.csError.isEmpty()) {
+        std::fprintf(stderr, "quorvel: %s\n%s", options.csError.toLocal8Bit().constData(), QV_APP_USAGE);
+        return 2;
+    }
+    if (options.bHelp) {
+        std::fputs(QV_APP_USAGE, stdout);
+        return 0;
+    }
+    if (options.bVersion) {
+        std::printf("quorvel %s\n", QUORVEL_VERSION);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Tarnwick");
-    const SStartOptions options = ParseStartOptions(QApplication::arguments());
-    if (!options.csError.isEmpty()) {
-        std::fprintf(stderr, "quorvel: %s\nUsage: quorvel [PROJECT.qvl] [--connect NAME|HOST[:PORT]] [--no-splash]\n",
-                     options.csError.toLocal8Bit().constData());
-        return 2;
-    }
     CQtPrompt prompt;
     CQuorvelApp app(prompt);
     if (!app.Start(options)) return 1;

@@ -15,6 +15,10 @@ SStartOptions ParseStartOptions(const QStringList& arguments) {
             options.csConnect = arguments[++i];
         } else if (a == "--no-splash") {
             options.bSplash = false;
+        } else if (a == "--help" || a == "-h") {
+            options.bHelp = true;
+        } else if (a == "--version") {
+            options.bVersion = true;
         } else if (!a.startsWith("--") && options.csProject.isEmpty()) {
             options.csProject = a;
         } else {

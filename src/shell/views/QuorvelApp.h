@@ -20,10 +20,20 @@ struct SStartOptions {
     QString csProject;  // a project file to open instead of a new project
     QString csConnect;  // a connection record's name, or HOST[:PORT]
     bool bSplash = true;
+    bool bHelp = false;     // print the usage and end
+    bool bVersion = false;  // print the version and end
     QString csError;    // what was wrong with the command line
 };
 
-// quorvel [PROJECT.qvl] [--connect NAME|HOST[:PORT]] [--no-splash]
+inline constexpr const char* QV_APP_USAGE =
+    "Usage: quorvel [PROJECT.qvl] [--connect NAME|HOST[:PORT]] [--no-splash]\n"
+    "       quorvel --help | --version\n"
+    "  PROJECT.qvl            open this project instead of a new one\n"
+    "  --connect NAME         connect at start to the connection record of that name,\n"
+    "  --connect HOST[:PORT]  or to that engine (port 12987 when none is given)\n"
+    "  --no-splash            do not show the About box at start\n";
+
+// quorvel [PROJECT.qvl] [--connect NAME|HOST[:PORT]] [--no-splash]; needs no display.
 SStartOptions ParseStartOptions(const QStringList& arguments);
 
 class CQuorvelApp {
