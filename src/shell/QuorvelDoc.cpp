@@ -32,6 +32,12 @@ CQuorvelDoc::~CQuorvelDoc() { DeleteContents(); }
 
 CConnectionViewDoc* CQuorvelDoc::Connections() const { return ViewerDoc<CConnectionViewDoc>(VIEWER_CONNECTION_RECORDS); }
 
+void CQuorvelDoc::SetModifiedFlag(bool modified) {
+    if (m_bModified == modified) return;
+    m_bModified = modified;
+    RefreshStatus();
+}
+
 std::string CQuorvelDoc::ConnectionName() const {
     std::lock_guard lock(m_nameLock);
     return m_csConnectionName;

@@ -72,7 +72,8 @@ public:
     bool OnSaveDocument(const std::string& path);
     void DeleteContents();
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) override { m_bModified = modified; }
+    // A change of the flag refreshes the frame, whose title shows it.
+    void SetModifiedFlag(bool modified = true) override;
     const std::string& PathName() const { return m_csPathName; }
 
     void SetStatusMessage(const std::string& text);

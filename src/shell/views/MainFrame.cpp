@@ -277,6 +277,7 @@ void CMainFrame::OnUpdate(int hint) {
 }
 
 void CMainFrame::RefreshStatusBar() {
+    setWindowModified(m_document.IsModified());
     const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
     m_message->setText(QString::fromStdString(m_document.StatusText()));
     // The editor link opens with the editor bridge; until then no editor project is open.
@@ -291,9 +292,11 @@ void CMainFrame::RefreshStatusBar() {
 }
 
 void CMainFrame::UpdateTitle() {
-    const QString name = m_document.PathName().empty() ? "Quorvel"
+    const QString name = m_document.PathName().empty() ? "Untitled"
                                                         : QFileInfo(QString::fromStdString(m_document.PathName())).fileName();
-    setWindowTitle(name + " - Quorvel");
+    // "[*]" is where the window shows that the project has unsaved changes.
+    setWindowTitle(name + "[*] - Quorvel");
+    setWindowModified(m_document.IsModified());
 }
 
 bool CMainFrame::SaveModified() {

@@ -388,6 +388,20 @@ private slots:
         QVERIFY(session.store.GetString(QV_BAR_STATES_KEY, "Bars", &bars));  // the layout was saved on the way out
     }
 
+    void theTitleNamesTheProjectAndMarksUnsavedChanges() {
+        Session session;
+        QVERIFY(session.Start());
+        CMainFrame& frame = session.Frame();
+        session.Document().SetModifiedFlag(false);
+        QCOMPARE(frame.windowTitle(), QString("Untitled[*] - Quorvel"));
+        QVERIFY(!frame.isWindowModified());
+        session.Document().Settings().SetProjectLanguage("fr");
+        QVERIFY2(frame.isWindowModified(), "a change shows at once");
+        QVERIFY(frame.SaveProjectAs(session.dir.filePath("rain.qvl")));
+        QCOMPARE(frame.windowTitle(), QString("rain.qvl[*] - Quorvel"));
+        QVERIFY(!frame.isWindowModified());
+    }
+
     void cancellingTheSaveQuestionKeepsTheProjectAndTheWindow() {
         Session session;
         QVERIFY(session.Start());
