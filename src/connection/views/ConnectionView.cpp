@@ -153,9 +153,17 @@ void CConnectionView::OnRemove() {
     CConnectionViewDoc* records = Records();
     QTreeWidgetItem* group = CPropertyGrid::GroupOf(m_pGrid->FocusedRow());
     if (!records || !group) return;
-    const int index = m_pGrid->Tree()->indexOfTopLevelItem(group);
+    const CConnectionRecord* record = records->GetRecord(static_cast<std::size_t>(m_pGrid->Tree()->indexOfTopLevelItem(group)));
+    if (!record) return;
+    // A removed record is gone from the user's list for good: asked first.
+    const std::string name = record->csName;
+    if (!m_prompt.AskYesNo("Remove the connection record \"" + name + "\"?")) return;
+    // The question's event loop may have rebuilt the list: the record is found again.
+    records = Records();
+    const int index = records ? records->FindByName(name) : -1;
+    if (index < 0) return;
     records->RemoveRecord(static_cast<std::size_t>(index));
-    delete group;
+    delete m_pGrid->Tree()->topLevelItem(index);
     // The record that followed takes the focus, or the one before the last.
     const int count = m_pGrid->GroupCount();
     if (count > 0) m_pGrid->SetFocusedRow(m_pGrid->Group(index < count ? index : count - 1));

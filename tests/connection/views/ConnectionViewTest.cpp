@@ -178,6 +178,7 @@ private slots:
     void nameEdits();
     void addressAndCommentsAreTakenAsTyped();
     void removeMovesTheFocusAndEmptiesTheButtons();
+    void removingARecordAsksFirst();
     void exportedRecordsImportBack();
     void failingImportsAreReportedOneByOne();
     void failingExportIsReported();
@@ -387,6 +388,23 @@ void ConnectionViewTest::removeMovesTheFocusAndEmptiesTheButtons() {
     view.Action(CMD_CONNECTION_NEW)->trigger();
     QVERIFY(Enabled(view, CMD_CONNECTION_EXPAND_ALL));
     QVERIFY(Enabled(view, CMD_CONNECTION_COLLAPSE_ALL));
+}
+
+void ConnectionViewTest::removingARecordAsksFirst() {
+    Project project;
+    project.Records().AppendRecord(Record("Studio", "1"));
+    CConnectionView view(project.document, project.prompt);
+    const int studio = view.Grid()->GroupCount() - 1;
+    view.Grid()->SetFocusedRow(view.Grid()->Group(studio));
+    project.prompt.answerYes = false;
+    view.Action(CMD_CONNECTION_REMOVE)->trigger();
+    QCOMPARE(project.prompt.Last(), std::string("Remove the connection record \"Studio\"?"));
+    QVERIFY(project.Records().FindByName("Studio") >= 0);
+    QCOMPARE(view.Grid()->GroupCount(), studio + 1);
+    project.prompt.answerYes = true;
+    view.Action(CMD_CONNECTION_REMOVE)->trigger();
+    QCOMPARE(project.Records().FindByName("Studio"), -1);
+    QCOMPARE(view.Grid()->GroupCount(), studio);
 }
 
 void ConnectionViewTest::exportedRecordsImportBack() {
