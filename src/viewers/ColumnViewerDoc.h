@@ -23,5 +23,7 @@ protected:
     virtual void DefineColumns() = 0;
 
 private:
+    void KeepAColumnShown();
+
     CColumnSet m_columns;
 };

@@ -315,4 +315,22 @@ TEST_F(ProjectFile, SingleByteTextsOfEarlierFilesAreWindows1252) {
     EXPECT_EQ(document->Settings().ProjectLanguage(), "Fran\xC3\xA7" "ais \xE2\x82\xAC");
 }
 
+TEST_F(ProjectFile, AProjectSavedWithNoColumnShownOpensWithColumns) {
+    ASSERT_TRUE(document->OnNewDocument());
+    auto* events = document->ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
+    const std::vector<std::int32_t> defaults = events->Columns().Order();
+    ASSERT_FALSE(defaults.empty());
+    events->Columns().SaveLayout({});  // every column hidden
+    const std::string path = Path("blank.qvl");
+    ASSERT_TRUE(document->OnSaveDocument(path));
+    const std::string legacy = Path("blank-old.qvl");
+    Write(legacy, LegacyBytes({VIEWER_EVENT_LOGGER}));
+    for (const std::string& file : {path, legacy}) {
+        ASSERT_TRUE(document->OnOpenDocument(file)) << file;
+        events = document->ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
+        EXPECT_EQ(events->Columns().Order(), defaults) << file;
+        EXPECT_FALSE(document->IsModified());
+    }
+}
+
 }  // namespace

@@ -46,6 +46,13 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &CLoggerListView::ShowHeaderMenu);
+    // With every column hidden the header is gone too: the list itself offers the
+    // column menu, so a column can always be brought back.
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+        std::unique_ptr<QMenu> menu = BuildColumnMenu();
+        menu->exec(m_table->viewport()->mapToGlobal(at));
+    });
     layout->addWidget(m_table, 1);
 
     const std::vector<std::int32_t> order = m_viewerDoc.Columns().Order();
