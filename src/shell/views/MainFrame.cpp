@@ -260,10 +260,15 @@ void CMainFrame::OnMessage(std::uint32_t message) {
     if (message == UM_STATUS_REFRESH) {
         RefreshStatusBar();
     } else if (message == UM_CONNECTION_LOST) {
+        // Said where the user looks, with the engine it was: the icon alone goes unseen.
+        const std::string engine =
+            m_document.Worker().EngineAddress() + ":" + std::to_string(m_document.Worker().EnginePort());
         m_document.Disconnect();
         m_document.StopLink();
         m_connections->Refresh();
         m_navigator->Refresh();
+        m_document.AppendOutput("Connection lost with NORV at " + engine + ".\r\n", false);
+        m_document.SetStatusMessage("Connection lost: " + engine);
         RefreshStatusBar();
     }
 }

@@ -111,10 +111,16 @@ private slots:
         QCOMPARE(session.Frame().ConnectionText(), QString("Connected on Test engine"));
         QVERIFY(session.Frame().ConnectedIconShown());
 
+        const std::string port = engine.PortText();
         engine.Kill();
         QTRY_VERIFY_WITH_TIMEOUT(!session.Frame().ConnectionTextShown(), 15000);
         QVERIFY(!session.Frame().ConnectedIconShown());
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
+        // Said in words, with the engine's address, in the status line and the Output viewer.
+        const std::string lost = "Connection lost: 127.0.0.1:" + port;
+        QVERIFY2(session.Document().StatusText().find(lost) != std::string::npos, session.Document().StatusText().c_str());
+        QVERIFY(session.Document().OutputText().find("Connection lost with NORV at 127.0.0.1:" + port) !=
+                std::string::npos);
     }
 
     void aSavedLayoutNamingAMissingBarIsIgnored() {
