@@ -70,6 +70,9 @@ void CQuorvelView::OpenViewer(const std::string& viewClass) {
             m_tabs->setCurrentIndex(index);
             m_bSelecting = false;
             if (viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(m_document.OutputText());
+        } else if (module && module->nTitle) {
+            // Said rather than nothing at all: this viewer has no window in this version yet.
+            m_document.SetStatusMessage(std::string(QvString(module->nTitle)) + " is not available in this version yet");
         }
     } else {
         SelectViewer(viewClass);

@@ -394,6 +394,17 @@ private slots:
         QVERIFY(session.store.GetString(QV_BAR_STATES_KEY, "Bars", &bars));  // the layout was saved on the way out
     }
 
+    void aViewerWithoutAWindowYetSaysSo() {
+        Session session;
+        QVERIFY(session.Start());
+        CModuleView& navigator = session.Frame().Navigator();
+        navigator.Activate(navigator.FindItem(VIEWER_OBJECTS));
+        QCOMPARE(session.Frame().View().Tabs()->count(), 0);
+        QVERIFY2(session.Document().StatusText().find("Object Viewer is not available in this version yet") !=
+                     std::string::npos,
+                 session.Document().StatusText().c_str());
+    }
+
     void theTitleNamesTheProjectAndMarksUnsavedChanges() {
         Session session;
         QVERIFY(session.Start());
