@@ -193,9 +193,9 @@ TEST(Simulator, EveryEngineObjectAnswersThroughOurProxies) {
 
 TEST(Simulator, EveryListenerKindReceivesPlausibleNotifications) {
     RunningSimulator engine;
+    Recorder recorder;
     QuorvelSide quorvel;
     ASSERT_EQ(quorvel.Connect(engine.Port()), 0);
-    Recorder recorder;
     ASSERT_EQ(quorvel.Listen<IEventSource>(&recorder), 0);
     ASSERT_EQ(quorvel.Listen<IResourceSource>(&recorder), 0);
     ASSERT_EQ(quorvel.Listen<IAtomicLoadingSource>(&recorder), 0);
@@ -223,9 +223,9 @@ TEST(Simulator, EveryListenerKindReceivesPlausibleNotifications) {
 
 TEST(Simulator, RemovingAListenerStopsItsNotifications) {
     RunningSimulator engine;
+    Recorder recorder;
     QuorvelSide quorvel;
     ASSERT_EQ(quorvel.Connect(engine.Port()), 0);
-    Recorder recorder;
     ASSERT_EQ(quorvel.Listen<IEventSource>(&recorder), 0);
     ASSERT_TRUE(recorder.WaitUntil([](const Recorder::Counts& c) { return c.events.size() >= 5; }));
     ASSERT_EQ(quorvel.Manager()->RemoveListener(NORV_LISTENER_EVENTS), 0);
@@ -238,9 +238,9 @@ TEST(Simulator, RemovingAListenerStopsItsNotifications) {
 TEST(Simulator, AClientThatVanishesDoesNotHurtTheNextOne) {
     RunningSimulator engine;
     {
+        Recorder recorder;
         QuorvelSide first;
         ASSERT_EQ(first.Connect(engine.Port()), 0);
-        Recorder recorder;
         ASSERT_EQ(first.Listen<IEventSource>(&recorder), 0);
         ASSERT_EQ(first.Listen<ISceneSource>(&recorder), 0);
         ASSERT_TRUE(recorder.WaitUntil([](const Recorder::Counts& c) { return c.events.size() >= 3; }));
@@ -258,9 +258,9 @@ TEST(Simulator, AClientThatVanishesDoesNotHurtTheNextOne) {
         rude.Send(DataFrame(LINK_CALL, CallBody(4, INorvMonitorManager::IID, 1, truncated)));
         rude.Send(Bytes(100, 0xEE));
     }
+    Recorder recorder;
     QuorvelSide second;
     ASSERT_EQ(second.Connect(engine.Port()), 0);
-    Recorder recorder;
     ASSERT_EQ(second.Listen<IEventSource>(&recorder), 0);
     EXPECT_TRUE(recorder.WaitUntil([](const Recorder::Counts& c) { return c.events.size() >= 3; }));
 }
@@ -287,9 +287,9 @@ std::vector<std::uint32_t> FirstEvents(std::uint32_t seed, std::size_t n) {
     SimOptions options = RunningSimulator::Defaults();
     options.ulSeed = seed;
     RunningSimulator engine(options);
+    Recorder recorder;
     QuorvelSide quorvel;
     if (quorvel.Connect(engine.Port()) != 0) return {};
-    Recorder recorder;
     if (quorvel.Listen<IEventSource>(&recorder) != 0) return {};
     recorder.WaitUntil([n](const Recorder::Counts& c) { return c.events.size() >= n; });
     auto events = recorder.Snapshot().events;
@@ -308,9 +308,9 @@ TEST(Simulator, LoadModeSendsAsFastAsTheLinkTakes) {
     SimOptions options = RunningSimulator::Defaults();
     options.bLoad = true;
     RunningSimulator engine(options);
+    Recorder recorder;
     QuorvelSide quorvel;
     ASSERT_EQ(quorvel.Connect(engine.Port()), 0);
-    Recorder recorder;
     ASSERT_EQ(quorvel.Listen<IEventSource>(&recorder), 0);
     EXPECT_TRUE(recorder.WaitUntil([](const Recorder::Counts& c) { return c.events.size() >= 5000; }));
     engine.Stop();
