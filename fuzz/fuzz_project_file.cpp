@@ -1,47 +1,120 @@
-// Opening arbitrary bytes as a project file: XML or the binary form of earlier
-// versions, whichever the bytes look like. Whatever happens, the document must end
-// up holding a project and the open must not run away with memory.
-
-#include <unistd.h>
+// The parts of a project file, read from memory as opening a project reads them.
+// The first byte picks the part (the settings, or one kind of viewer document) and
+// the form (XML, or the binary form of earlier versions); the rest is the part's
+// bytes. Whatever is read is written back in the same form, as a save would. Every
+// input gets fresh objects and nothing touches the disk, so that a crash replays
+// from its input alone and the target runs tens of thousands of inputs a second;
+// opening whole files, damaged ones included, is covered by the unit tests.
+//
+// QV_FUZZ_WRITE_SEEDS=DIR writes a seed per part and form (a new project's own
+// values) into DIR and exits.
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "shell/QuorvelDoc.h"
+#include "shell/ProjectSettings.h"
+#include "shell/ViewerDocFactory.h"
 
 namespace {
 
-struct Files {
-    Files() {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        project = (dir / "input.qvl").string();
-    }
-    std::string project;
+struct FuzzProject final : IProjectDocument {
+    void SetModifiedFlag(bool) override {}
+    bool ReadsFromEditor() const override { return false; }
+    INameResolver* NameResolver() override { return nullptr; }
 };
 
-Files& TheFiles() {
-    static Files files;
-    return files;
+// Part 0 is the settings; part i the viewer document kViewerDocKinds[i - 1].
+constexpr int kParts = 1 + static_cast<int>(std::size(kViewerDocKinds));
+
+// Reads the part from the archive and writes it back into a new one.
+void RoundTripXml(int part, CConfigArchive& archive, CConfigArchive& out) {
+    FuzzProject project;
+    if (part == 0) {
+        CProjectSettings settings(project);
+        {
+            CConfigSection main(archive, "Main");
+            settings.SerializeXml(archive);
+        }
+        CConfigSection main(out, "Main");
+        settings.SerializeXml(out);
+        return;
+    }
+    CKeyStore store("");
+    std::unique_ptr<CViewerDoc> doc = MakeViewerDoc(kViewerDocKinds[part - 1], store, nullptr);
+    doc->SetOwner(&project);
+    if (archive.IsLoading() && doc->SerializeXml(archive) != LOAD_OK) return;
+    doc->SerializeXml(out);
+}
+
+void RoundTripLegacy(int part, CLegacyArchiveReader& archive, CLegacyArchiveWriter& out) {
+    FuzzProject project;
+    if (part == 0) {
+        CProjectSettings settings(project);
+        settings.ReadLegacy(archive);
+        return;  // the settings are not written in this form any more
+    }
+    CKeyStore store("");
+    std::unique_ptr<CViewerDoc> doc = MakeViewerDoc(kViewerDocKinds[part - 1], store, nullptr);
+    if (doc->LoadArchive(&project, archive) == LOAD_OK) doc->StoreArchive(out);
+}
+
+void WriteSeed(const std::string& path, std::uint8_t selector, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.put(static_cast<char>(selector));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A new project's values of every part, in both forms.
+void WriteSeeds(const std::string& dir) {
+    FuzzProject project;
+    for (int part = 0; part < kParts; ++part) {
+        CConfigArchive xml(CConfigArchive::STORE);
+        CLegacyArchiveWriter legacy;
+        if (part == 0) {
+            CProjectSettings settings(project);
+            CConfigSection main(xml, "Main");
+            settings.SerializeXml(xml);
+        } else {
+            CKeyStore store("");
+            std::unique_ptr<CViewerDoc> doc = MakeViewerDoc(kViewerDocKinds[part - 1], store, nullptr);
+            doc->Initialise(&project);
+            doc->SerializeXml(xml);
+            doc->StoreArchive(legacy);
+        }
+        const std::string text = xml.Text();
+        const std::string name = dir + "/part-" + std::to_string(part);
+        WriteSeed(name + "-xml", static_cast<std::uint8_t>(part * 2), {text.begin(), text.end()});
+        if (part != 0) WriteSeed(name + "-binary", static_cast<std::uint8_t>(part * 2 + 1), legacy.Bytes());
+    }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Files& files = TheFiles();
-    {
-        std::ofstream out(files.project, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* dir = std::getenv("QV_FUZZ_WRITE_SEEDS")) {
+        WriteSeeds(dir);
+        std::exit(0);
     }
-    // In memory: clearing a project saves the connection records, and a file write
-    // per input would make this target a hundred times slower.
-    static CKeyStore store("");
-    // One document for the run, as the application keeps one: each open clears it.
-    static CQuorvelDoc document(store);
-    document.OnOpenDocument(files.project);
-    if (document.ViewerDocKinds().size() != 9 || !document.GetCommander(COMMANDER_VOICES)) __builtin_trap();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const int part = data[0] / 2 % kParts;
+    if (data[0] % 2 == 0) {
+        CConfigArchive archive(CConfigArchive::LOAD);
+        if (!archive.LoadText(data + 1, size - 1)) return 0;
+        CConfigArchive out(CConfigArchive::STORE);
+        RoundTripXml(part, archive, out);
+    } else {
+        CLegacyArchiveReader archive(std::vector<std::uint8_t>(data + 1, data + size));
+        CLegacyArchiveWriter out;
+        RoundTripLegacy(part, archive, out);
+    }
     return 0;
 }

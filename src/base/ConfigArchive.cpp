@@ -48,8 +48,15 @@ CConfigArchive::CConfigArchive(EMode mode) : m_eMode(mode), m_impl(std::make_uni
 CConfigArchive::~CConfigArchive() = default;
 
 bool CConfigArchive::Load(const std::string& path) {
-    const pugi::xml_parse_result result = m_impl->document.load_file(path.c_str());
-    if (!result || !m_impl->document.document_element()) return false;
+    return Parsed(m_impl->document.load_file(path.c_str()));
+}
+
+bool CConfigArchive::LoadText(const void* data, std::size_t size) {
+    return Parsed(m_impl->document.load_buffer(data, size));
+}
+
+bool CConfigArchive::Parsed(bool wellFormed) {
+    if (!wellFormed || !m_impl->document.document_element()) return false;
     m_impl->current = m_impl->document.document_element();
     m_impl->stack.clear();
     m_impl->missingDepth = 0;

@@ -5,6 +5,7 @@
 // loading finds names in any letter case and gives defaults for whatever the file
 // does not have.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ public:
     bool IsLoading() const { return m_eMode == LOAD; }
     // Parses the file; false when it is not well-formed XML. The root's name is not checked.
     bool Load(const std::string& path);
+    // The same, from bytes already read.
+    bool LoadText(const void* data, std::size_t size);
     // Writes through a temporary file; false with the reason in *error.
     bool Save(const std::string& path, std::string* error);
     // The document as text, for tests and diagnostics.
@@ -55,6 +58,8 @@ public:
 
 private:
     struct Impl;
+    // Starts reading at the root of a document just parsed.
+    bool Parsed(bool wellFormed);
     void WriteValue(const std::string& name, const char* type, const std::string& text);
     // The text of the first child element named so (any case), or false.
     bool ValueText(const std::string& name, std::string* text) const;

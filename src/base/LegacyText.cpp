@@ -60,12 +60,24 @@ std::optional<char32_t> NextUtf8(std::string_view text, std::size_t* at) {
     return c;
 }
 
+// The length of the run of ASCII bytes from at: the same in both encodings, copied whole.
+std::size_t AsciiRun(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && static_cast<std::uint8_t>(text[end]) < 0x80) ++end;
+    return end - at;
+}
+
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char b : bytes) AppendUtf8(out, CharOf(static_cast<std::uint8_t>(b)));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t ascii = AsciiRun(bytes, at);
+        out.append(bytes.substr(at, ascii));
+        at += ascii;
+        if (at < bytes.size()) AppendUtf8(out, CharOf(static_cast<std::uint8_t>(bytes[at++])));
+    }
     return out;
 }
 
@@ -73,6 +85,10 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        const std::size_t ascii = AsciiRun(text, at);
+        out.append(text.substr(at, ascii));
+        at += ascii;
+        if (at == text.size()) break;
         const std::optional<char32_t> c = NextUtf8(text, &at);
         if (!c) return std::nullopt;
         if (*c < 0x80 || (*c >= 0xA0 && *c < 0x100)) {

@@ -1,6 +1,9 @@
 #include "base/StringTable.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 const std::pair<int, const char*> kTexts[] = {
@@ -114,7 +117,12 @@ const std::pair<int, const char*> kTexts[] = {
 }  // namespace
 
 const char* QvString(int id) {
-    for (const auto& [key, text] : kTexts)
-        if (key == id) return text;
-    return "";
+    // Sorted once by id: column tables look up a text per column.
+    static const std::vector<std::pair<int, const char*>> sorted = [] {
+        std::vector<std::pair<int, const char*>> texts(std::begin(kTexts), std::end(kTexts));
+        std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return texts;
+    }();
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), id, [](const auto& entry, int key) { return entry.first < key; });
+    return it != sorted.end() && it->first == id ? it->second : "";
 }

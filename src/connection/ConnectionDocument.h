@@ -27,6 +27,8 @@ struct IConnectionDocument {
     virtual void UpdateViews(int hint) = 0;
     // The project's connection records; none before New or Open.
     virtual CConnectionViewDoc* Connections() const = 0;
+    // The name the engine was connected under; empty without a connection.
+    virtual std::string ConnectionName() const = 0;
 
 protected:
     ~IConnectionDocument() = default;

@@ -1,7 +1,10 @@
 #include "shell/ProjectFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 #include "base/AtomicFile.h"
 #include "shell/QuorvelDoc.h"
@@ -9,7 +12,7 @@
 namespace {
 
 // A file much larger than any project is refused before it is read.
-constexpr std::uintmax_t kMaxLegacyFileBytes = 64u << 20;
+constexpr std::uintmax_t kMaxProjectFileBytes = 64u << 20;
 
 // The viewers whose tabs are saved (named by their view classes), in the order they
 // are written, and in the order they are read back (the same nine, the propagation
@@ -39,9 +42,48 @@ const char* LoadCodeMessage(int code) {
     }
 }
 
-int CProjectFile::Read(const std::string& path) {
-    CConfigArchive archive(CConfigArchive::LOAD);
-    return archive.Load(path) ? SerializeXml(archive) : ReadLegacyFile(path);
+bool ReadProjectBytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        *error = errno == ENOENT ? "File not found: " + path : path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        *error = path + ": is a folder, not a Quorvel file.";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > kMaxProjectFileBytes) {
+        *error = path + ": too large to be a Quorvel file (" + std::to_string(status.st_size >> 20) + " MB).";
+        return false;
+    }
+    errno = 0;
+    if (!QvReadFile(path, bytes)) {
+        *error = path + ": " + (errno ? std::strerror(errno) : "cannot be read");
+        return false;
+    }
+    return true;
+}
+
+int CProjectFile::Parse(std::vector<std::uint8_t> bytes) {
+    auto xml = std::make_unique<CConfigArchive>(CConfigArchive::LOAD);
+    if (xml->LoadText(bytes.data(), bytes.size())) {
+        m_xml = std::move(xml);
+        return LOAD_OK;
+    }
+    auto legacy = std::make_unique<CLegacyArchiveReader>(std::move(bytes));
+    std::string magic;
+    if (!legacy->ReadString(&magic) || magic != QV_LEGACY_MAGIC) return LOAD_NOT_OURS;
+    std::int32_t version = 0;
+    if (!legacy->ReadInt32(&version)) return LOAD_TRUNCATED;
+    if (version != 1) return LOAD_BAD_VERSION;
+    m_legacy = std::move(legacy);
+    return LOAD_OK;
+}
+
+int CProjectFile::Fill() {
+    if (m_xml) return SerializeXml(*m_xml);
+    if (m_legacy) return FillFromLegacy(*m_legacy);
+    return LOAD_FAILED;
 }
 
 bool CProjectFile::Write(const std::string& path, std::string* error) {
@@ -68,6 +110,7 @@ int CProjectFile::SerializeXml(CConfigArchive& archive) {
     });
     if (code != LOAD_OK) return code;
     SerializeViewerFlags(archive);
+    SerializeSwitchedOn(archive);
     if (loading) m_document.RefreshStatus();
     return LOAD_OK;
 }
@@ -88,6 +131,18 @@ void CProjectFile::SerializeViewerFlags(CConfigArchive& archive) {
     ApplyViewerFlags(flags);
 }
 
+void CProjectFile::SerializeSwitchedOn(CConfigArchive& archive) {
+    // Ours, after everything else: which sources and commanders the project had on.
+    // A file without it has none on.
+    CConfigSection section(archive, "QuorvelSwitchedOn");
+    for (const SModule& module : Modules()) {
+        if ((module.eNavigator != NAV_SOURCE && module.eNavigator != NAV_COMMANDER) || !module.pszViewClass) continue;
+        std::int32_t on = m_document.m_switchedOn.count(module.eKind) ? 1 : 0;
+        archive.SerializeI4(module.pszViewClass, &on);
+        if (archive.IsLoading() && on) m_document.m_switchedOn.insert(module.eKind);
+    }
+}
+
 void CProjectFile::ApplyViewerFlags(const ViewerFlags& flags) {
     std::string active;
     for (std::size_t i = 0; i < flags.size(); ++i) {
@@ -97,20 +152,7 @@ void CProjectFile::ApplyViewerFlags(const ViewerFlags& flags) {
     if (!active.empty()) m_document.m_pTabs->SelectViewer(active);
 }
 
-int CProjectFile::ReadLegacyFile(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return LOAD_TRUNCATED;
-    if (size > kMaxLegacyFileBytes) return LOAD_NOT_OURS;
-    std::vector<std::uint8_t> bytes;
-    if (!QvReadFile(path, &bytes)) return LOAD_TRUNCATED;
-    CLegacyArchiveReader archive(std::move(bytes));
-
-    std::string magic;
-    if (!archive.ReadString(&magic) || magic != QV_LEGACY_MAGIC) return LOAD_NOT_OURS;
-    std::int32_t version = 0;
-    if (!archive.ReadInt32(&version)) return LOAD_TRUNCATED;
-    if (version != 1) return LOAD_BAD_VERSION;
+int CProjectFile::FillFromLegacy(CLegacyArchiveReader& archive) {
     std::int32_t count = 0;
     if (!m_document.m_settings.ReadLegacy(archive) || !archive.ReadInt32(&count)) return LOAD_TRUNCATED;
     // Every block takes at least its kind's four bytes.

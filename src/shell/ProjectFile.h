@@ -5,11 +5,13 @@
 // a load code; the document shows the code's message.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/ConfigArchive.h"
+#include "base/LegacyArchive.h"
 
 class CQuorvelDoc;
 
@@ -20,13 +22,21 @@ inline constexpr const char* QV_LEGACY_MAGIC = "QUORVEL PROJECT FILE - 4A9AC1F9-
 const char* LoadCodeMessage(int code);
 inline constexpr int LOAD_TRUNCATED = 4;
 
+// Reads a project file whole; false with a message that names the file and says
+// why ("File not found: ...", a file too large to be a project, the system's reason).
+bool ReadProjectBytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);
+
 class CProjectFile {
 public:
     explicit CProjectFile(CQuorvelDoc& document) : m_document(document) {}
 
-    // Fills the cleared document from the file; a load code. On failure the
+    // Takes a file's bytes and checks what can be checked before the open project is
+    // touched: the XML is well-formed, or the binary form's mark and version are ours.
+    // A load code.
+    int Parse(std::vector<std::uint8_t> bytes);
+    // Fills the cleared document from the parsed file; a load code. On failure the
     // document holds whatever was read before the failing step.
-    int Read(const std::string& path);
+    int Fill();
     // False, with the reason, when the file could not be written.
     bool Write(const std::string& path, std::string* error);
 
@@ -36,8 +46,12 @@ private:
     // One pass over the XML archive, either way; a load code.
     int SerializeXml(CConfigArchive& archive);
     void SerializeViewerFlags(CConfigArchive& archive);
-    int ReadLegacyFile(const std::string& path);
+    void SerializeSwitchedOn(CConfigArchive& archive);
+    int FillFromLegacy(CLegacyArchiveReader& archive);
     void ApplyViewerFlags(const ViewerFlags& flags);
 
     CQuorvelDoc& m_document;
+    // What Parse found: the XML document, or a binary reader past its version.
+    std::unique_ptr<CConfigArchive> m_xml;
+    std::unique_ptr<CLegacyArchiveReader> m_legacy;
 };

@@ -1,20 +1,17 @@
 #include "shell/QuorvelDoc.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "base/StringTable.h"
 #include "live/AtomicLoadingCommander.h"
 #include "live/ObjectCommander.h"
-#include "live/ObjectViewerDoc.h"
 #include "live/ResMixerCommander.h"
 #include "live/VoiceListCommander.h"
-#include "live/VoiceListViewDoc.h"
 #include "loggers/AtomicLoadingLogger.h"
-#include "loggers/AtomicLoadingViewerDoc.h"
 #include "loggers/EventLogger.h"
 #include "loggers/ResourceLogger.h"
-#include "mixer/ResourceMixerViewerDoc.h"
-#include "propagation/PropViewerDoc.h"
+#include "shell/ViewerDocFactory.h"
 
 namespace {
 
@@ -54,17 +51,7 @@ CLoggerSource* CQuorvelDoc::SourceListeningTo(std::uint32_t listenerKind) const 
 void CQuorvelDoc::RemoveView(IDocumentView* view) { std::erase(m_views, view); }
 
 bool CQuorvelDoc::CreateViewerDocs() {
-    // The order of creation decides the order of the documents in a saved project
-    // (the table gives them back newest first).
-    AddViewerDoc(std::make_unique<CConnectionViewDoc>(m_store, m_pPrompt));
-    AddViewerDoc(std::make_unique<CEventLoggerViewerDoc>());
-    AddViewerDoc(std::make_unique<CResourceLoggerViewerDoc>());
-    AddViewerDoc(std::make_unique<CResourceMixerViewerDoc>());
-    AddViewerDoc(std::make_unique<CAtomicLoadingLoggerViewerDoc>());
-    AddViewerDoc(std::make_unique<CAtomicLoadingViewerDoc>());
-    AddViewerDoc(std::make_unique<CObjectViewerDoc>());
-    AddViewerDoc(std::make_unique<CVoiceListViewDoc>());
-    AddViewerDoc(std::make_unique<CPROPViewerDoc>());
+    for (EViewerKind kind : kViewerDocKinds) AddViewerDoc(MakeViewerDoc(kind, m_store, m_pPrompt));
     return true;
 }
 
@@ -80,6 +67,43 @@ void CQuorvelDoc::CreateSourcesAndCommanders() {
 }
 
 void CQuorvelDoc::ApplyProjectSettings() {}
+
+IEngineModule* CQuorvelDoc::EngineModuleOf(int viewerKind) const {
+    const SModule* module = FindModule(viewerKind);
+    if (!module) return nullptr;
+    switch (module->eNavigator) {
+        case NAV_COMMANDER: return GetViewerDoc(module->eKind) ? GetCommander(module->eCommander) : nullptr;
+        case NAV_SOURCE: {
+            CLoggerSource* source = GetLoggerSource(module->eSource);
+            return source && source->IsSwitchable() ? source : nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
+RpcResult CQuorvelDoc::SwitchModule(int viewerKind, bool on) {
+    IEngineModule* module = EngineModuleOf(viewerKind);
+    if (!module) return RPC_E_INVALIDARG;
+    const RpcResult result = module->Enable(on);
+    if (RpcFailed(result)) return result;
+    const bool changed = on ? m_switchedOn.insert(viewerKind).second : m_switchedOn.erase(viewerKind) != 0;
+    if (changed) SetModifiedFlag(true);
+    return result;
+}
+
+void CQuorvelDoc::SwitchOnAgain() {
+    for (int kind : m_switchedOn) {
+        IEngineModule* module = EngineModuleOf(kind);
+        if (!module || module->IsEnabled()) continue;
+        const RpcResult result = module->Enable(true);
+        if (RpcFailed(result)) {
+            char text[256];
+            std::snprintf(text, sizeof text, "Cannot switch %s on again (error 0x%08X).\r\n", module->GetName().c_str(),
+                          static_cast<unsigned>(result));
+            AppendOutput(text, false);
+        }
+    }
+}
 
 bool CQuorvelDoc::OnNewDocument() {
     DeleteContents();
@@ -102,13 +126,28 @@ void CQuorvelDoc::DeleteContents() {
         doc->Reset();
     }
     m_settings.ClearEditorSettings();
+    m_switchedOn.clear();
 }
 
 bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
+    // A file that cannot be read, or is not a project at all, leaves the open project,
+    // its tabs and its connection as they are.
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadProjectBytes(path, &bytes, &error)) {
+        if (m_pPrompt) m_pPrompt->Show(PROMPT_ERROR, error);
+        return false;
+    }
+    CProjectFile file(*this);
+    int code = file.Parse(std::move(bytes));
+    if (code != LOAD_OK) {
+        ShowLoadFailure(code);
+        return false;
+    }
     const std::int32_t port = m_settings.LocalPort();
     DeleteContents();
     m_bModified = true;
-    const int code = CProjectFile(*this).Read(path);
+    code = file.Fill();
     if (code != LOAD_OK) {
         ShowLoadFailure(code);
         // Whatever was read before the failing step goes: the user gets a new project

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,9 @@ public:
 
     // ---- document operations --------------------------------------------------------
     bool OnNewDocument();
-    // False when the file could not be opened; the user was told why and the document
-    // holds a new empty project.
+    // False when the file could not be opened, and the user was told why. A file that
+    // cannot be read or is no project leaves the open project and its connection as
+    // they were; one that fails part-way leaves a new empty project.
     bool OnOpenDocument(const std::string& path);
     bool OnSaveDocument(const std::string& path);
     void DeleteContents();
@@ -99,6 +101,17 @@ public:
         return dynamic_cast<Commander*>(GetCommander(key));
     }
 
+    // ---- what the user switched on -----------------------------------------------------
+    // The switchable source or the commander behind a navigator item, or none.
+    IEngineModule* EngineModuleOf(int viewerKind) const;
+    // Switches the item's module on or off and remembers the wish with the project,
+    // which switches it on again after every connect; the engine's result.
+    RpcResult SwitchModule(int viewerKind, bool on);
+    // After a connect: switches on again what the project has on. Failures go to the
+    // Output viewer.
+    void SwitchOnAgain();
+    const std::set<int>& SwitchedOn() const { return m_switchedOn; }
+
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }
     const CProjectSettings& Settings() const { return m_settings; }
@@ -128,7 +141,7 @@ public:
     void ReleaseEngineInfo() { m_engineInfo.Reset(); }
 
     // Set by the connect procedure's thread, read by the user's: a copy, under a lock.
-    std::string ConnectionName() const;
+    std::string ConnectionName() const override;
     CConnectionWorker& Worker() { return m_worker; }
 
 private:
@@ -159,6 +172,7 @@ private:
     INameResolver* m_pNameResolver = nullptr;
     std::string m_csStatusText = "Ready";
     std::string m_csOutputText;
+    std::set<int> m_switchedOn;  // viewer kinds
     std::string m_csPathName;
     bool m_bModified = false;
     CHeadlessTabs m_headlessTabs;

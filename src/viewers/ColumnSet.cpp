@@ -19,9 +19,9 @@ void CColumnSet::Define(const std::vector<Definition>& table) {
 void CColumnSet::Define(const std::vector<HeaderDefinition>& table) {
     m_order.clear();
     for (const HeaderDefinition& d : table) {
-        auto column = std::make_unique<CLCColumnInfo>();
-        column->m_nId = d.nColumnId;
-        column->m_csHeader = d.pszHeader;
+        CLCColumnInfo column;
+        column.m_nId = d.nColumnId;
+        column.m_csHeader = d.pszHeader;
         m_columns[d.nColumnId] = std::move(column);
         m_order.push_back(d.nColumnId);
     }
@@ -29,13 +29,13 @@ void CColumnSet::Define(const std::vector<HeaderDefinition>& table) {
 
 CLCColumnInfo* CColumnSet::Find(std::int32_t id) {
     auto it = m_columns.find(id);
-    return it == m_columns.end() ? nullptr : it->second.get();
+    return it == m_columns.end() ? nullptr : &it->second;
 }
 
 const CLCColumnInfo* CColumnSet::Find(std::int32_t id) const { return const_cast<CColumnSet*>(this)->Find(id); }
 
 void CColumnSet::HideAll() {
-    for (auto& [id, column] : m_columns) column->m_bIsVisible = 0;
+    for (auto& [id, column] : m_columns) column.m_bIsVisible = 0;
     Modified();
 }
 
@@ -52,7 +52,7 @@ void CColumnSet::Clear() {
 
 void CColumnSet::SaveLayout(const std::vector<std::pair<std::int32_t, std::int32_t>>& shown) {
     HideAll();
-    for (auto& [id, column] : m_columns) column->m_nDisplayPosition = -1;
+    for (auto& [id, column] : m_columns) column.m_nDisplayPosition = -1;
     std::vector<std::int32_t> order;
     for (std::size_t p = 0; p < shown.size(); ++p) {
         CLCColumnInfo* column = Find(shown[p].first);
@@ -78,11 +78,11 @@ void CColumnSet::SerializeXml(CConfigArchive& archive) {
             // A column the file does not mention keeps its definition (shown at its
             // text width); one it mentions without a width gets 40.
             if (archive.InMissingSection()) continue;
-            column->m_bIsVisible = archive.ReadI4("m_bIsVisible", 1);
-            column->m_nWidth = archive.ReadI4("m_nWidth", kDefaultLoadedWidth);
+            column.m_bIsVisible = archive.ReadI4("m_bIsVisible", 1);
+            column.m_nWidth = archive.ReadI4("m_nWidth", kDefaultLoadedWidth);
         } else {
-            archive.WriteI4("m_bIsVisible", column->m_bIsVisible);
-            archive.WriteI4("m_nWidth", column->m_nWidth);
+            archive.WriteI4("m_bIsVisible", column.m_bIsVisible);
+            archive.WriteI4("m_nWidth", column.m_nWidth);
         }
     }
     if (!archive.IsLoading()) {
@@ -104,10 +104,10 @@ void CColumnSet::StoreLegacy(CLegacyArchiveWriter& archive) const {
     archive.WriteCount(static_cast<std::uint32_t>(m_columns.size()));
     for (const auto& [id, column] : m_columns) {
         archive.WriteUInt32(1);
-        archive.WriteInt32(column->m_nId);
-        archive.WriteString(column->m_csHeader);
-        archive.WriteInt32(column->m_bIsVisible);
-        archive.WriteInt32(column->m_nWidth);
+        archive.WriteInt32(column.m_nId);
+        archive.WriteString(column.m_csHeader);
+        archive.WriteInt32(column.m_bIsVisible);
+        archive.WriteInt32(column.m_nWidth);
     }
     archive.WriteCount(static_cast<std::uint32_t>(m_order.size()));
     for (std::int32_t id : m_order) archive.WriteInt32(id);
@@ -120,13 +120,13 @@ int CColumnSet::LoadLegacy(CLegacyArchiveReader& archive) {
     if (!archive.ReadCount(&count) || count > kMaxColumns) return 3;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t columnVersion = 0;
-        auto column = std::make_unique<CLCColumnInfo>();
+        CLCColumnInfo column;
         if (!archive.ReadUInt32(&columnVersion)) return 3;
         if (columnVersion != 1) return 2;  // the rest of the block cannot be read reliably
-        if (!archive.ReadInt32(&column->m_nId) || !archive.ReadString(&column->m_csHeader) ||
-            !archive.ReadInt32(&column->m_bIsVisible) || !archive.ReadInt32(&column->m_nWidth))
+        if (!archive.ReadInt32(&column.m_nId) || !archive.ReadString(&column.m_csHeader) ||
+            !archive.ReadInt32(&column.m_bIsVisible) || !archive.ReadInt32(&column.m_nWidth))
             return 3;
-        m_columns[column->m_nId] = std::move(column);
+        m_columns[column.m_nId] = std::move(column);
     }
     std::uint32_t length = 0;
     if (!archive.ReadCount(&length) || length > kMaxColumns) return 3;

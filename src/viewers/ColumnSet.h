@@ -70,7 +70,7 @@ private:
         if (m_modified) m_modified();
     }
 
-    std::map<std::int32_t, std::unique_ptr<CLCColumnInfo>> m_columns;
+    std::map<std::int32_t, CLCColumnInfo> m_columns;  // nodes keep their address: Find hands out pointers
     std::vector<std::int32_t> m_order;
     std::function<void()> m_modified;
 };

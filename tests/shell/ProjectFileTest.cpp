@@ -9,7 +9,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <set>
 
 #include "live/ObjectViewerDoc.h"
 #include "live/VoiceListViewDoc.h"
@@ -139,7 +141,15 @@ TEST_F(ProjectFile, ANewProjectsFileHoldsMainThenTheViewerDocumentsThenTheTabFla
         expected.push_back(std::string("loaded_") + view);
         expected.push_back(std::string("active_") + view);
     }
+    expected.push_back("QuorvelSwitchedOn");  // ours, after everything an earlier reader knows
     EXPECT_EQ(children, expected);
+    std::vector<std::string> switchable;
+    for (pugi::xml_node value : root.child("QuorvelSwitchedOn").children()) {
+        switchable.push_back(value.name());
+        EXPECT_STREQ(value.text().as_string(), "0");
+    }
+    EXPECT_EQ(switchable, std::vector<std::string>({"CEventLoggerView", "CResourceLoggerView", "CPROPViewer",
+                                                    "CAtomicLoadingLoggerView", "CObjectViewer", "CVoiceListView"}));
     std::vector<std::string> main;
     for (pugi::xml_node value : root.child("Main").children()) main.push_back(value.name());
     EXPECT_EQ(main, std::vector<std::string>({"m_lLocalQuorvelTCPPort", "m_csLCBProjectFile", "m_csProjectLanguage",
@@ -179,7 +189,8 @@ TEST_F(ProjectFile, WhatAFileLacksTakesItsDefaultAndNamesMatchInAnyCase) {
           "</M_CSPROJECTLANGUAGE><m_bReadFromCueforge>seven</m_bReadFromCueforge></main>"
           "<loaded_CEventLoggerView>1</loaded_CEventLoggerView><active_CEventLoggerView>1</active_CEventLoggerView>"
           "<loaded_CVoiceListView>-5</loaded_CVoiceListView><ACTIVE_CVOICELISTVIEW>1</ACTIVE_CVOICELISTVIEW>"
-          "</anything>");
+          "<quorvelswitchedon><CVoiceListView>1</CVoiceListView><CEventLoggerView>0</CEventLoggerView>"
+          "</quorvelswitchedon></anything>");
     ASSERT_TRUE(document->OnOpenDocument(Path("sparse.qvl")));
     EXPECT_EQ(document->Settings().LocalPort(), 12988);
     EXPECT_EQ(document->Settings().ProjectLanguage(), "de");
@@ -189,6 +200,7 @@ TEST_F(ProjectFile, WhatAFileLacksTakesItsDefaultAndNamesMatchInAnyCase) {
     EXPECT_TRUE(document->Tabs().IsActive("CVoiceListView")) << "the last active flag read wins";
     auto* events = document->ViewerDoc<CEventLoggerViewerDoc>(1);
     EXPECT_EQ(events->Columns().Order().size(), 9u) << "a missing element leaves the new project's columns";
+    EXPECT_EQ(document->SwitchedOn(), std::set<int>({VIEWER_VOICE_LIST}));
     EXPECT_FALSE(document->IsModified());
 }
 
@@ -201,7 +213,42 @@ TEST_F(ProjectFile, ANewProjectKeepsThePortOfThePreviousOne) {
     EXPECT_EQ(document->Settings().WriteToCueforge(), 0);
 }
 
-TEST_F(ProjectFile, FilesItCannotUseAreRefusedWithTheirMessageAndLeaveANewProject) {
+TEST_F(ProjectFile, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsTouched) {
+    MakeRichProject();
+    const std::string kept = Path("kept.qvl");
+    ASSERT_TRUE(document->OnSaveDocument(kept));
+    const std::string before = SavedText();
+    ASSERT_TRUE(document->OnSaveDocument(kept));
+    fs::create_directories(Path("folder.qvl"));
+    struct Case {
+        const char* what;
+        std::string path;
+        std::optional<std::string> bytes;  // none: the path is left as it is
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"wrong magic", Path("bad.qvl"), LegacyBytes({1}, 1, "SOMEONE ELSE'S FILE"), "Invalid Quorvel file."},
+        {"version 2", Path("bad.qvl"), LegacyBytes({1}, 2), "Don't support this Quorvel file version."},
+        {"empty file", Path("bad.qvl"), "", "Invalid Quorvel file."},
+        {"text", Path("bad.qvl"), "hello, world", "Invalid Quorvel file."},
+        {"missing", Path("gone.qvl"), std::nullopt, "File not found: " + Path("gone.qvl")},
+        {"a folder", Path("folder.qvl"), std::nullopt, Path("folder.qvl") + ": is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes) Write(c.path, *c.bytes);
+        prompt.shown.clear();
+        EXPECT_FALSE(document->OnOpenDocument(c.path));
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_NE(prompt.Last().find(c.message), std::string::npos) << prompt.Last();
+        EXPECT_EQ(document->PathName(), kept);
+        EXPECT_EQ(document->Tabs().LoadedFlag("CObjectViewer"), 1);
+        EXPECT_EQ(SavedText(), before) << "the open project is unchanged";
+        ASSERT_TRUE(document->OnSaveDocument(kept));
+    }
+}
+
+TEST_F(ProjectFile, AFileThatFailsPartWayLeavesANewProjectWithThePortBefore) {
     ASSERT_TRUE(document->OnNewDocument());
     document->Settings().SetLocalPort(14000);  // written into the bad files below
     struct Case {
@@ -209,13 +256,12 @@ TEST_F(ProjectFile, FilesItCannotUseAreRefusedWithTheirMessageAndLeaveANewProjec
         std::string bytes;
         const char* message;
     };
+    std::string absurd = LegacyBytes({});
+    absurd.replace(absurd.size() - 72 - 4, 4, std::string("\xFF\xFF\xFF\x7F", 4));  // the count of viewer blocks
     const std::vector<Case> cases = {
-        {"wrong magic", LegacyBytes({1}, 1, "SOMEONE ELSE'S FILE"), "Invalid Quorvel file."},
-        {"version 2", LegacyBytes({1}, 2), "Don't support this Quorvel file version."},
         {"unknown kind", LegacyBytes({3}), "Unknown error. Cannot load the file."},
-        {"empty file", "", "Invalid Quorvel file."},
-        {"text", "hello, world", "Invalid Quorvel file."},
         {"cut short", LegacyBytes({1, 2}).substr(0, 90), "damaged or incomplete"},
+        {"absurd count", absurd, "damaged or incomplete"},
     };
     document->Settings().SetLocalPort(12988);
     for (const Case& c : cases) {
@@ -230,25 +276,25 @@ TEST_F(ProjectFile, FilesItCannotUseAreRefusedWithTheirMessageAndLeaveANewProjec
         EXPECT_TRUE(document->PathName().empty());
         EXPECT_EQ(document->Settings().LocalPort(), 12988) << "the port of the project before, not the file's";
     }
-    std::string absurd = LegacyBytes({});
-    absurd.replace(absurd.size() - 72 - 4, 4, std::string("\xFF\xFF\xFF\x7F", 4));  // the count of viewer blocks
-    Write(Path("absurd.qvl"), absurd);
-    EXPECT_FALSE(document->OnOpenDocument(Path("absurd.qvl")));
-    EXPECT_TRUE(IsFreshProject());
 }
 
 TEST_F(ProjectFile, EveryPrefixOfAValidFileOpensOrIsRefusedCleanly) {
     MakeRichProject();
     const std::string xml = SavedText();
     const std::string legacy = LegacyBytes({1, 2, 7, 8, 10, 11, 9});
+    std::string opened = document->PathName();
     for (const std::string* file : {&legacy, &xml}) {
         // Every prefix of the binary file; the XML file every 7 bytes and its last 64 one by one.
         for (std::size_t n = 0; n < file->size(); n += (file == &xml && n + 64 < file->size()) ? 7 : 1) {
             Write(Path("prefix.qvl"), file->substr(0, n));
             prompt.shown.clear();
-            if (!document->OnOpenDocument(Path("prefix.qvl"))) {
-                ASSERT_TRUE(IsFreshProject()) << n;
+            if (document->OnOpenDocument(Path("prefix.qvl"))) {
+                opened = document->PathName();
+            } else {
+                // Refused before the open project was touched, or part-way with a new one left.
+                ASSERT_TRUE(document->PathName() == opened || IsFreshProject()) << n;
                 ASSERT_EQ(prompt.shown.size(), 1u) << n;
+                opened = document->PathName();
             }
         }
     }

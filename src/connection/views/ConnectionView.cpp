@@ -1,6 +1,7 @@
 #include "connection/views/ConnectionView.h"
 
 #include <QAction>
+#include <QFont>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
@@ -107,11 +108,45 @@ QAction* CConnectionView::Action(int command) const {
 CConnectionViewDoc* CConnectionView::Records() const { return m_document.Connections(); }
 
 void CConnectionView::Refresh() {
+    // The list is rebuilt, all collapsed, on every update (a connect, a lost link):
+    // the row the user chose stays chosen.
+    int focusedGroup = -1, focusedRow = -1;
+    if (QTreeWidgetItem* row = m_pGrid->FocusedRow()) {
+        QTreeWidgetItem* group = CPropertyGrid::GroupOf(row);
+        focusedGroup = m_pGrid->Tree()->indexOfTopLevelItem(group);
+        focusedRow = group == row ? -1 : group->indexOfChild(row);
+    }
     m_pGrid->Clear();
+    const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
+    const std::string connectedName = connected ? m_document.ConnectionName() : std::string();
     if (const CConnectionViewDoc* records = Records())
-        for (std::size_t i = 0; i < records->Count(); ++i) AddRecordItem(*records->GetRecord(i), false);
-    if (m_pGrid->GroupCount() > 0 && isVisible()) m_pGrid->SetFocusedRow(m_pGrid->Group(0));
+        for (std::size_t i = 0; i < records->Count(); ++i) {
+            const CConnectionRecord& record = *records->GetRecord(i);
+            QTreeWidgetItem* group = AddRecordItem(record, false);
+            MarkConnected(group, connected && record.csName == connectedName);
+        }
+    if (focusedGroup >= 0 && focusedGroup < m_pGrid->GroupCount()) {
+        QTreeWidgetItem* group = m_pGrid->Group(focusedGroup);
+        QTreeWidgetItem* row = focusedRow >= 0 && focusedRow < group->childCount() ? group->child(focusedRow) : group;
+        m_pGrid->SetFocusedRow(row);
+    } else if (m_pGrid->GroupCount() > 0 && isVisible()) {
+        m_pGrid->SetFocusedRow(m_pGrid->Group(0));
+    }
     UpdateButtons();
+}
+
+void CConnectionView::MarkConnected(QTreeWidgetItem* group, bool connected) {
+    QFont font = group->font(0);
+    font.setBold(connected);
+    group->setFont(0, font);
+    group->setData(0, CPropertyGrid::kFreeRole, connected);
+    if (connected) group->setToolTip(0, group->toolTip(0) + " (connected)");
+}
+
+int CConnectionView::ConnectedGroup() const {
+    for (int i = 0; i < m_pGrid->GroupCount(); ++i)
+        if (m_pGrid->Group(i)->data(0, CPropertyGrid::kFreeRole).toBool()) return i;
+    return -1;
 }
 
 QTreeWidgetItem* CConnectionView::AddRecordItem(const CConnectionRecord& record, bool expanded) {
@@ -138,7 +173,9 @@ void CConnectionView::UpdateButtons() {
     Action(CMD_CONNECTION_COLLAPSE_ALL)->setEnabled(any);
     Action(CMD_CONNECTION_CONNECT)->setEnabled(focused && idle);
     Action(CMD_CONNECTION_DISCONNECT)->setEnabled(!idle);
-    Action(CMD_CONNECTION_WAIT)->setEnabled(idle);
+    // Waiting for the engine to connect first is not built yet: a button that does
+    // nothing when pressed would look broken.
+    Action(CMD_CONNECTION_WAIT)->setEnabled(false);
 }
 
 void CConnectionView::OnNew() {

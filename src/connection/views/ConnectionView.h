@@ -36,8 +36,11 @@ class CConnectionView : public QWidget {
 public:
     CConnectionView(IConnectionDocument& document, IPrompt& prompt, QWidget* parent = nullptr);
 
-    // Rebuilds the list from the document's records, all collapsed.
+    // Rebuilds the list from the document's records, all collapsed; the focused row
+    // stays, and the connected record is bold.
     void Refresh();
+    // The index of the record marked connected, or -1.
+    int ConnectedGroup() const;
     // The work behind the import and export buttons, after their file dialogs.
     void ImportFiles(const QStringList& paths);
     void ExportFile(const QString& path);
@@ -70,6 +73,8 @@ private:
 
     CConnectionViewDoc* Records() const;
     QTreeWidgetItem* AddRecordItem(const CConnectionRecord& record, bool expanded);
+    // The connected record's group is bold.
+    static void MarkConnected(QTreeWidgetItem* group, bool connected);
     void SetGroupCaption(QTreeWidgetItem* group, const std::string& name);
     // False (and the user told why) when the row's new text is refused.
     bool AcceptName(CConnectionRecord& record, const QString& text);

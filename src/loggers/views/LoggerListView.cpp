@@ -1,16 +1,24 @@
 #include "loggers/views/LoggerListView.h"
 
 #include <QHeaderView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "viewers/views/Icons.h"
+
+namespace {
+constexpr const char* kSourceOffText = "Source off: right-click it in the navigator, or press here to switch it on.";
+}  // namespace
 
 CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& source, SLoggerViewTraits traits,
                                  QWidget* parent)
     : QWidget(parent),
       m_traits(std::move(traits)),
       m_viewerDoc(document),
+      m_source(source),
       m_window([this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) { OnMessage(message, wParam); }) {
     m_rows = std::make_unique<CLoggerRows>(m_viewerDoc, source, m_window,
                                            m_traits.cell);
@@ -31,6 +39,18 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     }
     layout->addWidget(toolbar);
+
+    // A list that stays empty because its source is off says so where the rows would be.
+    m_sourceOff = new QPushButton(kSourceOffText, this);
+    m_sourceOff->setObjectName("sourceOff");
+    m_sourceOff->setFlat(true);
+    m_sourceOff->setStyleSheet("QPushButton { text-align: left; padding: 4px; background: palette(tooltip-base); }");
+    m_sourceOff->setCursor(Qt::PointingHandCursor);
+    connect(m_sourceOff, &QPushButton::clicked, this, &CLoggerListView::OnSourceOffPressed);
+    layout->addWidget(m_sourceOff);
+    auto* sourceTimer = new QTimer(this);
+    connect(sourceTimer, &QTimer::timeout, this, &CLoggerListView::UpdateSourceState);
+    sourceTimer->start(500);
 
     m_table = new QTableView(this);
     m_model = new CLoggerTableModel(*m_rows, m_viewerDoc.Columns(), this);
@@ -60,6 +80,28 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
         if (m_viewerDoc.Columns().Find(id)) ShowColumn(id);
     m_viewerDoc.SetViewWindow(&m_window);
     m_rows->Start();
+    UpdateSourceState();
+}
+
+void CLoggerListView::UpdateSourceState() {
+    const bool off = !m_source.IsEnabled();
+    if (!off) m_sourceOff->setText(kSourceOffText);  // ready for the next time
+    m_sourceOff->setVisible(off);
+}
+
+void CLoggerListView::OnSourceOffPressed() {
+    if (!m_switchOn) return;
+    const RpcResult result = m_switchOn();
+    if (RpcFailed(result)) {
+        char text[256];
+        if (IsNotConnectedCode(result))
+            std::snprintf(text, sizeof text, "Source off, and no engine is connected: connect in the Connections tab, then press here.");
+        else
+            std::snprintf(text, sizeof text, "Source off: switching it on failed (error 0x%08X). Press here to try again.",
+                          static_cast<unsigned>(result));
+        m_sourceOff->setText(text);
+    }
+    UpdateSourceState();
 }
 
 CLoggerListView::~CLoggerListView() {

@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "loggers/LoggerRows.h"
@@ -45,6 +47,14 @@ public:
     std::unique_ptr<QMenu> BuildColumnMenu();
     void RunCommand(int id);
 
+    // What pressing the "source off" bar does: switches the source on as the
+    // navigator would (and remembers it with the project); the engine's result.
+    void SetSwitchOn(std::function<RpcResult()> switchOn) { m_switchOn = std::move(switchOn); }
+    // The bar over the list while the source is off; hidden while it is on.
+    QPushButton* SourceOffBar() const { return m_sourceOff; }
+    // Shows the source's state; a timer calls it, tests too.
+    void UpdateSourceState();
+
     QTableView* Table() const { return m_table; }
     CLoggerTableModel* Model() const { return m_model; }
     CLoggerRows& Rows() { return *m_rows; }
@@ -56,9 +66,13 @@ private:
     void ShowColumn(std::int32_t id);
     void HideColumn(std::int32_t id);
     void ShowHeaderMenu(const QPoint& at);
+    void OnSourceOffPressed();
 
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
+    CLoggerSource& m_source;
+    std::function<RpcResult()> m_switchOn;
+    QPushButton* m_sourceOff = nullptr;
     CMessageTarget m_window;
     std::unique_ptr<CLoggerRows> m_rows;
     CLoggerTableModel* m_model = nullptr;

@@ -123,7 +123,14 @@ void CMainFrame::CreateBars() {
     m_connectionIcon->setFixedWidth(20);
     m_editor = new QLabel(this);
     m_editor->setObjectName("98722");
+    m_reconnectButton = new QToolButton(this);
+    m_reconnectButton->setObjectName("reconnectButton");
+    m_reconnectButton->setText("Reconnect");
+    m_reconnectButton->setAutoRaise(true);
+    m_reconnectButton->hide();
+    connect(m_reconnectButton, &QToolButton::clicked, this, [this] { Reconnect(); });
     statusBar()->addWidget(m_message, 1);
+    statusBar()->addPermanentWidget(m_reconnectButton);
     statusBar()->addPermanentWidget(m_connectionText);
     statusBar()->addPermanentWidget(m_connectionIcon);
     statusBar()->addPermanentWidget(m_editor);
@@ -263,6 +270,7 @@ void CMainFrame::OnMessage(std::uint32_t message) {
         // Said where the user looks, with the engine it was: the icon alone goes unseen.
         const std::string engine =
             m_document.Worker().EngineAddress() + ":" + std::to_string(m_document.Worker().EnginePort());
+        if (std::optional<CConnectionRecord> lost = ConnectedEngine()) m_reconnect = lost;
         m_document.Disconnect();
         m_document.StopLink();
         m_connections->Refresh();
@@ -274,6 +282,7 @@ void CMainFrame::OnMessage(std::uint32_t message) {
 }
 
 void CMainFrame::OnUpdate(int hint) {
+    if (hint == HINT_CONNECTION_ESTABLISHED) m_document.SwitchOnAgain();
     m_navigator->Refresh();
     m_connections->Refresh();
     if (hint == -1)
@@ -294,6 +303,8 @@ void CMainFrame::RefreshStatusBar() {
     std::snprintf(text, sizeof text, QvString(IDS_CONNECTED_ON), m_document.ConnectionName().c_str());
     m_connectionText->setText(text);
     m_connectionText->setVisible(connected);
+    m_reconnectButton->setToolTip("Reconnect to " + ReconnectTarget());
+    m_reconnectButton->setVisible(m_reconnect && m_document.ConnectionState() == CONNECTION_NONE);
 }
 
 void CMainFrame::UpdateTitle() {
@@ -317,18 +328,54 @@ bool CMainFrame::SaveModified() {
 
 bool CMainFrame::NewProject() {
     if (!SaveModified()) return false;
+    const std::optional<CConnectionRecord> engine = ConnectedEngine();
     m_document.OnNewDocument();
     OnUpdate(-1);
     UpdateTitle();
+    OfferReconnect(engine);
     return true;
 }
 
 bool CMainFrame::OpenProject(const QString& path) {
+    const std::optional<CConnectionRecord> engine = ConnectedEngine();
     const bool ok = m_document.OnOpenDocument(path.toStdString());
     if (ok) AddRecentFile(path);
     OnUpdate(-1);
     UpdateTitle();
+    OfferReconnect(engine);
     return ok;
+}
+
+std::optional<CConnectionRecord> CMainFrame::ConnectedEngine() const {
+    if (m_document.ConnectionState() != CONNECTION_ESTABLISHED) return std::nullopt;
+    CConnectionRecord engine;
+    engine.csName = m_document.ConnectionName();
+    engine.csAddress = m_document.Worker().EngineAddress();
+    engine.csPort = std::to_string(m_document.Worker().EnginePort());
+    return engine;
+}
+
+void CMainFrame::OfferReconnect(const std::optional<CConnectionRecord>& engine) {
+    if (!engine || m_document.ConnectionState() != CONNECTION_NONE) return;
+    m_reconnect = engine;
+    const std::string where = engine->csAddress + ":" + engine->csPort;
+    m_document.AppendOutput("Disconnected from NORV at " + where + ": the project was closed.\r\n", false);
+    m_document.SetStatusMessage("Disconnected: " + where);
+    RefreshStatusBar();
+    if (m_prompt.AskYesNo("Reconnect to " + where + "?")) Reconnect();
+}
+
+bool CMainFrame::Reconnect() {
+    if (!m_reconnect || m_document.ConnectionState() != CONNECTION_NONE) return false;
+    const CConnectionRecord engine = *m_reconnect;  // the dialog's event loop may replace it
+    m_connections->Connect(engine);
+    m_navigator->Refresh();
+    RefreshStatusBar();
+    return m_document.ConnectionState() == CONNECTION_ESTABLISHED;
+}
+
+QString CMainFrame::ReconnectTarget() const {
+    return m_reconnect ? QString::fromStdString(m_reconnect->csAddress + ":" + m_reconnect->csPort) : QString();
 }
 
 bool CMainFrame::SaveProject() {
@@ -387,18 +434,34 @@ void CMainFrame::RebuildRecentMenu() {
 void CMainFrame::ConnectAtStart(const QString& target) {
     CConnectionViewDoc* records = m_document.Connections();
     if (!records) return;
-    CConnectionRecord record;
-    const int index = records->FindByName(target.toStdString());
-    if (index >= 0) {
-        record = *records->GetRecord(static_cast<std::size_t>(index));
-    } else {
-        const int colon = target.lastIndexOf(':');
-        record = CConnectionRecord::Default();
-        record.csName = target.toStdString();
-        record.csAddress = (colon < 0 ? target : target.left(colon)).toStdString();
-        if (colon >= 0) record.csPort = target.mid(colon + 1).toStdString();
+    const int named = records->FindByName(target.toStdString());
+    // Copies: the status dialog's event loop may change the list.
+    if (named >= 0) {
+        const CConnectionRecord chosen = *records->GetRecord(static_cast<std::size_t>(named));
+        m_connections->Connect(chosen);
+        return;
     }
-    m_connections->Connect(record);
+    const int colon = target.lastIndexOf(':');
+    CConnectionRecord record = CConnectionRecord::Default();
+    record.csName = target.toStdString();
+    record.csAddress = (colon < 0 ? target : target.left(colon)).toStdString();
+    if (colon >= 0) record.csPort = target.mid(colon + 1).toStdString();
+    // The target is kept as a record, so that the Connections tab can connect to it
+    // again, unless one already names that engine.
+    int index = -1;
+    for (std::size_t i = 0; i < records->Count(); ++i) {
+        const CConnectionRecord& r = *records->GetRecord(i);
+        if (r.csAddress == record.csAddress && r.PortNumber() == record.PortNumber()) index = static_cast<int>(i);
+        if (index >= 0) break;
+    }
+    if (index < 0) {
+        records->AddUnique(record);
+        index = static_cast<int>(records->Count()) - 1;
+        records->SaveToRegistry();
+        m_connections->Refresh();
+    }
+    const CConnectionRecord chosen = *records->GetRecord(static_cast<std::size_t>(index));
+    m_connections->Connect(chosen);
 }
 
 void CMainFrame::SaveBarState() {

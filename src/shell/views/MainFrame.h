@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStringList>
+#include <QToolButton>
+
+#include <optional>
 
 #include "base/KeyStore.h"
 #include "base/Prompt.h"
@@ -42,6 +45,12 @@ public:
     // The command line's --connect: a connection record's name, or HOST[:PORT]
     // (the engine's default port when none is given).
     void ConnectAtStart(const QString& target);
+    // Connects again to the engine last connected to, after the link was lost or a
+    // project change closed it; false when there is none or the attempt failed.
+    bool Reconnect();
+    // The engine Reconnect would connect to, as "HOST:PORT"; empty when none.
+    QString ReconnectTarget() const;
+    bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
 
     // The status bar's texts, left to right, for what is shown.
     QString MessageText() const { return m_message->text(); }
@@ -73,6 +82,11 @@ private:
     void RebuildRecentMenu();
     void LoadRecentFiles();
     void UpdateTitle();
+    // The engine connected to now, as a record; none without a connection.
+    std::optional<CConnectionRecord> ConnectedEngine() const;
+    // After New or Open: a connection the change closed is said, and the user asked
+    // whether to connect again.
+    void OfferReconnect(const std::optional<CConnectionRecord>& engine);
 
     CQuorvelDoc& m_document;
     IPrompt& m_prompt;
@@ -86,6 +100,8 @@ private:
     QLabel* m_connectionText = nullptr;
     QLabel* m_connectionIcon = nullptr;
     QLabel* m_editor = nullptr;
+    QToolButton* m_reconnectButton = nullptr;
+    std::optional<CConnectionRecord> m_reconnect;
     QMenu* m_recentMenu = nullptr;
     QObject* m_editWatcher = nullptr;
     QStringList m_recent;

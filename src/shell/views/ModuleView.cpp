@@ -64,17 +64,7 @@ QTreeWidgetItem* CModuleView::AddItem(QTreeWidgetItem* parent, int title, int im
     return item;
 }
 
-IEngineModule* CModuleView::ModuleOf(const SModule& module) const {
-    switch (module.eNavigator) {
-        case NAV_COMMANDER:
-            return m_document.GetViewerDoc(module.eKind) ? m_document.GetCommander(module.eCommander) : nullptr;
-        case NAV_SOURCE: {
-            CLoggerSource* source = m_document.GetLoggerSource(module.eSource);
-            return source && source->IsSwitchable() ? source : nullptr;
-        }
-        default: return nullptr;
-    }
-}
+IEngineModule* CModuleView::ModuleOf(const SModule& module) const { return m_document.EngineModuleOf(module.eKind); }
 
 void CModuleView::Refresh() {
     clear();
@@ -125,7 +115,7 @@ void CModuleView::Switch(QTreeWidgetItem* item) {
     const SModule* module = data && data != kSettingsData ? FindModule(data) : nullptr;
     IEngineModule* engineModule = module ? ModuleOf(*module) : nullptr;
     if (!engineModule) return;
-    const RpcResult result = engineModule->Enable(!engineModule->IsEnabled());
+    const RpcResult result = m_document.SwitchModule(data, !engineModule->IsEnabled());
     if (RpcFailed(result)) {
         char text[512];
         if (IsNotConnectedCode(result))

@@ -12,7 +12,14 @@ template <class View, class Doc, EViewerKind Kind>
 QWidget* MakeLoggerView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     auto* doc = document.ViewerDoc<Doc>(Kind);
     CLoggerSource* source = doc ? document.GetLoggerSource(doc->SourceKind()) : nullptr;
-    return source ? new View(*doc, *source, parent) : nullptr;
+    if (!source) return nullptr;
+    auto* view = new View(*doc, *source, parent);
+    view->SetSwitchOn([&document] {
+        const RpcResult result = document.SwitchModule(Kind, true);
+        document.UpdateViews(0);  // the navigator shows the new state
+        return result;
+    });
+    return view;
 }
 
 // A filter pane over the viewer's document, showing its filters from the start (a

@@ -15,6 +15,9 @@
 class CPropertyGrid : public QWidget {
     Q_OBJECT
 public:
+    // Item data roles from this one on are free for the grid's users.
+    static constexpr int kFreeRole = Qt::UserRole + 16;
+
     struct ListEntry {
         QString text;
         std::int32_t value;

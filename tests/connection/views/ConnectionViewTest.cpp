@@ -107,6 +107,7 @@ public:
     EConnectionState ConnectionState() const override { return m_document.ConnectionState(); }
     void UpdateViews(int hint) override { m_document.UpdateViews(hint); }
     CConnectionViewDoc* Connections() const override { return m_document.Connections(); }
+    std::string ConnectionName() const override { return m_document.ConnectionName(); }
 
     bool Reached() {
         std::lock_guard lock(m_lock);
@@ -380,9 +381,9 @@ void ConnectionViewTest::removeMovesTheFocusAndEmptiesTheButtons() {
     QCOMPARE(grid.GroupCount(), 0);
     QVERIFY(!grid.FocusedRow());
     for (int command : {CMD_CONNECTION_REMOVE, CMD_CONNECTION_EXPAND_ALL, CMD_CONNECTION_COLLAPSE_ALL,
-                        CMD_CONNECTION_CONNECT, CMD_CONNECTION_DISCONNECT})
+                        CMD_CONNECTION_CONNECT, CMD_CONNECTION_DISCONNECT, CMD_CONNECTION_WAIT})
         QVERIFY2(!Enabled(view, command), qPrintable(QString::number(command)));
-    for (int command : {CMD_CONNECTION_NEW, CMD_CONNECTION_IMPORT, CMD_CONNECTION_EXPORT, CMD_CONNECTION_WAIT})
+    for (int command : {CMD_CONNECTION_NEW, CMD_CONNECTION_IMPORT, CMD_CONNECTION_EXPORT})
         QVERIFY2(Enabled(view, command), qPrintable(QString::number(command)));
 
     view.Action(CMD_CONNECTION_NEW)->trigger();
@@ -630,7 +631,7 @@ void ConnectionViewTest::connectAndDisconnectFromTheToolbar() {
     QCOMPARE(changed.count(), 2);
     QVERIFY(Enabled(view, CMD_CONNECTION_CONNECT));
     QVERIFY(!Enabled(view, CMD_CONNECTION_DISCONNECT));
-    QVERIFY(Enabled(view, CMD_CONNECTION_WAIT));
+    QVERIFY(!Enabled(view, CMD_CONNECTION_WAIT));  // nothing behind it yet
 }
 
 void ConnectionViewTest::refusedEngineVersionClosesTheLink() {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -121,6 +122,121 @@ private slots:
         QVERIFY2(session.Document().StatusText().find(lost) != std::string::npos, session.Document().StatusText().c_str());
         QVERIFY(session.Document().OutputText().find("Connection lost with NORV at 127.0.0.1:" + port) !=
                 std::string::npos);
+        QVERIFY(session.Frame().ReconnectButtonShown());
+        QCOMPARE(session.Frame().ReconnectTarget().toStdString(), "127.0.0.1:" + port);
+    }
+
+    void aFileThatCannotBeOpenedLeavesTheProjectAndTheLink() {
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        QVERIFY(session.OpenEventLogger());
+        const int tabs = session.Frame().View().Tabs()->count();
+        QFile invalid(session.dir.filePath("invalid.qvl"));
+        QVERIFY(invalid.open(QIODevice::WriteOnly));
+        invalid.write("not a project");
+        invalid.close();
+        const QString missing = session.dir.filePath("missing.qvl");
+        for (const QString& path : {missing, invalid.fileName()}) {
+            QVERIFY(!session.Frame().OpenProject(path));
+            QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
+            QCOMPARE(session.Frame().View().Tabs()->count(), tabs);
+            QVERIFY(!session.Frame().ReconnectButtonShown());
+        }
+        QCOMPARE(session.prompt.shown.end()[-2], "File not found: " + missing.toStdString());
+        QVERIFY(session.prompt.Last().find("Invalid Quorvel file.") == 0);
+    }
+
+    void newAndOpenSayTheyCloseTheLinkAndOfferToConnectAgain() {
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        const QString saved = session.dir.filePath("saved.qvl");
+        QVERIFY(session.Frame().SaveProjectAs(saved));
+        QVERIFY(session.Connect(engine));
+        const std::string where = "127.0.0.1:" + engine.PortText();
+
+        session.prompt.answerYes = false;
+        QVERIFY(session.Frame().NewProject());
+        QCOMPARE(session.prompt.Last(), "Reconnect to " + where + "?");
+        QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
+        QVERIFY(session.Document().StatusText().find("Disconnected: " + where) != std::string::npos);
+        QVERIFY(session.Document().OutputText().find("Disconnected from NORV at " + where) != std::string::npos);
+        QVERIFY(session.Frame().ReconnectButtonShown());
+
+        QVERIFY(session.Frame().Reconnect());
+        QVERIFY(!session.Frame().ReconnectButtonShown());
+
+        session.prompt.answerYes = true;  // to the reconnect question, not to a save
+        session.Document().SetModifiedFlag(false);
+        QVERIFY(session.Frame().OpenProject(saved));
+        QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
+        QCOMPARE(session.Document().PathName(), saved.toStdString());
+    }
+
+    void whatWasSwitchedOnComesBackAfterAReconnectAndWithTheProject() {
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        CEventLoggerView* view = session.OpenEventLogger();
+        QVERIFY(view);
+        CLoggerSource& events = *session.Document().GetLoggerSource(SOURCE_EVENTS);
+        QVERIFY(!view->SourceOffBar()->isHidden());
+        view->SourceOffBar()->click();  // switches on as the navigator would
+        QVERIFY(events.IsEnabled());
+        QVERIFY(view->SourceOffBar()->isHidden());
+        QCOMPARE(ImageOf(session.Frame(), VIEWER_EVENT_LOGGER), int(CModuleView::IMAGE_ON));
+        const QString path = session.dir.filePath("switched.qvl");
+        QVERIFY(session.Frame().SaveProjectAs(path));
+
+        session.Document().Disconnect();
+        session.Document().StopLink();
+        session.Frame().OnUpdate(0);
+        view->UpdateSourceState();
+        QVERIFY(!events.IsEnabled());
+        QVERIFY(!view->SourceOffBar()->isHidden());
+        QVERIFY(session.Connect(engine));
+        QVERIFY(session.Document().GetLoggerSource(SOURCE_EVENTS)->IsEnabled());
+
+        session.prompt.answerYes = true;  // reconnect after the open
+        QVERIFY(session.Frame().OpenProject(path));
+        QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
+        QVERIFY(session.Document().GetLoggerSource(SOURCE_EVENTS)->IsEnabled());
+        view = session.OpenEventLogger();
+        QTRY_VERIFY_WITH_TIMEOUT(view->Model()->rowCount() > 0, 10000);
+
+        session.prompt.answerYes = false;
+        QVERIFY(session.Frame().NewProject());
+        QVERIFY(session.Document().SwitchedOn().empty());
+    }
+
+    void aCommandLineTargetBecomesARecordThatIsMarkedWhileConnected() {
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        CConnectionViewDoc& records = *session.Document().Connections();
+        CConnectionView& view = session.Frame().Connections();
+        const std::size_t before = records.Count();
+        view.Grid()->SetFocusedRow(view.Grid()->Group(0)->child(2));
+
+        const QString target = "127.0.0.1:" + QString::fromStdString(engine.PortText());
+        session.Frame().ConnectAtStart(target);
+        QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
+        QCOMPARE(records.Count(), before + 1);
+        const int index = records.FindByName(target.toStdString());
+        QCOMPARE(view.ConnectedGroup(), index);
+        QVERIFY(view.Grid()->Group(index)->font(0).bold());
+        QCOMPARE(view.Grid()->FocusedRow(), view.Grid()->Group(0)->child(2));  // where the user put it
+
+        session.Document().Disconnect();
+        session.Document().StopLink();
+        session.Frame().OnUpdate(0);
+        QCOMPARE(view.ConnectedGroup(), -1);
+        session.Frame().ConnectAtStart(target);  // the record that names the engine, not a second one
+        QCOMPARE(records.Count(), before + 1);
+        QCOMPARE(view.ConnectedGroup(), index);
     }
 
     void aSavedLayoutNamingAMissingBarIsIgnored() {

@@ -1,0 +1,20 @@
+#pragma once
+// Makes the viewer documents of a project, one kind at a time.
+
+#include <memory>
+
+#include "base/KeyStore.h"
+#include "base/Prompt.h"
+#include "base/ViewerDoc.h"
+
+// Every kind with a viewer document, in the order a project creates them: the order
+// decides the order of the documents in a saved project.
+inline constexpr EViewerKind kViewerDocKinds[] = {
+    VIEWER_CONNECTION_RECORDS,    VIEWER_EVENT_LOGGER,          VIEWER_RESOURCE_LOGGER,
+    VIEWER_RESOURCE_MIXER,        VIEWER_ATOMIC_LOADING_LOGGER, VIEWER_ATOMIC_LOADING_VIEWER,
+    VIEWER_OBJECTS,               VIEWER_VOICE_LIST,            VIEWER_PROPAGATION,
+};
+
+// A new, detached document of the kind; null for a kind without one. The connection
+// records keep themselves in the store and ask through the prompt.
+std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IPrompt* prompt);
