@@ -242,9 +242,8 @@ int CliConnect(const std::vector<std::string>& args) {
                          QvString(outcome.nErrorText), record.csAddress.c_str(), record.csPort.c_str(),
                          options.ulConnectTimeoutMs / 1000.0);
         else
-            std::fprintf(stderr, "quorvel-cli: %s (%s at %s:%s, 0x%08X)\n", QvString(outcome.nErrorText),
-                         record.csName.c_str(), record.csAddress.c_str(), record.csPort.c_str(),
-                         static_cast<unsigned>(outcome.lResult));
+            std::fprintf(stderr, "quorvel-cli: %s (%s, 0x%08X)\n", QvString(outcome.nErrorText),
+                         outcome.csDetail.c_str(), static_cast<unsigned>(outcome.lResult));
         return outcome.nErrorText == IDS_CANNOT_INITIALIZE_RPC ? CLI_CANNOT_START_LINK : CLI_CANNOT_CONNECT;
     }
     if (!CompleteConnection(document, prompt)) return CLI_VERSION_REFUSED;

@@ -1,9 +1,28 @@
 #include "connection/ConnectProcedure.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/StringTable.h"
+#include "connection/ConnectionResults.h"
+#include "transport/RpcSocket.h"
+
+std::string ConnectFailureReason(RpcResult result, int socketError) {
+    if (result == RPC_E_CONNECT_TIMEOUT || result == RPC_E_OPEN_TIMEOUT) return "no answer (timed out)";
+    if (socketError != 0) return std::strerror(socketError);
+    if (result == CONN_E_CONNECT_FAILED) return "the host name cannot be resolved";
+    char text[64];
+    std::snprintf(text, sizeof text, "error 0x%08X", static_cast<unsigned>(result));
+    return text;
+}
+
+std::string ConnectOutcome::ErrorMessage() const {
+    if (nErrorText == 0) return {};
+    std::string text = QvString(nErrorText);
+    if (!csDetail.empty()) text += "\n" + csDetail;
+    return text;
+}
 
 ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnectionRecord& record,
                                    const std::atomic<bool>& cancel) {
@@ -12,9 +31,14 @@ ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnect
         outcome.bCancelled = true;
         return outcome;
     }
+    const auto localPortDetail = [&] {
+        return "Local port " + std::to_string(document.LocalPort()) + ": " +
+               ConnectFailureReason(outcome.lResult, RpcLastSocketError());
+    };
     outcome.lResult = document.StartLink();
     if (RpcFailed(outcome.lResult)) {
         outcome.nErrorText = IDS_CANNOT_INITIALIZE_RPC;
+        outcome.csDetail = localPortDetail();
         return outcome;
     }
     outcome.lResult = document.AttachCallingThread();
@@ -22,6 +46,7 @@ ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnect
         // The link was started for this attempt only; it must not stay listening.
         document.StopLink();
         outcome.nErrorText = IDS_CANNOT_INITIALIZE_RPC;
+        outcome.csDetail = localPortDetail();
         return outcome;
     }
     if (cancel) {
@@ -32,6 +57,7 @@ ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnect
         return outcome;
     }
     outcome.lResult = document.Connect(record.csAddress, record.PortNumber(), record.csName, &cancel);
+    const int socketError = RpcLastSocketError();  // before the steps below note their own
     document.DetachCallingThread();
     if (RpcFailed(outcome.lResult)) {
         document.StopLink();
@@ -41,6 +67,7 @@ ConnectOutcome RunConnectProcedure(IConnectionDocument& document, const CConnect
             return outcome;
         }
         outcome.nErrorText = IDS_CANNOT_CONNECT;
+        outcome.csDetail = record.csAddress + ":" + record.csPort + ": " + ConnectFailureReason(outcome.lResult, socketError);
         return outcome;
     }
     outcome.lResult = 0;

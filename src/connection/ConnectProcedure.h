@@ -4,6 +4,7 @@
 // thread once the dialog has closed.
 
 #include <atomic>
+#include <string>
 
 #include "base/Prompt.h"
 #include "connection/ConnectionDocument.h"
@@ -15,7 +16,17 @@ struct ConnectOutcome {
     RpcResult lResult = 0;   // 0 when connected
     int nErrorText = 0;      // string id to show (104 or 131), 0 when none
     bool bCancelled = false;
+    // With an error: what failed and why, as a second line under the text
+    // ("10.0.0.7:4000: Connection refused", "Local port 12988: Address already in use").
+    std::string csDetail;
+
+    // The error's text and its detail, as the user is shown them.
+    std::string ErrorMessage() const;
 };
+
+// Why a step of the procedure failed, in words: the system's reason when the
+// socket layer noted one, else what the result code means.
+std::string ConnectFailureReason(RpcResult result, int socketError);
 
 // Starts the link, connects to the record's engine on the calling thread and
 // detaches that thread again. A cancel seen before the link is up, or right after

@@ -27,6 +27,8 @@ struct IConnectionDocument {
     virtual void UpdateViews(int hint) = 0;
     // The project's connection records; none before New or Open.
     virtual CConnectionViewDoc* Connections() const = 0;
+    // The port the link listens on for the engine's calls.
+    virtual std::int32_t LocalPort() const = 0;
     // The name the engine was connected under; empty without a connection.
     virtual std::string ConnectionName() const = 0;
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "remote/QuorvelFactories.h"
+#include "transport/RpcSocket.h"
 
 struct CConnectionWorker::Shared {
     RpcPtr<CRpcInstance> instance;
@@ -32,6 +33,8 @@ struct CConnectionWorker::Shared {
     std::string localAddress;  // of the root object's connection, as the engine sees us
     std::atomic<std::int32_t> enginePort{0};
     std::atomic<IMessageTarget*> notifyTarget{nullptr};
+    // The socket layer's reason for the last failed open, handed to the caller's thread.
+    std::atomic<int> openSocketError{0};
     RpcPtr<INorvKeepAlive> root;  // used on the worker thread only
     std::uint32_t lastProbe = 0;
 
@@ -51,8 +54,10 @@ struct CConnectionWorker::Shared {
             return abandonOpen.load() || (cancel && cancel->load());
         };
         RpcPtr<INorvKeepAlive> opened;
+        RpcNoteSocketError(0);
         const RpcResult r =
             instance->OpenRemote(&address, &INorvKeepAlive::CLSID, &INorvKeepAlive::IID, opened.PutVoid(), limits);
+        openSocketError = RpcSucceeded(r) ? 0 : RpcLastSocketError();
         if (RpcSucceeded(r)) {
             root = std::move(opened);
             RememberLocalAddress();
@@ -254,8 +259,10 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port,
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        RpcNoteSocketError(0);
         return CONN_E_CONNECT_FAILED;
+    }
     char dotted[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, dotted, sizeof dotted);
     ::freeaddrinfo(found);
@@ -272,6 +279,7 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port,
     m_shared->callerCancel = cancel;
     const RpcResult r = Send(WORKER_CMD_OPEN_ROOT, RPC_INFINITE);
     m_shared->callerCancel = nullptr;
+    RpcNoteSocketError(RpcFailed(r) ? m_shared->openSocketError.load() : 0);
     if (RpcFailed(r)) {
         std::lock_guard lock(m_shared->addressLock);
         m_shared->engineAddress.clear();

@@ -142,6 +142,7 @@ public:
 
     // Set by the connect procedure's thread, read by the user's: a copy, under a lock.
     std::string ConnectionName() const override;
+    std::int32_t LocalPort() const override { return m_settings.LocalPort(); }
     CConnectionWorker& Worker() { return m_worker; }
 
 private:

@@ -53,11 +53,18 @@ RpcResult AwaitConnect(int fd, const SRpcOpenLimits& limits) {
         if (left == 0) return RPC_E_CONNECT_TIMEOUT;
         pollfd p{fd, POLLOUT, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(left, kConnectCheckMs)));
-        if (ready < 0 && errno != EINTR) return RPC_E_CLIENT_SOCKET;
+        if (ready < 0 && errno != EINTR) {
+            RpcNoteSocketError(errno);
+            return RPC_E_CLIENT_SOCKET;
+        }
         if (ready <= 0) continue;
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return RPC_E_CLIENT_SOCKET;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+        if (error != 0) {
+            RpcNoteSocketError(error);  // refused, unreachable, ...
+            return RPC_E_CLIENT_SOCKET;
+        }
         return 0;
     }
 }
@@ -86,8 +93,15 @@ RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, co
     // Never a blocking connect: a peer that does not answer would hold the caller
     // for as long as the system keeps trying.
     RpcResult r = RpcSetNonBlocking(m_socket.Fd()) ? 0 : RPC_E_CLIENT_SOCKET;
-    if (RpcSucceeded(r) && ::connect(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
-        r = errno == EINPROGRESS || errno == EINTR ? AwaitConnect(m_socket.Fd(), limits) : RPC_E_CLIENT_SOCKET;
+    RpcNoteSocketError(0);
+    if (RpcSucceeded(r) && ::connect(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        if (errno == EINPROGRESS || errno == EINTR) {
+            r = AwaitConnect(m_socket.Fd(), limits);
+        } else {
+            RpcNoteSocketError(errno);
+            r = RPC_E_CLIENT_SOCKET;
+        }
+    }
     if (RpcFailed(r)) {
         m_socket.Close();
         m_lPort = -1;

@@ -44,8 +44,12 @@ RpcResult CRpcServerEndpoint::Listen(std::int32_t port, const CRpcEndpointHandle
     m_handlers = *handlers;
 
     m_lPort = port;
+    RpcNoteSocketError(0);
     CRpcSocket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!listener.IsValid()) return RPC_E_SERVER_SOCKET;
+    if (!listener.IsValid()) {
+        RpcNoteSocketError(errno);
+        return RPC_E_SERVER_SOCKET;
+    }
     RpcSetNoDelay(listener.Fd(), m_nDelayFlag == 0);
     // Without this a restarted listener could not take its port back while
     // connections of the previous run linger in TIME_WAIT.
@@ -57,6 +61,7 @@ RpcResult CRpcServerEndpoint::Listen(std::int32_t port, const CRpcEndpointHandle
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::bind(listener.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener.Fd(), 5) != 0 || !RpcSetNonBlocking(listener.Fd())) {
+        RpcNoteSocketError(errno);  // the port in use, most often
         m_lPort = -1;
         return RPC_E_SERVER_SOCKET;
     }

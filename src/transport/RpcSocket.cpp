@@ -75,3 +75,10 @@ bool RpcSocketLocalAddress(int fd, char (&address)[RPC_TEXT_SIZE]) {
 ssize_t RpcSocketSend(int fd, const void* data, std::size_t length) { return g_send.load()(fd, data, length); }
 
 void RpcSetSendFunction(RpcSendFunction function) { g_send.store(function ? function : &DefaultSend); }
+
+namespace {
+thread_local int t_lastSocketError = 0;
+}  // namespace
+
+int RpcLastSocketError() { return t_lastSocketError; }
+void RpcNoteSocketError(int error) { t_lastSocketError = error; }

@@ -36,6 +36,11 @@ bool RpcSocketLayerStart();
 void RpcSocketLayerStop();
 int RpcSocketLayerStarts();
 
+// The system's error (an errno value) behind the last socket failure of the calling
+// thread, 0 when none was noted: result codes say which step failed, this says why.
+int RpcLastSocketError();
+void RpcNoteSocketError(int error);
+
 bool RpcSetNonBlocking(int fd);
 void RpcSetNoDelay(int fd, bool noDelay);
 

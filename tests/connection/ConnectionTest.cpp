@@ -236,12 +236,15 @@ TEST_F(Connection, FailuresGiveTheirTextsAndLeaveTheWorkerStopped) {
     ConnectOutcome outcome = Procedure(Record(freePort));
     EXPECT_EQ(outcome.nErrorText, IDS_CANNOT_CONNECT);
     EXPECT_STREQ(QvString(outcome.nErrorText), "Cannot establish the connection!");
+    // The text stays; a second line says what failed and why.
+    EXPECT_EQ(outcome.ErrorMessage(), "Cannot establish the connection!\n127.0.0.1:" + freePort + ": Connection refused");
     EXPECT_FALSE(document->Worker().IsStarted());
     EXPECT_EQ(document->ConnectionState(), CONNECTION_NONE);
 
     outcome = Procedure(Record("12987", "no-such-host.invalid"));
     EXPECT_EQ(outcome.lResult, CONN_E_CONNECT_FAILED);
     EXPECT_EQ(outcome.nErrorText, IDS_CANNOT_CONNECT);
+    EXPECT_EQ(outcome.csDetail, "no-such-host.invalid:12987: the host name cannot be resolved");
 
     // The local port is taken.
     RawListener holder;
@@ -249,6 +252,7 @@ TEST_F(Connection, FailuresGiveTheirTextsAndLeaveTheWorkerStopped) {
     outcome = Procedure(Record(freePort));
     EXPECT_EQ(outcome.nErrorText, IDS_CANNOT_INITIALIZE_RPC);
     EXPECT_STREQ(QvString(outcome.nErrorText), "Cannot initialize RPC.\nTry to change the TCP Port of Quorvel");
+    EXPECT_EQ(outcome.csDetail, "Local port " + std::to_string(holder.Port()) + ": Address already in use");
     EXPECT_FALSE(document->Worker().IsStarted());
 
     // A cancel before anything happens.

@@ -31,6 +31,7 @@ struct CConnectionInfoDlg::Shared {
     bool bBusy = false;
     bool bEnded = false;
     std::atomic<bool> cancel{false};
+    std::string csError;  // the failed outcome's message, under lock
 };
 
 CConnectionInfoDlg::CConnectionInfoDlg(IConnectionDocument& document, const CConnectionRecord& record,
@@ -97,6 +98,7 @@ void CConnectionInfoDlg::StartProcedure(IConnectionDocument& document, const CCo
             std::lock_guard lock(shared->lock);
             shared->bBusy = false;
             if (shared->pTarget) {
+                shared->csError = outcome.ErrorMessage();
                 if (outcome.nErrorText != 0)
                     shared->pTarget->PostMessage(UM_CONNECT_ERROR, static_cast<std::uintptr_t>(outcome.nErrorText), 0);
                 else if (!outcome.bCancelled)
@@ -124,7 +126,12 @@ void CConnectionInfoDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam)
         setWindowTitle(QvString(IDS_ERROR_TITLE));
         m_pOk->setEnabled(true);
         m_pOk->show();
-        m_pStatus->setText(QvString(static_cast<int>(wParam)));
+        std::string text;
+        {
+            std::lock_guard lock(m_shared->lock);
+            text = m_shared->csError;
+        }
+        m_pStatus->setText(QString::fromStdString(text.empty() ? QvString(static_cast<int>(wParam)) : text));
     } else if (message == kCloseRequest) {
         done(QDialog::Accepted);
     }

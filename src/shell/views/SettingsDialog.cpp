@@ -39,7 +39,16 @@ public:
         grid.SetText(row, QString::number(m_lPort));
         return false;
     }
-    void Apply(CQuorvelDoc& document) override { document.Settings().SetLocalPort(m_lPort); }
+    void Apply(CQuorvelDoc& document) override {
+        const std::int32_t before = document.Settings().LocalPort();
+        document.Settings().SetLocalPort(m_lPort);
+        // The link listens on its port from the connect on: a change is not silent.
+        if (m_lPort != before && document.ConnectionState() != CONNECTION_NONE)
+            document.AppendOutput("The local TCP port " + std::to_string(m_lPort) +
+                                      " takes effect at the next connect; the current connection keeps port " +
+                                      std::to_string(before) + ".\r\n",
+                                  false);
+    }
 
 private:
     IPrompt& m_prompt;

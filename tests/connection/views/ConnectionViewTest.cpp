@@ -108,6 +108,7 @@ public:
     void UpdateViews(int hint) override { m_document.UpdateViews(hint); }
     CConnectionViewDoc* Connections() const override { return m_document.Connections(); }
     std::string ConnectionName() const override { return m_document.ConnectionName(); }
+    std::int32_t LocalPort() const override { return m_document.LocalPort(); }
 
     bool Reached() {
         std::lock_guard lock(m_lock);
@@ -463,7 +464,8 @@ void ConnectionViewTest::failingExportIsReported() {
 
 void ConnectionViewTest::dialogShowsTheErrorWhenNoEngineListens() {
     Project project;
-    CConnectionInfoDlg dialog(project.document, Record("Nowhere", ClosedPort()));
+    const std::string closed = ClosedPort();
+    CConnectionInfoDlg dialog(project.document, Record("Nowhere", closed));
     QCOMPARE(dialog.windowTitle(), QString(" Connecting to NORV ..."));
     QCOMPARE(dialog.ConnectionText(), QString("Nowhere"));
     QCOMPARE(dialog.StatusText(), QString("Connecting..."));
@@ -472,7 +474,9 @@ void ConnectionViewTest::dialogShowsTheErrorWhenNoEngineListens() {
     QVERIFY(!dialog.OkButton()->isVisible());
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.windowTitle(), QString(" ERROR MESSAGE"), kOutcomeTimeoutMs);
-    QCOMPARE(dialog.StatusText(), QString("Cannot establish the connection!"));
+    // The text, then what failed and why.
+    QCOMPARE(dialog.StatusText(),
+             QString("Cannot establish the connection!\n127.0.0.1:%1: Connection refused").arg(closed.c_str()));
     QVERIFY(dialog.OkButton()->isVisible());
     QVERIFY(dialog.OkButton()->isEnabled());
     QVERIFY(!dialog.ProgressBar()->isVisible());
@@ -493,7 +497,9 @@ void ConnectionViewTest::dialogShowsTheErrorWhenTheLocalPortIsTaken() {
     CConnectionInfoDlg dialog(project.document, Record("Sim", sim.PortText()));
     dialog.show();
     QTRY_COMPARE_WITH_TIMEOUT(dialog.windowTitle(), QString(" ERROR MESSAGE"), kOutcomeTimeoutMs);
-    QCOMPARE(dialog.StatusText(), QString("Cannot initialize RPC.\nTry to change the TCP Port of Quorvel"));
+    QCOMPARE(dialog.StatusText(), QString("Cannot initialize RPC.\nTry to change the TCP Port of Quorvel\nLocal port "
+                                          "%1: Address already in use")
+                                      .arg(taken.Port()));
     QVERIFY(dialog.OkButton()->isVisible());
     QCOMPARE(project.document.ConnectionState(), CONNECTION_NONE);
     QVERIFY(!project.document.Worker().IsStarted());

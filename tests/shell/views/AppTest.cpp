@@ -352,6 +352,17 @@ private slots:
         dialog.ApplyAll();
         QCOMPARE(session.Document().Settings().LocalPort(), 13001);
         QVERIFY2(session.Document().IsModified(), "a changed setting is saved with the project, not lost");
+        QVERIFY(session.Document().OutputText().find("takes effect") == std::string::npos);
+
+        RunningSimulator engine;
+        session.Document().Settings().SetLocalPort(0);
+        QVERIFY(session.Connect(engine));
+        CSettingsDialog connected(session.Document(), session.prompt);
+        connected.Grid().UserSetText(CPropertyGrid::Row(connected.Grid().Group(0), QvString(IDS_TCP_PORT)), "13002");
+        connected.ApplyAll();
+        QVERIFY2(session.Document().OutputText().find("The local TCP port 13002 takes effect at the next connect") !=
+                     std::string::npos,
+                 session.Document().OutputText().c_str());
     }
 
     void aConnectionLostWhileAMessageIsUpLeavesTheNavigatorWhole() {
