@@ -1,6 +1,7 @@
 #include "loggers/views/LoggerListView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
         QAction* action = toolbar->addAction(QvIcon(commands[i].second), m_traits.pszTips[i]);
         action->setObjectName(QString::number(id));
         action->setToolTip(m_traits.pszTips[i]);
+        action->setCheckable(id == ID_DISABLE_REFRESH);
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     }
     layout->addWidget(toolbar);
@@ -56,6 +58,8 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     m_model = new CLoggerTableModel(*m_rows, m_viewerDoc.Columns(), this);
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // KeepRowsInPlace counts in rows
     m_table->setShowGrid(true);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
@@ -81,6 +85,35 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     m_viewerDoc.SetViewWindow(&m_window);
     m_rows->Start();
     UpdateSourceState();
+    UpdatePausedState();
+    KeepRowsInPlace();
+}
+
+QString CLoggerListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }
+
+void CLoggerListView::UpdatePausedState() {
+    const bool paused = !m_viewerDoc.RefreshList();
+    if (QAction* action = Action(ID_DISABLE_REFRESH)) action->setChecked(paused);
+    setWindowTitle(paused ? "paused" : QString());
+}
+
+void CLoggerListView::KeepRowsInPlace() {
+    QScrollBar* bar = m_table->verticalScrollBar();
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this, bar] { m_bAtTop = bar->value() == 0; });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this, bar](const QModelIndex&, int first, int last) {
+        if (m_bAtTop || first != 0) return;
+        // The range may grow only when the table lays itself out again.
+        const int wanted = bar->value() + (last - first + 1);
+        bar->setValue(wanted);
+        m_nPendingShift = wanted - bar->value();
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        if (m_nPendingShift == 0) return;
+        const int wanted = bar->value() + m_nPendingShift;
+        bar->setValue(wanted);
+        m_nPendingShift = wanted - bar->value();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_nPendingShift = 0; });
 }
 
 void CLoggerListView::UpdateSourceState() {
@@ -125,8 +158,14 @@ void CLoggerListView::RunCommand(int id) {
     switch (id) {
         case ID_EMPTY_HISTORY: m_rows->EmptyHistory(); return;
         case ID_EMPTY_LIST: m_rows->EmptyList(); return;
-        case ID_REFRESH: m_rows->Refresh(); return;
-        case ID_DISABLE_REFRESH: m_rows->DisableRefresh(); return;
+        case ID_REFRESH:
+            m_rows->Refresh();
+            UpdatePausedState();
+            return;
+        case ID_DISABLE_REFRESH:
+            m_rows->DisableRefresh();
+            UpdatePausedState();
+            return;
         case ID_HIDE_ALL_COLUMNS:
             m_model->RemoveAllColumns();
             SaveLayout();

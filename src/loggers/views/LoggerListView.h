@@ -15,6 +15,7 @@
 
 #include "loggers/LoggerRows.h"
 #include "loggers/views/LoggerTableModel.h"
+#include "viewers/views/CopyableList.h"
 #include "viewers/views/MessageTarget.h"
 
 struct SLoggerViewTraits {
@@ -33,7 +34,7 @@ inline constexpr int ID_EMPTY_HISTORY = 9603;
 inline constexpr int ID_HIDE_ALL_COLUMNS = 32787;
 inline constexpr int ID_DISPLAY_ALL_COLUMNS = 32789;
 
-class CLoggerListView : public QWidget {
+class CLoggerListView : public QWidget, public ICopyableList {
     Q_OBJECT
 public:
     // Shows the rows that the source hands to the viewer document's list.
@@ -55,6 +56,9 @@ public:
     // Shows the source's state; a timer calls it, tests too.
     void UpdateSourceState();
 
+    QAbstractItemView* CopyView() const override { return m_table; }
+    QString SelectionText() const override;
+
     QTableView* Table() const { return m_table; }
     CLoggerTableModel* Model() const { return m_model; }
     CLoggerRows& Rows() { return *m_rows; }
@@ -67,12 +71,20 @@ private:
     void HideColumn(std::int32_t id);
     void ShowHeaderMenu(const QPoint& at);
     void OnSourceOffPressed();
+    // "Disable refresh" shows pressed, and the window title (the tab) says "paused".
+    void UpdatePausedState();
+    // Rows announced above the rows on screen move the view down with them, so that
+    // a reader scrolled into the list keeps reading the same rows; at the top the
+    // list follows the newest.
+    void KeepRowsInPlace();
 
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
     CLoggerSource& m_source;
     std::function<RpcResult()> m_switchOn;
     QPushButton* m_sourceOff = nullptr;
+    bool m_bAtTop = true;   // before the rows being announced came
+    int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
     CMessageTarget m_window;
     std::unique_ptr<CLoggerRows> m_rows;
     CLoggerTableModel* m_model = nullptr;

@@ -18,10 +18,18 @@
 #include "connection/views/ConnectionView.h"
 #include "shell/views/AboutDialog.h"
 #include "shell/views/SettingsDialog.h"
+#include "viewers/views/CopyableList.h"
 #include "viewers/views/FilterView.h"
 #include "viewers/views/Icons.h"
 
 namespace {
+
+// The list around the focused widget whose rows Edit > Copy copies, if any.
+ICopyableList* CopyableListAround(QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (auto* list = dynamic_cast<ICopyableList*>(widget)) return list;
+    return nullptr;
+}
 
 // The framework's command ids, kept as the actions' names.
 enum ECommand : int {
@@ -194,6 +202,8 @@ void CMainFrame::CreateMenusAndToolbars() {
     connect(copy, &QAction::triggered, this, [] {
         if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->copy();
         else if (auto* t = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) t->copy();
+        else if (ICopyableList* list = CopyableListAround(QApplication::focusWidget()))
+            QApplication::clipboard()->setText(list->SelectionText());
     });
     connect(paste, &QAction::triggered, this, [] {
         if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->paste();
@@ -252,7 +262,9 @@ void CMainFrame::UpdateEditActions() {
     const bool selection = line ? line->hasSelectedText() : text && text->textCursor().hasSelection();
     const bool writable = line ? !line->isReadOnly() : text && !text->isReadOnly();
     const bool clipboardText = !QApplication::clipboard()->text().isEmpty();
-    if (QAction* a = Action(ID_EDIT_COPY)) a->setEnabled(field && selection);
+    ICopyableList* list = field ? nullptr : CopyableListAround(focus);
+    const bool rows = list && list->CopyView()->selectionModel() && list->CopyView()->selectionModel()->hasSelection();
+    if (QAction* a = Action(ID_EDIT_COPY)) a->setEnabled((field && selection) || rows);
     if (QAction* a = Action(ID_EDIT_CUT)) a->setEnabled(field && selection && writable);
     if (QAction* a = Action(ID_EDIT_PASTE)) a->setEnabled(field && writable && clipboardText);
     // Each field is watched once for its selection.
@@ -260,6 +272,12 @@ void CMainFrame::UpdateEditActions() {
         focus->setProperty("quorvelEditWatched", true);
         if (line) connect(line, &QLineEdit::selectionChanged, m_editWatcher, [this] { UpdateEditActions(); });
         if (text) connect(text, &QPlainTextEdit::selectionChanged, m_editWatcher, [this] { UpdateEditActions(); });
+    }
+    QAbstractItemView* listView = list ? list->CopyView() : nullptr;
+    if (listView && listView->selectionModel() && !listView->property("quorvelEditWatched").toBool()) {
+        listView->setProperty("quorvelEditWatched", true);
+        connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_editWatcher,
+                [this] { UpdateEditActions(); });
     }
 }
 

@@ -66,8 +66,15 @@ void CQuorvelView::OpenViewer(const std::string& viewClass) {
         if (view) {
             view->setProperty(kViewClassProperty, QString::fromStdString(viewClass));
             m_bSelecting = true;
-            const int index = m_tabs->addTab(view, QvString(module->nTitle));
+            const QString title = QvString(module->nTitle);
+            const int index = m_tabs->addTab(view, title);
             m_tabs->setCurrentIndex(index);
+            // A view's window title is a state its tab shows after the viewer's name ("paused").
+            connect(view, &QWidget::windowTitleChanged, m_tabs, [this, view, title](const QString& state) {
+                const int at = m_tabs->indexOf(view);
+                if (at >= 0) m_tabs->setTabText(at, state.isEmpty() ? title : title + " (" + state + ")");
+            });
+            if (!view->windowTitle().isEmpty()) emit view->windowTitleChanged(view->windowTitle());
             m_bSelecting = false;
             if (viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(m_document.OutputText());
         } else if (module && module->nTitle) {

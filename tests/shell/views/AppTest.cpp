@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <future>
@@ -493,6 +495,73 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(view->Model()->rowCount(), 4);
         QVERIFY(!doc->RefreshList());
+    }
+
+    void rowsStayPutWhileScrolledAndTheNewestAreFollowedAtTheTop() {
+        Session session;
+        QVERIFY(session.Start());
+        CEventLoggerView* view = session.OpenEventLogger();
+        QVERIFY(view);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
+        for (std::uint32_t id = 1; id <= 300; ++id) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 300);
+        QTableView* table = view->Table();
+        QScrollBar* bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 50);
+        const int idColumn = view->Model()->LogicalIndexOf(EVENT_COLUMN_ID);
+        const auto topId = [&] { return view->Model()->index(table->rowAt(0), idColumn).data().toString(); };
+
+        bar->setValue(40);  // reading further down
+        const QString reading = topId();
+        for (std::uint32_t id = 301; id <= 310; ++id) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 310);
+        QTRY_COMPARE(topId(), reading);
+        QCOMPARE(bar->value(), 50);
+
+        bar->setValue(0);  // at the top the newest come into view
+        for (std::uint32_t id = 311; id <= 313; ++id) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 313);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(topId(), QString("0X139"));
+
+        QTabWidget* tabs = session.Frame().View().Tabs();
+        view->RunCommand(ID_DISABLE_REFRESH);
+        QVERIFY(view->Action(ID_DISABLE_REFRESH)->isChecked());
+        QVERIFY2(tabs->tabText(tabs->indexOf(view)).endsWith("(paused)"), qPrintable(tabs->tabText(tabs->indexOf(view))));
+        view->RunCommand(ID_REFRESH);
+        QVERIFY(!view->Action(ID_DISABLE_REFRESH)->isChecked());
+        QVERIFY(!tabs->tabText(tabs->indexOf(view)).contains("paused"));
+    }
+
+    void copyPutsTheSelectedRowsAsShownOnTheClipboard() {
+        Session session;
+        QVERIFY(session.Start());
+        session.Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&session.Frame()));
+        CEventLoggerView* view = session.OpenEventLogger();
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
+        for (std::uint32_t id = 1; id <= 4; ++id) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 4);
+        QHeaderView* header = view->Table()->horizontalHeader();
+        header->moveSection(header->visualIndex(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID)), 0);
+
+        QTableView* table = view->Table();
+        table->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
+        QAction* copy = session.Frame().Action(57634);
+        QVERIFY(!copy->isEnabled());  // nothing selected
+        table->selectRow(0);
+        table->selectionModel()->select(view->Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTRY_VERIFY(copy->isEnabled());
+        copy->trigger();
+
+        const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);  // the titles, then the two rows, top first
+        const QStringList titles = lines[0].split('\t');
+        QCOMPARE(titles.size(), view->Model()->columnCount());
+        QCOMPARE(titles[0], view->Model()->headerData(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID), Qt::Horizontal, Qt::DisplayRole).toString());
+        QCOMPARE(lines[1].split('\t')[0], QString("0X4"));
+        QCOMPARE(lines[2].split('\t')[0], QString("0X2"));
     }
 
     void closingAsksToSaveAModifiedProject() {
