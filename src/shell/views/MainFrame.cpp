@@ -115,11 +115,15 @@ void CMainFrame::CreateBars() {
     navigatorTabs->addTab(m_connections, "Connections");
     navigatorTabs->setCurrentIndex(1);
     navigatorDock->setWidget(navigatorTabs);
+    // Neither bar can be squeezed, or restored from a squeezed layout, below a width
+    // at which its trees can still be read.
+    navigatorTabs->setMinimumWidth(QV_MIN_DOCK_WIDTH);
     addDockWidget(Qt::LeftDockWidgetArea, navigatorDock);
 
     auto* contextDock = new QDockWidget(QvString(IDS_CONTEXT_TITLE), this);
     contextDock->setObjectName("1008");
     contextDock->setWidget(m_contextBar);
+    m_contextBar->setMinimumWidth(QV_MIN_DOCK_WIDTH);
     addDockWidget(Qt::RightDockWidgetArea, contextDock);
 
     m_message = new QLabel(this);

@@ -24,6 +24,7 @@ class CConnectionView;
 inline constexpr const char* QV_SETTINGS_KEY = "Software\\Tarnwick\\Quorvel\\";
 inline constexpr const char* QV_BAR_STATES_KEY = "Software\\Tarnwick\\Quorvel\\BarStates\\";
 inline constexpr int QV_RECENT_FILES = 4;
+inline constexpr int QV_MIN_DOCK_WIDTH = 160;  // the navigator's and the context bar's
 
 class CMainFrame final : public QMainWindow, public IDocumentView {
     Q_OBJECT

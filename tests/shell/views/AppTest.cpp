@@ -260,6 +260,21 @@ private slots:
         QVERIFY(!fresh.findChild<QDockWidget*>("1007")->isHidden());
     }
 
+    void barsAreNotSqueezedBelowAReadableWidth() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* navigator = session.Frame().findChild<QDockWidget*>("1007");
+        auto* context = session.Frame().findChild<QDockWidget*>("1008");
+        session.Frame().resizeDocks({navigator, context}, {20, 20}, Qt::Horizontal);
+        session.Frame().resize(250, 400);
+        session.Frame().SaveBarState();
+        CMainFrame again(session.Document(), session.prompt, session.store);  // restores the saved layout
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        for (const char* name : {"1007", "1008"})
+            QVERIFY2(again.findChild<QDockWidget*>(name)->widget()->width() >= QV_MIN_DOCK_WIDTH, name);
+    }
+
     void pasteNeedsAWritableFieldAndText() {
         Session session;
         QVERIFY(session.Start());
@@ -562,6 +577,26 @@ private slots:
         QCOMPARE(titles[0], view->Model()->headerData(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID), Qt::Horizontal, Qt::DisplayRole).toString());
         QCOMPARE(lines[1].split('\t')[0], QString("0X4"));
         QCOMPARE(lines[2].split('\t')[0], QString("0X2"));
+    }
+
+    void aListWithoutColumnsCanShowOneAgainAndReopensWithColumns() {
+        Session session;
+        QVERIFY(session.Start());
+        CEventLoggerView* view = session.OpenEventLogger();
+        view->RunCommand(ID_HIDE_ALL_COLUMNS);
+        QCOMPARE(view->Model()->columnCount(), 0);
+        // With no header left, the list itself offers the column menu.
+        QCOMPARE(view->Table()->contextMenuPolicy(), Qt::CustomContextMenu);
+        std::unique_ptr<QMenu> menu = view->BuildColumnMenu();
+        menu->findChild<QAction*>(QString::number(9650 + EVENT_COLUMN_TYPE))->trigger();
+        QCOMPARE(view->Model()->columnCount(), 1);
+
+        view->RunCommand(ID_HIDE_ALL_COLUMNS);
+        const QString path = session.dir.filePath("no-columns.qvl");
+        QVERIFY(session.Frame().SaveProjectAs(path));
+        QVERIFY(session.Frame().OpenProject(path));
+        view = session.OpenEventLogger();
+        QCOMPARE(view->Model()->columnCount(), 9);
     }
 
     void closingAsksToSaveAModifiedProject() {
