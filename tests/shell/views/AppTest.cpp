@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
 #include "viewers/views/FilterView.h"
+#include "viewers/views/QtPrompt.h"
 
 namespace {
 
@@ -597,6 +599,22 @@ private slots:
         QVERIFY(session.Frame().OpenProject(path));
         view = session.OpenEventLogger();
         QCOMPARE(view->Model()->columnCount(), 9);
+    }
+
+    void escapeOnTheSaveQuestionCancels() {
+        CQtPrompt prompt;
+        for (const bool closeBox : {false, true}) {
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                answer.stop();
+                if (closeBox) box->close();
+                else QTest::keyClick(box, Qt::Key_Escape);
+            });
+            answer.start(10);
+            QCOMPARE(prompt.AskYesNoCancel("Save changes to Untitled?"), ANSWER_CANCEL);
+        }
     }
 
     void closingAsksToSaveAModifiedProject() {
