@@ -1,5 +1,6 @@
 #include "viewers/ColumnSet.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/StringTable.h"
@@ -18,24 +19,35 @@ void CColumnSet::Define(const std::vector<Definition>& table) {
 
 void CColumnSet::Define(const std::vector<HeaderDefinition>& table) {
     m_order.clear();
+    m_columns.reserve(m_columns.size() + table.size());
     for (const HeaderDefinition& d : table) {
         CLCColumnInfo column;
         column.m_nId = d.nColumnId;
         column.m_csHeader = d.pszHeader;
-        m_columns[d.nColumnId] = std::move(column);
+        Put(std::move(column));
         m_order.push_back(d.nColumnId);
     }
 }
 
+void CColumnSet::Put(CLCColumnInfo column) {
+    const auto at = std::lower_bound(m_columns.begin(), m_columns.end(), column.m_nId,
+                                     [](const CLCColumnInfo& c, std::int32_t id) { return c.m_nId < id; });
+    if (at != m_columns.end() && at->m_nId == column.m_nId)
+        *at = std::move(column);
+    else
+        m_columns.insert(at, std::move(column));
+}
+
 CLCColumnInfo* CColumnSet::Find(std::int32_t id) {
-    auto it = m_columns.find(id);
-    return it == m_columns.end() ? nullptr : &it->second;
+    const auto at = std::lower_bound(m_columns.begin(), m_columns.end(), id,
+                                     [](const CLCColumnInfo& c, std::int32_t key) { return c.m_nId < key; });
+    return at != m_columns.end() && at->m_nId == id ? &*at : nullptr;
 }
 
 const CLCColumnInfo* CColumnSet::Find(std::int32_t id) const { return const_cast<CColumnSet*>(this)->Find(id); }
 
 void CColumnSet::HideAll() {
-    for (auto& [id, column] : m_columns) column.m_bIsVisible = 0;
+    for (CLCColumnInfo& column : m_columns) column.m_bIsVisible = 0;
     Modified();
 }
 
@@ -52,7 +64,7 @@ void CColumnSet::Clear() {
 
 void CColumnSet::SaveLayout(const std::vector<std::pair<std::int32_t, std::int32_t>>& shown) {
     HideAll();
-    for (auto& [id, column] : m_columns) column.m_nDisplayPosition = -1;
+    for (CLCColumnInfo& column : m_columns) column.m_nDisplayPosition = -1;
     std::vector<std::int32_t> order;
     for (std::size_t p = 0; p < shown.size(); ++p) {
         CLCColumnInfo* column = Find(shown[p].first);
@@ -72,7 +84,7 @@ std::int32_t CColumnSet::ShownWidth(const CLCColumnInfo& column,
 
 void CColumnSet::SerializeXml(CConfigArchive& archive) {
     int index = 0;
-    for (auto& [id, column] : m_columns) {
+    for (CLCColumnInfo& column : m_columns) {
         CConfigSection section(archive, "CLCColumnInfo", index++);
         if (archive.IsLoading()) {
             // A column the file does not mention keeps its definition (shown at its
@@ -102,7 +114,7 @@ void CColumnSet::SerializeXml(CConfigArchive& archive) {
 void CColumnSet::StoreLegacy(CLegacyArchiveWriter& archive) const {
     archive.WriteUInt32(1);
     archive.WriteCount(static_cast<std::uint32_t>(m_columns.size()));
-    for (const auto& [id, column] : m_columns) {
+    for (const CLCColumnInfo& column : m_columns) {
         archive.WriteUInt32(1);
         archive.WriteInt32(column.m_nId);
         archive.WriteString(column.m_csHeader);
@@ -126,7 +138,7 @@ int CColumnSet::LoadLegacy(CLegacyArchiveReader& archive) {
         if (!archive.ReadInt32(&column.m_nId) || !archive.ReadString(&column.m_csHeader) ||
             !archive.ReadInt32(&column.m_bIsVisible) || !archive.ReadInt32(&column.m_nWidth))
             return 3;
-        m_columns[column.m_nId] = std::move(column);
+        Put(std::move(column));
     }
     std::uint32_t length = 0;
     if (!archive.ReadCount(&length) || length > kMaxColumns) return 3;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +43,7 @@ public:
     // Defines the columns in table order, all visible, shown in that order.
     void Define(const std::vector<Definition>& table);
     void Define(const std::vector<HeaderDefinition>& table);
+    // Valid until the next Define, LoadLegacy or Clear.
     CLCColumnInfo* Find(std::int32_t id);
     const CLCColumnInfo* Find(std::int32_t id) const;
     std::size_t Count() const { return m_columns.size(); }
@@ -70,7 +70,12 @@ private:
         if (m_modified) m_modified();
     }
 
-    std::map<std::int32_t, CLCColumnInfo> m_columns;  // nodes keep their address: Find hands out pointers
+    // Adds the column, or replaces the one with its id.
+    void Put(CLCColumnInfo column);
+
+    // By id, ascending. Only Define, LoadLegacy and Clear add or remove columns: a
+    // pointer from Find stays good until one of them runs.
+    std::vector<CLCColumnInfo> m_columns;
     std::vector<std::int32_t> m_order;
     std::function<void()> m_modified;
 };
