@@ -1,7 +1,88 @@
 #pragma once
-// The resource mixer's document.
+// The resource mixer's viewer document: its presets, the current one, and the
+// display-mode choices of its menu. It reaches the engine through the project's
+// mixer commander and reports the coherence check in the Output viewer.
 
-#include "viewers/PendingViewerDoc.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-inline constexpr char kResourceMixerViewerDocName[] = "CResourceMixerViewerDoc";
-class CResourceMixerViewerDoc final : public TPendingViewerDoc<VIEWER_RESOURCE_MIXER, kResourceMixerViewerDocName> {};
+#include "base/ViewerDoc.h"
+#include "mixer/MixerHost.h"
+#include "mixer/ResourceMixerPreset.h"
+
+class CResourceMixerViewerDoc final : public CViewerDoc {
+public:
+    explicit CResourceMixerViewerDoc(IMixerHost* host = nullptr) : m_pHost(host) {}
+    ~CResourceMixerViewerDoc() override;
+
+    // A new mixer: one preset "New Mixer", current, with one line "0".
+    int Initialise(IProjectDocument* owner) override;
+    void Reset() override;
+    int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;
+    void StoreArchive(CLegacyArchiveWriter& archive) const override;
+    int SerializeXml(CConfigArchive& archive) override;
+    int ViewerKind() const override { return VIEWER_RESOURCE_MIXER; }
+    // The mixer reads no logger source of its own.
+    int SourceKind() const override { return SOURCE_NONE; }
+
+    // "New Mixer", or "New Mixer (2)", (3), ... when taken; appended, not made current.
+    CResourceMixerPreset* NewPreset();
+    std::size_t PresetCount() const { return m_presets.size(); }
+    CResourceMixerPreset* PresetAt(std::size_t index) const {
+        return index < m_presets.size() ? m_presets[index].get() : nullptr;
+    }
+    int FindPresetIndex(const std::string& name) const;
+    void DeletePresetAt(std::size_t index);
+    void DeletePreset(CResourceMixerPreset* preset);
+    void DeleteAllPresets();
+    CResourceMixerPreset* FindPresetById(std::uint32_t id) const;
+    CResourceMixerPreset* CurrentPreset() const { return m_pCurrentPreset; }
+    void SetCurrentPreset(CResourceMixerPreset* preset);
+    std::size_t TotalLineCount() const;
+
+    // (2 with "Mixer Zone" checked) | (1 with "Properties Zone"); with neither the
+    // properties zone is checked and 1 returned.
+    EDisplayMode DisplayMode();
+    bool PropertiesZoneChecked() const { return m_bIsPropZoneCheckedInMenu != 0; }
+    bool MixerZoneChecked() const { return m_bIsMixerZoneCheckedInMenu != 0; }
+    bool ButtonZoneChecked() const { return m_bIsBtnZoneCheckedInMenu != 0; }
+    // The menu's commands: the properties zone cannot go while the mixer zone is
+    // off, and switching the mixer zone off with nothing else checks the properties.
+    // Both give every module of the current preset the document's display mode.
+    void TogglePropertiesZone();
+    void ToggleMixerZone();
+    void ToggleButtonZone();
+    void ReapplyDisplayMode();
+
+    // Every resource must have one volume across all presets (the editor keeps one):
+    // the report goes to the Output viewer; the number of conflicts.
+    int CheckCoherence();
+    // PushToEngine on every module of every preset, in order; true if all took.
+    bool SendAllToEngine();
+
+    // Whether a module of the resource, in any preset, is under the engine's control.
+    bool ResourceInEngine(std::uint32_t resourceId) const;
+    // Ids for presets and lines, unique in the document's life.
+    std::uint32_t NextObjectId() { return ++m_ulLastObjectId; }
+
+    IMessageTarget* Window() const { return m_pWindow; }
+    void SetWindow(IMessageTarget* window);
+    IMixerHost* Host() const { return m_pHost; }
+    void SetHost(IMixerHost* host) { m_pHost = host; }
+    void MarkProjectModified() { MarkModified(); }
+
+private:
+    friend class CMixerSection;  // the saved forms
+    void Output(const std::string& text, bool show) const;
+
+    std::vector<std::unique_ptr<CResourceMixerPreset>> m_presets;
+    CResourceMixerPreset* m_pCurrentPreset = nullptr;
+    IMixerHost* m_pHost;
+    IMessageTarget* m_pWindow = nullptr;
+    std::int32_t m_bIsPropZoneCheckedInMenu = 0;
+    std::int32_t m_bIsBtnZoneCheckedInMenu = 0;
+    std::int32_t m_bIsMixerZoneCheckedInMenu = 0;
+    std::uint32_t m_ulLastObjectId = 0;
+};

@@ -51,7 +51,7 @@ CLoggerSource* CQuorvelDoc::SourceListeningTo(std::uint32_t listenerKind) const 
 void CQuorvelDoc::RemoveView(IDocumentView* view) { std::erase(m_views, view); }
 
 bool CQuorvelDoc::CreateViewerDocs() {
-    for (EViewerKind kind : kViewerDocKinds) AddViewerDoc(MakeViewerDoc(kind, m_store, m_pPrompt));
+    for (EViewerKind kind : kViewerDocKinds) AddViewerDoc(MakeViewerDoc(kind, m_store, m_pPrompt, this));
     return true;
 }
 
@@ -67,6 +67,13 @@ void CQuorvelDoc::CreateSourcesAndCommanders() {
 }
 
 void CQuorvelDoc::ApplyProjectSettings() {}
+
+CResMixerCommander* CQuorvelDoc::MixerCommander() const {
+    // No engine call while the link is down: closing a project whose engine died
+    // must not wait a call time-out per module.
+    if (m_eConnectionState != CONNECTION_ESTABLISHED) return nullptr;
+    return GetCommanderOf<CResMixerCommander>(COMMANDER_MIXER);
+}
 
 IEngineModule* CQuorvelDoc::EngineModuleOf(int viewerKind) const {
     const SModule* module = FindModule(viewerKind);

@@ -23,6 +23,7 @@
 #include "live/CommanderHost.h"
 #include "live/EngineCommander.h"
 #include "loggers/LoggerSource.h"
+#include "mixer/MixerHost.h"
 #include "remote/NorvInterfaces.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
@@ -50,7 +51,10 @@ protected:
     ~IDocumentView() = default;
 };
 
-class CQuorvelDoc final : public IConnectionDocument, public IEngineInfoProvider, public ICommanderHost {
+class CQuorvelDoc final : public IConnectionDocument,
+                          public IEngineInfoProvider,
+                          public ICommanderHost,
+                          public IMixerHost {
 public:
     explicit CQuorvelDoc(CKeyStore& store = CKeyStore::User(), IPrompt* prompt = nullptr);
     ~CQuorvelDoc();
@@ -80,7 +84,7 @@ public:
 
     void SetStatusMessage(const std::string& text);
     const std::string& StatusText() const { return m_csStatusText; }
-    void AppendOutput(const std::string& text, bool show);
+    void AppendOutput(const std::string& text, bool show) override;
     void ClearOutput();
     const std::string& OutputText() const { return m_csOutputText; }
 
@@ -111,6 +115,8 @@ public:
     // Output viewer.
     void SwitchOnAgain();
     const std::set<int>& SwitchedOn() const { return m_switchedOn; }
+    // The mixer's engine object, only while the engine is linked.
+    CResMixerCommander* MixerCommander() const override;
 
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }

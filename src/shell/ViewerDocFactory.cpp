@@ -10,12 +10,12 @@
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "propagation/PropViewerDoc.h"
 
-std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IPrompt* prompt) {
+std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IPrompt* prompt, IMixerHost* mixerHost) {
     switch (kind) {
         case VIEWER_CONNECTION_RECORDS: return std::make_unique<CConnectionViewDoc>(store, prompt);
         case VIEWER_EVENT_LOGGER: return std::make_unique<CEventLoggerViewerDoc>();
         case VIEWER_RESOURCE_LOGGER: return std::make_unique<CResourceLoggerViewerDoc>();
-        case VIEWER_RESOURCE_MIXER: return std::make_unique<CResourceMixerViewerDoc>();
+        case VIEWER_RESOURCE_MIXER: return std::make_unique<CResourceMixerViewerDoc>(mixerHost);
         case VIEWER_ATOMIC_LOADING_LOGGER: return std::make_unique<CAtomicLoadingLoggerViewerDoc>();
         case VIEWER_ATOMIC_LOADING_VIEWER: return std::make_unique<CAtomicLoadingViewerDoc>();
         case VIEWER_OBJECTS: return std::make_unique<CObjectViewerDoc>();

@@ -6,6 +6,7 @@
 #include "base/KeyStore.h"
 #include "base/Prompt.h"
 #include "base/ViewerDoc.h"
+#include "mixer/MixerHost.h"
 
 // Every kind with a viewer document, in the order a project creates them: the order
 // decides the order of the documents in a saved project.
@@ -16,5 +17,7 @@ inline constexpr EViewerKind kViewerDocKinds[] = {
 };
 
 // A new, detached document of the kind; null for a kind without one. The connection
-// records keep themselves in the store and ask through the prompt.
-std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IPrompt* prompt);
+// records keep themselves in the store and ask through the prompt; the mixer
+// reaches the engine and the Output viewer through its host.
+std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IPrompt* prompt,
+                                          IMixerHost* mixerHost = nullptr);

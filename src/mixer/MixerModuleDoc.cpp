@@ -1,0 +1,94 @@
+#include "mixer/MixerModuleDoc.h"
+
+#include "live/ResMixerCommander.h"
+#include "loggers/InfoRecords.h"
+#include "mixer/MixerLineDoc.h"
+#include "mixer/ResourceMixerPreset.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+
+SMixerResource SMixerResource::FromRecord(const CResourceInfoContainer& record) {
+    SMixerResource resource;
+    resource.csCreationTime = record.CreationTime();
+    resource.csResourceName = record.Name();
+    resource.csResourceInfo = record.ResourceInfo();
+    resource.csResourceGroupName = record.GroupName();
+    resource.ulResourceId = record.ResourceId();
+    resource.ulResourceType = record.ResourceType();
+    resource.rResourceVolume = record.ResourceVolume();
+    return resource;
+}
+
+void CMixerModuleDoc::MarkModified() const {
+    if (m_pLine) m_pLine->Preset()->MarkModified();
+}
+
+void CMixerModuleDoc::SetVolume(FixedDb volume) {
+    m_resource.rResourceVolume = volume;
+    MarkModified();
+}
+
+void CMixerModuleDoc::SetSolo(bool solo) {
+    if (m_bSolo && !solo && m_bWasMutedBeforeSolo) {
+        m_bMute = m_bWasMutedBeforeSolo;
+    } else if (!m_bSolo && solo) {
+        m_bWasMutedBeforeSolo = m_bMute;
+        m_bMute = 0;
+    }
+    m_bSolo = solo ? 1 : 0;
+    MarkModified();
+}
+
+void CMixerModuleDoc::SetMute(bool mute) {
+    if (!m_bMute && mute) m_bSolo = 0;
+    m_bMute = mute ? 1 : 0;
+    MarkModified();
+}
+
+void CMixerModuleDoc::RestoreFlags(std::int32_t solo, std::int32_t mute, std::int32_t wasMutedBeforeSolo) {
+    m_bSolo = solo;
+    m_bMute = mute;
+    m_bWasMutedBeforeSolo = wasMutedBeforeSolo;
+}
+
+void CMixerModuleDoc::SetDisplayMode(EDisplayMode mode) {
+    m_eDisplayMode = mode;
+    MarkModified();
+}
+
+EDisplayMode CMixerModuleDoc::NextDisplayMode(EDisplayMode mode) {
+    const auto next = static_cast<EDisplayMode>((static_cast<std::uint32_t>(mode) + 1) % 3);
+    return next == DISPLAY_MODE_UNSET ? DISPLAY_MODE_PROPERTIES : next;
+}
+
+CResMixerCommander* CMixerModuleDoc::GetCommander() const {
+    if (!m_pLine || !m_pLine->Preset() || !m_pLine->Preset()->Document()) return nullptr;
+    IMixerHost* host = m_pLine->Preset()->Document()->Host();
+    return host ? host->MixerCommander() : nullptr;
+}
+
+bool CMixerModuleDoc::PushToEngine() {
+    CResMixerCommander* commander = GetCommander();
+    if (!commander) return false;
+    m_bInEngine = false;
+    if (RpcSucceeded(commander->AddResource(ResourceId()))) m_bInEngine = true;
+    if (RpcFailed(commander->SetResourceVolume(ResourceId(), ClampFixedDb(Volume())))) return false;
+    const bool muted = m_bMute || (m_pLine && m_pLine->Muted());
+    if (RpcFailed(commander->SetResourceMute(ResourceId(), muted ? 1 : 0))) return false;
+    return RpcSucceeded(commander->SetResourceSolo(ResourceId(), m_bSolo ? 1 : 0));
+}
+
+void CMixerModuleDoc::RemoveFromEngine() {
+    if (!m_bInEngine) return;
+    m_bInEngine = false;
+    const CResourceMixerViewerDoc* document = m_pLine && m_pLine->Preset() ? m_pLine->Preset()->Document() : nullptr;
+    if (document && document->ResourceInEngine(ResourceId())) return;
+    if (CResMixerCommander* commander = GetCommander()) commander->RemoveResource(ResourceId());
+}
+
+EPlaying CMixerModuleDoc::QueryPlaying() {
+    CResMixerCommander* commander = GetCommander();
+    if (!commander) return PLAYING_UNKNOWN;
+    const RpcResult r = commander->IsResourcePlaying(ResourceId());
+    if (RpcFailed(r)) return PLAYING_UNKNOWN;
+    return (static_cast<std::uint32_t>(r) & 0x8000FFFFu) == 0 ? PLAYING_YES : PLAYING_NO;
+}

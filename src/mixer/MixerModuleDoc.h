@@ -1,0 +1,80 @@
+#pragma once
+// One resource under mixer control inside one preset: its volume, its own mute and
+// solo, and which zones its strip shows. A module is owned by its preset and shown
+// by exactly one line of it.
+
+#include <cstdint>
+
+#include "base/WindowMessages.h"
+#include "mixer/MixerResource.h"
+
+class CMixerLineDoc;
+class CResMixerCommander;
+
+// The zones of a module's strip: bit 1 the properties, bit 2 the mixer controls.
+enum EDisplayMode : std::uint32_t {
+    DISPLAY_MODE_UNSET = 0,
+    DISPLAY_MODE_PROPERTIES = 1,
+    DISPLAY_MODE_MIXER = 2,
+    DISPLAY_MODE_BOTH = 3,
+};
+
+// What QueryPlaying learnt of the engine.
+enum EPlaying : int { PLAYING_UNKNOWN = 0, PLAYING_NO = 1, PLAYING_YES = 2 };
+
+class CMixerModuleDoc {
+public:
+    // Its preset takes it out of the engine before destroying it (RemoveFromEngine).
+    CMixerModuleDoc() = default;
+    CMixerModuleDoc(const CMixerModuleDoc&) = delete;
+    CMixerModuleDoc& operator=(const CMixerModuleDoc&) = delete;
+
+    SMixerResource& Resource() { return m_resource; }
+    const SMixerResource& Resource() const { return m_resource; }
+    std::uint32_t ResourceId() const { return m_resource.ulResourceId; }
+    FixedDb Volume() const { return m_resource.rResourceVolume; }
+    void SetVolume(FixedDb volume);
+
+    // Switching solo on unmutes the module and remembers its mute; switching it off
+    // gives the remembered mute back. Muting drops the solo.
+    void SetSolo(bool solo);
+    void SetMute(bool mute);
+    bool Solo() const { return m_bSolo != 0; }
+    bool Mute() const { return m_bMute != 0; }
+    bool WasMutedBeforeSolo() const { return m_bWasMutedBeforeSolo != 0; }
+    // The saved forms restore the three flags as they were, without the rules.
+    void RestoreFlags(std::int32_t solo, std::int32_t mute, std::int32_t wasMutedBeforeSolo);
+
+    EDisplayMode DisplayMode() const { return m_eDisplayMode; }
+    void SetDisplayMode(EDisplayMode mode);
+    // The strip's own button: mixer -> properties -> mixer; both -> properties.
+    static EDisplayMode NextDisplayMode(EDisplayMode mode);
+
+    // Puts the module's state into the engine: add the resource, then its volume
+    // (clamped), its mute (or its line's) and its solo. True when every call took.
+    bool PushToEngine();
+    // Leaves the engine's control; the engine forgets the resource unless another
+    // preset's module of the same resource is still under control.
+    void RemoveFromEngine();
+    bool InEngine() const { return m_bInEngine; }
+    EPlaying QueryPlaying();
+    // The project's mixer engine object, reached through line, preset and document.
+    CResMixerCommander* GetCommander() const;
+
+    CMixerLineDoc* Line() const { return m_pLine; }
+    void SetLine(CMixerLineDoc* line) { m_pLine = line; }
+    IMessageTarget* Window() const { return m_pWindow; }
+    void SetWindow(IMessageTarget* window) { m_pWindow = window; }
+
+private:
+    void MarkModified() const;
+
+    SMixerResource m_resource;
+    IMessageTarget* m_pWindow = nullptr;
+    CMixerLineDoc* m_pLine = nullptr;
+    std::int32_t m_bWasMutedBeforeSolo = 0;
+    std::int32_t m_bMute = 0;
+    std::int32_t m_bSolo = 0;
+    bool m_bInEngine = false;
+    EDisplayMode m_eDisplayMode = DISPLAY_MODE_UNSET;
+};

@@ -1,0 +1,119 @@
+#include "mixer/ResourceMixerPreset.h"
+
+#include <algorithm>
+
+#include "mixer/MixerMessages.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+
+CResourceMixerPreset::CResourceMixerPreset(CResourceMixerViewerDoc* document)
+    : m_pDocument(document), m_ulId(document ? document->NextObjectId() : 0) {}
+
+CResourceMixerPreset::~CResourceMixerPreset() {
+    // The modules leave the engine while their lines still lead to the document.
+    for (auto& module : m_modules) module->RemoveFromEngine();
+}
+
+void CResourceMixerPreset::MarkModified() const {
+    if (m_pDocument) m_pDocument->MarkProjectModified();
+}
+
+CMixerLineDoc* CResourceMixerPreset::AddLine() {
+    auto line = std::make_unique<CMixerLineDoc>(this);
+    line->SetWindow(m_pWindow);
+    std::string name;
+    for (int n = 0;; ++n) {
+        name = std::to_string(n);
+        if (!FindLineByName(name)) break;
+    }
+    line->SetName(name);
+    m_lines.push_back(std::move(line));
+    MarkModified();
+    return m_lines.back().get();
+}
+
+CMixerModuleDoc* CResourceMixerPreset::NewModule() {
+    m_modules.push_back(std::make_unique<CMixerModuleDoc>());
+    MarkModified();
+    return m_modules.back().get();
+}
+
+void CResourceMixerPreset::IndexModule(CMixerModuleDoc* module) {
+    m_byResource.emplace(module->ResourceId(), module);  // the first module of an id stays found
+}
+
+void CResourceMixerPreset::RemoveLine(CMixerLineDoc* line, bool deleteModules) {
+    const auto at = std::find_if(m_lines.begin(), m_lines.end(), [&](const auto& l) { return l.get() == line; });
+    if (at == m_lines.end()) return;
+    if (deleteModules) {
+        const std::vector<CMixerModuleDoc*> modules = line->Modules();
+        for (CMixerModuleDoc* module : modules) RemoveModule(module);
+    }
+    m_lines.erase(at);
+    MarkModified();
+}
+
+void CResourceMixerPreset::RemoveModule(CMixerModuleDoc* module) {
+    const auto at = std::find_if(m_modules.begin(), m_modules.end(), [&](const auto& m) { return m.get() == module; });
+    if (at == m_modules.end()) return;
+    std::unique_ptr<CMixerModuleDoc> owned = std::move(*at);
+    m_modules.erase(at);
+    const auto indexed = m_byResource.find(owned->ResourceId());
+    if (indexed != m_byResource.end() && indexed->second == module) {
+        m_byResource.erase(indexed);
+        // Another module of the same id (only a file can hold one) is found from now on.
+        for (const auto& other : m_modules)
+            if (other->ResourceId() == owned->ResourceId()) {
+                IndexModule(other.get());
+                break;
+            }
+    }
+    owned->RemoveFromEngine();
+    if (CMixerLineDoc* line = owned->Line()) line->RemoveModule(module);
+    MarkModified();
+}
+
+CMixerLineDoc* CResourceMixerPreset::FindLineByName(const std::string& name) const {
+    for (const auto& line : m_lines)
+        if (line->Name() == name) return line.get();
+    return nullptr;
+}
+
+CMixerLineDoc* CResourceMixerPreset::FindLineById(std::uint32_t id) const {
+    for (const auto& line : m_lines)
+        if (line->Id() == id) return line.get();
+    return nullptr;
+}
+
+CMixerModuleDoc* CResourceMixerPreset::FindModuleByResourceId(std::uint32_t resourceId) const {
+    const auto at = m_byResource.find(resourceId);
+    return at == m_byResource.end() ? nullptr : at->second;
+}
+
+CMixerModuleDoc* CResourceMixerPreset::AddResource(CMixerLineDoc* line, const SMixerResource& resource) {
+    if (!line || FindModuleByResourceId(resource.ulResourceId)) return nullptr;
+    CMixerModuleDoc* module = NewModule();
+    module->Resource() = resource;
+    IndexModule(module);
+    line->AddModule(module, CMixerLineDoc::kAppend);
+    return module;
+}
+
+void CResourceMixerPreset::SetName(const std::string& name) {
+    m_csMixerPresetName = name;
+    MarkModified();
+}
+
+bool CResourceMixerPreset::SendToEngine() {
+    bool all = true;
+    for (const auto& module : m_modules) all = module->PushToEngine() && all;
+    return all;
+}
+
+void CResourceMixerPreset::PostToWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const {
+    if (m_pWindow) m_pWindow->PostMessage(message, wParam, lParam);
+}
+
+void CResourceMixerPreset::SetWindow(IMessageTarget* window) {
+    m_pWindow = window;
+    for (const auto& line : m_lines) line->SetWindow(window);
+}

@@ -1,0 +1,182 @@
+#include "mixer/ResourceMixerViewerDoc.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "base/StringTable.h"
+#include "mixer/MixerMessages.h"
+#include "mixer/MixerSection.h"
+
+namespace {
+constexpr const char* kNewPresetName = "New Mixer";
+}  // namespace
+
+CResourceMixerViewerDoc::~CResourceMixerViewerDoc() { DeleteAllPresets(); }
+
+int CResourceMixerViewerDoc::Initialise(IProjectDocument* owner) {
+    if (!CViewerDoc::Initialise(owner)) return 0;
+    CResourceMixerPreset* preset = NewPreset();
+    SetCurrentPreset(preset);
+    preset->AddLine();
+    return 1;
+}
+
+void CResourceMixerViewerDoc::Reset() {
+    DeleteAllPresets();
+    SetOwner(nullptr);
+}
+
+int CResourceMixerViewerDoc::LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) {
+    if (!owner) return LOAD_FAILED;
+    SetOwner(owner);
+    DeleteAllPresets();
+    return CMixerSection(*this).Load(archive);
+}
+
+void CResourceMixerViewerDoc::StoreArchive(CLegacyArchiveWriter& archive) const {
+    CMixerSection(const_cast<CResourceMixerViewerDoc&>(*this)).Store(archive);
+}
+
+int CResourceMixerViewerDoc::SerializeXml(CConfigArchive& archive) {
+    if (archive.IsLoading()) DeleteAllPresets();
+    return CMixerSection(*this).Serialize(archive);
+}
+
+CResourceMixerPreset* CResourceMixerViewerDoc::NewPreset() {
+    MarkModified();
+    std::string name = kNewPresetName;
+    for (int n = 2; FindPresetIndex(name) >= 0; ++n) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s (%d)", kNewPresetName, n);
+        name = text;
+    }
+    auto preset = std::make_unique<CResourceMixerPreset>(this);
+    preset->SetWindow(m_pWindow);
+    preset->SetName(name);
+    m_presets.push_back(std::move(preset));
+    return m_presets.back().get();
+}
+
+int CResourceMixerViewerDoc::FindPresetIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < m_presets.size(); ++i)
+        if (m_presets[i]->Name() == name) return static_cast<int>(i);
+    return -1;
+}
+
+CResourceMixerPreset* CResourceMixerViewerDoc::FindPresetById(std::uint32_t id) const {
+    for (const auto& preset : m_presets)
+        if (preset->Id() == id) return preset.get();
+    return nullptr;
+}
+
+void CResourceMixerViewerDoc::DeletePresetAt(std::size_t index) {
+    if (index >= m_presets.size()) return;
+    MarkModified();
+    // Out of the list before it goes: its modules ask the other presets whether
+    // their resources stay under control.
+    std::unique_ptr<CResourceMixerPreset> preset = std::move(m_presets[index]);
+    m_presets.erase(m_presets.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_pCurrentPreset == preset.get()) m_pCurrentPreset = nullptr;
+}
+
+void CResourceMixerViewerDoc::DeletePreset(CResourceMixerPreset* preset) {
+    for (std::size_t i = 0; i < m_presets.size(); ++i)
+        if (m_presets[i].get() == preset) return DeletePresetAt(i);
+}
+
+void CResourceMixerViewerDoc::DeleteAllPresets() {
+    m_pCurrentPreset = nullptr;
+    while (!m_presets.empty()) {
+        std::unique_ptr<CResourceMixerPreset> preset = std::move(m_presets.back());
+        m_presets.pop_back();
+    }
+}
+
+void CResourceMixerViewerDoc::SetCurrentPreset(CResourceMixerPreset* preset) {
+    MarkModified();
+    m_pCurrentPreset = preset;
+}
+
+std::size_t CResourceMixerViewerDoc::TotalLineCount() const {
+    std::size_t count = 0;
+    for (const auto& preset : m_presets) count += preset->LineCount();
+    return count;
+}
+
+EDisplayMode CResourceMixerViewerDoc::DisplayMode() {
+    const std::uint32_t mode = (m_bIsMixerZoneCheckedInMenu ? 2u : 0u) | (m_bIsPropZoneCheckedInMenu ? 1u : 0u);
+    if (mode != 0) return static_cast<EDisplayMode>(mode);
+    m_bIsPropZoneCheckedInMenu = 1;
+    return DISPLAY_MODE_PROPERTIES;
+}
+
+void CResourceMixerViewerDoc::TogglePropertiesZone() {
+    bool checked = m_bIsPropZoneCheckedInMenu != 0;
+    if (checked && !m_bIsMixerZoneCheckedInMenu) checked = false;  // it cannot go while the mixer zone is off
+    m_bIsPropZoneCheckedInMenu = checked ? 0 : 1;
+    MarkModified();
+    ReapplyDisplayMode();
+}
+
+void CResourceMixerViewerDoc::ToggleMixerZone() {
+    m_bIsMixerZoneCheckedInMenu = m_bIsMixerZoneCheckedInMenu ? 0 : 1;
+    MarkModified();
+    if (!m_bIsMixerZoneCheckedInMenu && !m_bIsPropZoneCheckedInMenu) return TogglePropertiesZone();
+    ReapplyDisplayMode();
+}
+
+void CResourceMixerViewerDoc::ToggleButtonZone() {
+    m_bIsBtnZoneCheckedInMenu = m_bIsBtnZoneCheckedInMenu ? 0 : 1;
+    MarkModified();
+}
+
+void CResourceMixerViewerDoc::ReapplyDisplayMode() {
+    if (!m_pCurrentPreset) return;
+    const EDisplayMode mode = DisplayMode();
+    for (std::size_t i = 0; i < m_pCurrentPreset->ModuleCount(); ++i) m_pCurrentPreset->ModuleAt(i)->SetDisplayMode(mode);
+}
+
+void CResourceMixerViewerDoc::Output(const std::string& text, bool show) const {
+    if (m_pHost) m_pHost->AppendOutput(text, show);
+}
+
+int CResourceMixerViewerDoc::CheckCoherence() {
+    Output("------ Check coherence started : All Mixer Resource Presets ------\r\n", false);
+    Output("Checking...\r\n", false);
+    std::unordered_map<std::uint32_t, const CMixerModuleDoc*> first;
+    int errors = 0;
+    for (const auto& preset : m_presets)
+        for (std::size_t i = 0; i < preset->ModuleCount(); ++i) {
+            const CMixerModuleDoc* module = preset->ModuleAt(i);
+            const auto [seen, added] = first.emplace(module->ResourceId(), module);
+            if (added || seen->second->Volume() == module->Volume()) continue;
+            std::string text = "Error: Multiple volume value for resource : " + std::to_string(module->ResourceId()) + " (" +
+                               module->Resource().csResourceName + ") Preset : " + preset->Name() + "\r\n";
+            Output(text, true);
+            ++errors;
+        }
+    Output(std::string(QvString(IDS_OUTPUT_DONE)), false);
+    Output(errors == 0 ? std::string("Check coherence succeeded (0 Errors)\r\n\r\n")
+                       : "Check coherence failed (" + std::to_string(errors) + " Errors)\r\n\r\n",
+           false);
+    return errors;
+}
+
+bool CResourceMixerViewerDoc::SendAllToEngine() {
+    bool all = true;
+    for (const auto& preset : m_presets) all = preset->SendToEngine() && all;
+    return all;
+}
+
+bool CResourceMixerViewerDoc::ResourceInEngine(std::uint32_t resourceId) const {
+    // Through the presets' indexes: removing a preset of thousands of modules stays linear.
+    for (const auto& preset : m_presets)
+        if (const CMixerModuleDoc* module = preset->FindModuleByResourceId(resourceId); module && module->InEngine())
+            return true;
+    return false;
+}
+
+void CResourceMixerViewerDoc::SetWindow(IMessageTarget* window) {
+    m_pWindow = window;
+    for (const auto& preset : m_presets) preset->SetWindow(window);
+}

@@ -1,0 +1,291 @@
+// The mixer's model: presets, lines and modules with their rules, the coherence
+// check, the send-to-mixer menu, the strip numbers, and the engine calls a module
+// makes (against a fake engine served on loopback).
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "live/ResMixerCommander.h"
+#include "mixer/MixerMessages.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+#include "mixer/SendToMixerMenu.h"
+#include "mixer/StripIdAllocator.h"
+#include "remote/QuorvelFactories.h"
+#include "support/FakeEngine.h"
+#include "support/MixerHostStub.h"
+#include "support/RecordingPrompt.h"
+#include "support/ServingPeer.h"
+
+namespace {
+
+SMixerResource Resource(std::uint32_t id, float db = 0.0f, const std::string& name = "") {
+    SMixerResource r;
+    r.ulResourceId = id;
+    r.rResourceVolume = ToFixedDb(db);
+    r.csResourceName = name.empty() ? "res" + std::to_string(id) : name;
+    return r;
+}
+
+struct Mixer : ::testing::Test {
+    void SetUp() override { ASSERT_EQ(document.Initialise(&host), 1); }
+    CResourceMixerPreset& Current() { return *document.CurrentPreset(); }
+    CMixerLineDoc& FirstLine() { return *Current().LineAt(0); }
+
+    MixerHostStub host;
+    CResourceMixerViewerDoc document{&host};
+};
+
+TEST_F(Mixer, ANewMixerHasOnePresetWithOneLine) {
+    ASSERT_EQ(document.PresetCount(), 1u);
+    EXPECT_EQ(Current().Name(), "New Mixer");
+    ASSERT_EQ(Current().LineCount(), 1u);
+    EXPECT_EQ(FirstLine().Name(), "0");
+    EXPECT_TRUE(FirstLine().Visible());
+    EXPECT_EQ(FirstLine().VolumeSliderPos(), 101);
+}
+
+TEST_F(Mixer, PresetsAndLinesTakeTheFirstFreeName) {
+    document.DeleteAllPresets();
+    for (int i = 0; i < 3; ++i) document.NewPreset();
+    EXPECT_EQ(document.PresetAt(1)->Name(), "New Mixer (2)");
+    EXPECT_EQ(document.PresetAt(2)->Name(), "New Mixer (3)");
+    document.DeletePresetAt(1);
+    EXPECT_EQ(document.NewPreset()->Name(), "New Mixer (2)");
+    EXPECT_EQ(document.FindPresetIndex("New Mixer (3)"), 1);
+    EXPECT_EQ(document.FindPresetIndex("new mixer"), -1) << "names compare exactly";
+
+    CResourceMixerPreset& preset = *document.PresetAt(0);
+    preset.AddLine();
+    preset.AddLine();
+    preset.AddLine();
+    preset.RemoveLine(preset.FindLineByName("1"), true);
+    EXPECT_EQ(preset.AddLine()->Name(), "1");
+    EXPECT_EQ(preset.AddLine()->Name(), "3");
+}
+
+TEST_F(Mixer, AResourceIsInAPresetOnceWhicheverLineHoldsIt) {
+    CMixerLineDoc* second = Current().AddLine();
+    ASSERT_TRUE(Current().AddResource(&FirstLine(), Resource(0x10001)));
+    EXPECT_FALSE(Current().AddResource(second, Resource(0x10001)));
+    EXPECT_FALSE(Current().AddResource(&FirstLine(), Resource(0x10001)));
+    EXPECT_EQ(Current().ModuleCount(), 1u);
+    EXPECT_TRUE(second->Modules().empty());
+    // Another preset may hold it too.
+    CResourceMixerPreset* other = document.NewPreset();
+    EXPECT_TRUE(other->AddResource(other->AddLine(), Resource(0x10001)));
+}
+
+TEST_F(Mixer, ModulesGoWhereTheyAreAdded) {
+    std::vector<CMixerModuleDoc*> made;
+    for (std::uint32_t id = 1; id <= 3; ++id) made.push_back(Current().AddResource(&FirstLine(), Resource(id)));
+    CMixerModuleDoc* first = Current().NewModule();
+    CMixerModuleDoc* afterFirst = Current().NewModule();
+    FirstLine().AddModule(first, -1);
+    FirstLine().AddModule(afterFirst, 0);
+    EXPECT_EQ(FirstLine().Modules(), (std::vector<CMixerModuleDoc*>{first, afterFirst, made[0], made[1], made[2]}));
+    EXPECT_EQ(made[0]->DisplayMode(), DISPLAY_MODE_PROPERTIES) << "the document's mode for a module without one";
+}
+
+TEST_F(Mixer, SoloAndMuteRememberEachOther) {
+    CMixerModuleDoc& m = *Current().AddResource(&FirstLine(), Resource(7));
+    struct Step {
+        enum { SOLO, MUTE } what;
+        bool on;
+        bool solo, mute, remembered;
+    };
+    const Step steps[] = {
+        {Step::MUTE, true, false, true, false},  {Step::SOLO, true, true, false, true},  // solo unmutes, remembers
+        {Step::SOLO, false, false, true, true},                                        // solo off mutes again
+        {Step::MUTE, false, false, false, true}, {Step::SOLO, true, true, false, false},
+        {Step::MUTE, true, false, true, false},                                        // muting drops solo
+        {Step::SOLO, false, false, true, false},                                       // nothing to give back
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        if (s.what == Step::SOLO) m.SetSolo(s.on);
+        else m.SetMute(s.on);
+        EXPECT_EQ(m.Solo(), s.solo) << i;
+        EXPECT_EQ(m.Mute(), s.mute) << i;
+        EXPECT_EQ(m.WasMutedBeforeSolo(), s.remembered) << i;
+    }
+}
+
+TEST_F(Mixer, ALinkedLineKeepsItsDifferencesAndUnlinkingClamps) {
+    CMixerModuleDoc* loud = Current().AddResource(&FirstLine(), Resource(1, -1.0f));
+    CMixerModuleDoc* quiet = Current().AddResource(&FirstLine(), Resource(2, -5.0f));
+    FirstLine().SetLinked(true);
+    FirstLine().ApplyIncrement(3.0f);
+    EXPECT_EQ(loud->Volume(), ToFixedDb(2.0f));
+    EXPECT_EQ(quiet->Volume(), ToFixedDb(-2.0f));
+    FirstLine().ApplyIncrement(-3.0f);
+    EXPECT_EQ(loud->Volume(), ToFixedDb(-1.0f));
+    FirstLine().ApplyIncrement(3.0f);
+    FirstLine().SetLinked(false);  // clamps
+    EXPECT_EQ(loud->Volume(), 0);
+    EXPECT_EQ(quiet->Volume(), ToFixedDb(-2.0f));
+    FirstLine().ApplyIncrement(-100.0f);
+    EXPECT_EQ(quiet->Volume(), -96 * 65536);
+}
+
+TEST_F(Mixer, TheDisplayModeMenuAlwaysKeepsAZone) {
+    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_PROPERTIES);  // neither checked: properties
+    EXPECT_TRUE(document.PropertiesZoneChecked());
+    document.TogglePropertiesZone();  // cannot go while the mixer zone is off
+    EXPECT_TRUE(document.PropertiesZoneChecked());
+    document.ToggleMixerZone();
+    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_BOTH);
+    document.TogglePropertiesZone();
+    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_MIXER);
+    CMixerModuleDoc* module = Current().AddResource(&FirstLine(), Resource(1));
+    EXPECT_EQ(module->DisplayMode(), DISPLAY_MODE_MIXER);
+    document.ToggleMixerZone();  // nothing left: properties comes back
+    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_PROPERTIES);
+    EXPECT_EQ(module->DisplayMode(), DISPLAY_MODE_PROPERTIES) << "reapplied to the current preset";
+
+    EXPECT_EQ(CMixerModuleDoc::NextDisplayMode(DISPLAY_MODE_MIXER), DISPLAY_MODE_PROPERTIES);
+    EXPECT_EQ(CMixerModuleDoc::NextDisplayMode(DISPLAY_MODE_PROPERTIES), DISPLAY_MODE_MIXER);
+    EXPECT_EQ(CMixerModuleDoc::NextDisplayMode(DISPLAY_MODE_BOTH), DISPLAY_MODE_PROPERTIES);
+}
+
+TEST_F(Mixer, TheCoherenceCheckNamesEveryResourceWithTwoVolumes) {
+    Current().AddResource(&FirstLine(), Resource(0x20003, -6.0f, "Rain"));
+    CResourceMixerPreset* other = document.NewPreset();
+    CMixerModuleDoc* second = other->AddResource(other->AddLine(), Resource(0x20003, -6.0f, "Rain"));
+    EXPECT_EQ(document.CheckCoherence(), 0);
+    EXPECT_EQ(host.output,
+              "------ Check coherence started : All Mixer Resource Presets ------\r\nChecking...\r\n"
+              "---------------------- Done ----------------------\r\n\r\n"
+              "Check coherence succeeded (0 Errors)\r\n\r\n");
+    host.output.clear();
+    second->SetVolume(ToFixedDb(-3.0f));
+    EXPECT_EQ(document.CheckCoherence(), 1);
+    EXPECT_NE(host.output.find("Error: Multiple volume value for resource : 131075 (Rain) Preset : New Mixer (2)\r\n"),
+              std::string::npos)
+        << host.output;
+    EXPECT_NE(host.output.find("Check coherence failed (1 Errors)\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(host.nShown, 1) << "an error brings the Output viewer forward";
+}
+
+TEST_F(Mixer, TheSendMenuNumbersLinesAcrossPresets) {
+    Current().AddLine();
+    CResourceMixerPreset* other = document.NewPreset();
+    other->AddLine();
+    const std::vector<SSendToMixerPopup> menu = BuildSendToMixerMenu(document);
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].csTitle, "New Mixer");
+    ASSERT_EQ(menu[0].items.size(), 2u);
+    EXPECT_EQ(menu[1].items[0].nCommand, 9852);
+    CResourceMixerPreset* preset = nullptr;
+    EXPECT_EQ(LineOfSendCommand(document, 9852, &preset), other->LineAt(0));
+    EXPECT_EQ(preset, other);
+    EXPECT_EQ(LineOfSendCommand(document, 9851), Current().LineAt(1));
+    EXPECT_EQ(LineOfSendCommand(document, 9853), nullptr);
+    EXPECT_EQ(LineOfSendCommand(document, 9849), nullptr);
+
+    const std::vector<SMixerResource> sent = {Resource(1), Resource(2), Resource(1)};
+    EXPECT_EQ(SendResourcesToLine(*other, *other->LineAt(0), sent), 2u);
+}
+
+TEST_F(Mixer, SendingThousandsOfResourcesFindsThemByIndex) {
+    std::vector<SMixerResource> sent;
+    for (std::uint32_t id = 1; id <= 20000; ++id) sent.push_back(Resource(id));
+    EXPECT_EQ(SendResourcesToLine(Current(), FirstLine(), sent), 20000u);
+    EXPECT_EQ(SendResourcesToLine(Current(), FirstLine(), sent), 0u);
+    EXPECT_EQ(Current().FindModuleByResourceId(12345)->ResourceId(), 12345u);
+    Current().RemoveModule(Current().FindModuleByResourceId(12345));
+    EXPECT_EQ(Current().FindModuleByResourceId(12345), nullptr);
+    EXPECT_EQ(FirstLine().Modules().size(), 19999u);
+}
+
+TEST(StripIds, TheLastNumberIsRefusedWithOneMessagePerRebuild) {
+    CRecordingPrompt prompt;
+    CStripIdAllocator ids(&prompt);
+    ids.Reset();
+    for (int i = 1; i <= 0xFFFE; ++i) ASSERT_EQ(ids.Next(), i);
+    EXPECT_EQ(ids.Next(), 0);
+    EXPECT_EQ(ids.Next(), 0);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().rfind("No more IDs left.", 0), 0u);
+    ids.Reset();
+    EXPECT_EQ(ids.Next(), 1);
+}
+
+// A module's calls, as the fake engine on loopback logs them.
+struct MixerOnTheWire : Mixer {
+    void SetUp() override {
+        Mixer::SetUp();
+        FakeEngineLog::Get().Clear();
+        FakeEngineLog::Get().failCalls = false;
+        peer.pInstance = caller.Instance();
+        peer.lPort = engine.Port();
+        ASSERT_EQ(commander.Enable(true), 0);
+        host.pCommander = &commander;
+    }
+    // The presets go while the engine object they call is still there.
+    void TearDown() override { document.DeleteAllPresets(); }
+    std::vector<std::string> Logged(std::size_t n) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 300 && lines.size() < n; ++i) {
+            for (std::string& line : FakeEngineLog::Get().Take()) lines.push_back(std::move(line));
+            if (lines.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return lines;
+    }
+
+    struct Peer final : ICommanderHost {
+        void SetModifiedFlag(bool) override {}
+        bool ReadsFromEditor() const override { return false; }
+        INameResolver* NameResolver() override { return nullptr; }
+        EConnectionState ConnectionState() const override { return CONNECTION_ESTABLISHED; }
+        RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override {
+            CRpcAddress address{};
+            std::snprintf(address.szAddress, sizeof address.szAddress, "127.0.0.1");
+            address.lPort = lPort;
+            return pInstance->OpenRemote(&address, &classId, &interfaceId, out);
+        }
+        CRpcInstance* pInstance = nullptr;
+        std::int32_t lPort = 0;
+    };
+    ServingPeer engine{FactoryList{CreateFakeEngineFactory()}};
+    CallingPeer caller{FactoryList{CreateQuorvelFactory()}};
+    Peer peer;
+    CResMixerCommander commander{&peer};
+};
+
+TEST_F(MixerOnTheWire, APushSendsTheClampedVolumeTheLinesMuteAndTheSolo) {
+    CMixerModuleDoc* module = Current().AddResource(&FirstLine(), Resource(0x10002, 3.0f));
+    FirstLine().SetMuted(true);
+    module->SetSolo(true);
+    EXPECT_TRUE(module->PushToEngine());
+    EXPECT_TRUE(module->InEngine());
+    EXPECT_EQ(Logged(4), (std::vector<std::string>{"AddResource 65538", "SetVolume 65538 0", "SetMute 65538 1",
+                                                   "SetSolo 65538 1"}));
+    EXPECT_FALSE(module->Mute()) << "the line's mute is sent, the module's own flag stays";
+}
+
+TEST_F(MixerOnTheWire, AResourceLeavesTheEngineWhenItsLastModuleGoes) {
+    CMixerModuleDoc* here = Current().AddResource(&FirstLine(), Resource(5));
+    CResourceMixerPreset* other = document.NewPreset();
+    CMixerModuleDoc* there = other->AddResource(other->AddLine(), Resource(5));
+    ASSERT_TRUE(here->PushToEngine());
+    ASSERT_TRUE(there->PushToEngine());
+    Logged(8);
+    Current().RemoveModule(here);
+    document.DeletePreset(other);
+    EXPECT_EQ(Logged(1), (std::vector<std::string>{"RemoveResource 5"})) << "for the last module";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "and only once";
+}
+
+TEST_F(MixerOnTheWire, NoEngineObjectMeansNoCallsAndNoAnswer) {
+    CMixerModuleDoc* module = Current().AddResource(&FirstLine(), Resource(9));
+    host.pCommander = nullptr;
+    EXPECT_FALSE(module->PushToEngine());
+    EXPECT_FALSE(module->InEngine());
+    EXPECT_EQ(module->QueryPlaying(), PLAYING_UNKNOWN);
+    host.pCommander = &commander;
+    EXPECT_NE(module->QueryPlaying(), PLAYING_UNKNOWN);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// The project as the mixer's model sees it: a modified flag, the Output viewer's
+// text, and the mixer's engine object when a test gives one.
+
+#include <string>
+
+#include "base/ProjectDocument.h"
+#include "mixer/MixerHost.h"
+
+struct MixerHostStub final : IMixerHost, IProjectDocument {
+    CResMixerCommander* MixerCommander() const override { return pCommander; }
+    void AppendOutput(const std::string& text, bool show) override {
+        output += text;
+        if (show) ++nShown;
+    }
+    void SetModifiedFlag(bool modified) override { bModified = modified; }
+    bool ReadsFromEditor() const override { return false; }
+    INameResolver* NameResolver() override { return nullptr; }
+
+    CResMixerCommander* pCommander = nullptr;
+    std::string output;
+    int nShown = 0;
+    bool bModified = false;
+};
