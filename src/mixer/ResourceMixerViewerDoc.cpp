@@ -136,6 +136,52 @@ void CResourceMixerViewerDoc::ReapplyDisplayMode() {
     for (std::size_t i = 0; i < m_pCurrentPreset->ModuleCount(); ++i) m_pCurrentPreset->ModuleAt(i)->SetDisplayMode(mode);
 }
 
+namespace {
+
+bool RefuseName(const std::string& name, IPrompt* prompt) {
+    char text[512];
+    std::snprintf(text, sizeof text, QvString(IDS_NAME_ALREADY_EXISTS), name.c_str());
+    if (prompt) prompt->Show(PROMPT_WARNING, text);
+    return false;
+}
+
+}  // namespace
+
+bool CResourceMixerViewerDoc::RenamePreset(CResourceMixerPreset& preset, const std::string& name, IPrompt* prompt) {
+    if (name == preset.Name()) return true;
+    if (FindPresetIndex(name) >= 0) return RefuseName(name, prompt);
+    preset.SetName(name);
+    return true;
+}
+
+bool CResourceMixerViewerDoc::RenameLine(CMixerLineDoc& line, const std::string& name, IPrompt* prompt) {
+    CMixerLineDoc* holder = line.Preset()->FindLineByName(name);
+    if (holder && holder != &line) return RefuseName(name, prompt);
+    line.SetName(name);
+    line.Preset()->PostToWindow(WM_MIXER_LINE_EDITED, line.Id(), MIXER_LINE_RENAMED);
+    return true;
+}
+
+void CResourceMixerViewerDoc::ShowLine(CMixerLineDoc& line, bool visible) {
+    line.SetVisible(visible);
+    line.Preset()->PostToWindow(WM_MIXER_LINE_EDITED, line.Id(), MIXER_LINE_VISIBILITY);
+}
+
+void CResourceMixerViewerDoc::DeleteCurrentPreset() {
+    if (!m_pCurrentPreset) return;
+    int index = -1;
+    for (std::size_t i = 0; i < m_presets.size(); ++i)
+        if (m_presets[i].get() == m_pCurrentPreset) index = static_cast<int>(i);
+    if (index < 0) return;
+    DeletePresetAt(static_cast<std::size_t>(index));
+    CResourceMixerPreset* next = m_presets.empty() ? nullptr
+                                 : static_cast<std::size_t>(index) < m_presets.size()
+                                     ? m_presets[static_cast<std::size_t>(index)].get()
+                                     : m_presets.back().get();
+    SetCurrentPreset(next);
+    if (m_pWindow) m_pWindow->PostMessage(WM_MIXER_PRESET_CHANGED, next ? next->Id() : 0, 0);
+}
+
 void CResourceMixerViewerDoc::Output(const std::string& text, bool show) const {
     if (m_pHost) m_pHost->AppendOutput(text, show);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Prompt.h"
 #include "base/ViewerDoc.h"
 #include "mixer/MixerHost.h"
 #include "mixer/ResourceMixerPreset.h"
@@ -55,6 +56,16 @@ public:
     void ToggleMixerZone();
     void ToggleButtonZone();
     void ReapplyDisplayMode();
+
+    // Renames refused on a name in use ("\"%s\" already exist" through the prompt);
+    // an accepted line rename posts WM_MIXER_LINE_EDITED (line id, renamed).
+    bool RenamePreset(CResourceMixerPreset& preset, const std::string& name, IPrompt* prompt);
+    bool RenameLine(CMixerLineDoc& line, const std::string& name, IPrompt* prompt);
+    // Shows or hides a line and tells the view (WM_MIXER_LINE_EDITED, visibility).
+    void ShowLine(CMixerLineDoc& line, bool visible);
+    // The preset view's delete: the preset now at the same place becomes current (or
+    // the last one, or none), and the view hears of it (WM_MIXER_PRESET_CHANGED).
+    void DeleteCurrentPreset();
 
     // Every resource must have one volume across all presets (the editor keeps one):
     // the report goes to the Output viewer; the number of conflicts.

@@ -64,6 +64,64 @@ TEST_F(Mixer, PresetsAndLinesTakeTheFirstFreeName) {
     EXPECT_EQ(preset.AddLine()->Name(), "3");
 }
 
+// Records what the model posts to the view.
+struct PostedMessages final : IMessageTarget {
+    void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        posted.push_back({message, wParam, lParam});
+    }
+    void SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        PostMessage(message, wParam, lParam);
+    }
+    struct Message {
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        bool operator==(const Message&) const = default;
+    };
+    std::vector<Message> posted;
+};
+
+TEST_F(Mixer, RenamesAreRefusedOnANameInUseAndTheViewHearsOfAcceptedOnes) {
+    PostedMessages view;
+    document.SetWindow(&view);
+    CRecordingPrompt prompt;
+    CMixerLineDoc& first = FirstLine();
+    CMixerLineDoc& second = *Current().AddLine();
+    EXPECT_FALSE(document.RenameLine(second, "0", &prompt));
+    EXPECT_EQ(prompt.Last(), "\"0\" already exist");
+    EXPECT_EQ(second.Name(), "1");
+    EXPECT_TRUE(document.RenameLine(first, "0", &prompt)) << "its own name";
+    EXPECT_TRUE(document.RenameLine(second, "Drums", &prompt));
+    document.ShowLine(second, false);
+    EXPECT_EQ(view.posted, (std::vector<PostedMessages::Message>{
+                               {WM_MIXER_LINE_EDITED, first.Id(), MIXER_LINE_RENAMED},
+                               {WM_MIXER_LINE_EDITED, second.Id(), MIXER_LINE_RENAMED},
+                               {WM_MIXER_LINE_EDITED, second.Id(), MIXER_LINE_VISIBILITY}}));
+
+    CResourceMixerPreset& other = *document.NewPreset();
+    EXPECT_FALSE(document.RenamePreset(other, "New Mixer", &prompt));
+    EXPECT_EQ(other.Name(), "New Mixer (2)");
+    EXPECT_TRUE(document.RenamePreset(other, "Night", &prompt));
+}
+
+TEST_F(Mixer, DeletingTheCurrentPresetSelectsItsNeighbour) {
+    PostedMessages view;
+    document.SetWindow(&view);
+    CResourceMixerPreset* second = document.NewPreset();
+    CResourceMixerPreset* third = document.NewPreset();
+    document.SetCurrentPreset(second);
+    document.DeleteCurrentPreset();
+    EXPECT_EQ(document.CurrentPreset(), third) << "the one now at its place";
+    document.DeleteCurrentPreset();
+    EXPECT_EQ(document.CurrentPreset(), document.PresetAt(0)) << "the last one";
+    const std::uint32_t firstId = document.PresetAt(0)->Id();
+    document.DeleteCurrentPreset();
+    EXPECT_EQ(document.CurrentPreset(), nullptr);
+    ASSERT_EQ(view.posted.size(), 3u);
+    EXPECT_EQ(view.posted[1].wParam, firstId);
+    EXPECT_EQ(view.posted[2], (PostedMessages::Message{WM_MIXER_PRESET_CHANGED, 0, 0}));
+}
+
 TEST_F(Mixer, AResourceIsInAPresetOnceWhicheverLineHoldsIt) {
     CMixerLineDoc* second = Current().AddLine();
     ASSERT_TRUE(Current().AddResource(&FirstLine(), Resource(0x10001)));
