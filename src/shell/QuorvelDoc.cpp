@@ -11,6 +11,7 @@
 #include "loggers/AtomicLoadingLogger.h"
 #include "loggers/EventLogger.h"
 #include "loggers/ResourceLogger.h"
+#include "mixer/ResMixerSource.h"
 #include "shell/ViewerDocFactory.h"
 
 namespace {
@@ -56,10 +57,11 @@ bool CQuorvelDoc::CreateViewerDocs() {
 }
 
 void CQuorvelDoc::CreateSourcesAndCommanders() {
-    // The propagation scene (4) and mixer (5) sources join with their viewers.
+    // The propagation scene's source (4) joins with its viewer.
     m_sources.Set(SOURCE_EVENTS, std::make_unique<CEventLoggerSource>(this));
     m_sources.Set(SOURCE_RESOURCES, std::make_unique<CResourceLoggerSource>(this));
     m_sources.Set(SOURCE_ATOMIC_LOADING, std::make_unique<CAtomicLoadingLoggerSource>(this));
+    m_sources.Set(SOURCE_MIXER, std::make_unique<CResMixerSource>(this));
     m_commanders.Set(COMMANDER_MIXER, std::make_unique<CResMixerCommander>(this));
     m_commanders.Set(COMMANDER_ATOMIC_LOADING, std::make_unique<CAtomicLoadingCommander>(this));
     m_commanders.Set(COMMANDER_OBJECTS, std::make_unique<CObjectCommander>(this));

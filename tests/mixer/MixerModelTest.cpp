@@ -8,6 +8,7 @@
 
 #include "live/ResMixerCommander.h"
 #include "mixer/MixerMessages.h"
+#include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "mixer/SendToMixerMenu.h"
 #include "mixer/StripIdAllocator.h"
@@ -254,6 +255,33 @@ TEST_F(Mixer, SendingThousandsOfResourcesFindsThemByIndex) {
     Current().RemoveModule(Current().FindModuleByResourceId(12345));
     EXPECT_EQ(Current().FindModuleByResourceId(12345), nullptr);
     EXPECT_EQ(FirstLine().Modules().size(), 19999u);
+}
+
+TEST(MixerNotices, AWindowIsWokenOncePerBurstAndTakesEveryNotice) {
+    CResMixerSource source(nullptr);
+    PostedMessages view, other;
+    source.AddTarget(&view, WM_MIXER_RESOURCE_EVENT);
+    source.AddTarget(&other, WM_MIXER_RESOURCE_EVENT);
+    std::thread worker([&] {
+        for (std::uint32_t id = 1; id <= 1000; ++id) source.PostToTargets(id % 2 ? 12 : 13, id);
+    });
+    worker.join();
+    ASSERT_EQ(view.posted.size(), 1u);
+    EXPECT_EQ(view.posted[0], (PostedMessages::Message{WM_MIXER_RESOURCE_EVENT, 12, 1}));
+    const std::vector<CResMixerSource::SNotice> notices = source.TakeNotices(&view);
+    ASSERT_EQ(notices.size(), 1000u);
+    EXPECT_EQ(notices.back(), (CResMixerSource::SNotice{13, 1000}));
+    source.PostToTargets(12, 7);
+    EXPECT_EQ(view.posted.size(), 2u) << "a new burst wakes it again";
+    EXPECT_EQ(other.posted.size(), 1u) << "the other window has not taken its notices yet";
+
+    source.RemoveTarget(&view);
+    source.PostToTargets(12, 8);
+    EXPECT_EQ(view.posted.size(), 2u);
+    EXPECT_TRUE(source.TakeNotices(&view).empty());
+    for (std::size_t i = 0; i < CResMixerSource::kMaxWaiting + 10; ++i) source.PostToTargets(10, 1);
+    EXPECT_EQ(source.TakeNotices(&other).size(), CResMixerSource::kMaxWaiting);
+    EXPECT_GT(source.Dropped(), 0u);
 }
 
 TEST(StripIds, TheLastNumberIsRefusedWithOneMessagePerRebuild) {
