@@ -13,6 +13,8 @@ enum ECliExit : int {
     CLI_CONNECTION_LOST = 6,
     CLI_NO_SUCH_RECORD = 7,
     CLI_FILE_FAILED = 8,
+    CLI_NO_SUCH_PRESET = 9,
+    CLI_MIX_FAILED = 10,
 };
 
 int CliRecords(const std::vector<std::string>& args);

@@ -17,13 +17,17 @@
 #include "base/StringTable.h"
 #include "cli/CliCommands.h"
 #include "cli/CliPrompt.h"
+#include "cli/JsonLine.h"
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
 #include "connection/ConnectProcedure.h"
 #include "live/AtomicLoadingCommander.h"
 #include "live/ObjectCommander.h"
+#include "live/ResMixerCommander.h"
 #include "live/VoiceListCommander.h"
 #include "loggers/QueueDrain.h"
+#include "mixer/ResMixerSource.h"
+#include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
 
 namespace {
@@ -100,6 +104,8 @@ struct ConnectOptions {
     bool bPollVoices = false, bPollObjects = false, bPollLoaded = false;
     int nIntervalMs = 500;
     std::uint32_t ulConnectTimeoutMs = RPC_DEFAULT_CONNECT_TIMEOUT_MS;
+    bool bMix = false;
+    std::string csMixPreset;  // the current preset when empty
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -136,6 +142,64 @@ bool ParseKinds(const std::string& text, std::vector<std::uint32_t>* kinds) {
         start = end + 1;
     }
     return true;
+}
+
+// Pushes every module of the project's current (or named) mixer preset to the
+// engine, printing a line for each; an exit code.
+int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
+    auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    CResourceMixerPreset* preset = nullptr;
+    if (mixer && name.empty()) {
+        preset = mixer->CurrentPreset();
+    } else if (mixer) {
+        const int index = mixer->FindPresetIndex(name);
+        preset = index >= 0 ? mixer->PresetAt(static_cast<std::size_t>(index)) : nullptr;
+    }
+    if (!preset) {
+        std::fprintf(stderr, name.empty() ? "quorvel-cli: the project has no current mixer preset\n"
+                                          : "quorvel-cli: the project has no mixer preset named \"%s\"\n",
+                     name.c_str());
+        return CLI_NO_SUCH_PRESET;
+    }
+    auto* commander = document.GetCommanderOf<CResMixerCommander>(COMMANDER_MIXER);
+    if (const RpcResult r = commander->Enable(true); RpcFailed(r)) {
+        std::fprintf(stderr, "quorvel-cli: the engine refused the mixer (0x%08X)\n", static_cast<unsigned>(r));
+        return CLI_MIX_FAILED;
+    }
+    for (std::size_t l = 0; l < preset->LineCount(); ++l) {
+        const CMixerLineDoc& line = *preset->LineAt(l);
+        for (CMixerModuleDoc* module : line.Modules()) {
+            module->PushToEngine();
+            const bool mute = module->Mute() || line.Muted();
+            const double db = FromFixedDb(ClampFixedDb(module->Volume()));
+            if (json) {
+                CJsonLine("mixer")
+                    .Text("preset", preset->Name())
+                    .Text("line", line.Name())
+                    .Int("resourceId", module->ResourceId())
+                    .Real("volume", db)
+                    .Int("mute", mute)
+                    .Int("solo", module->Solo())
+                    .Int("inEngine", module->InEngine())
+                    .Print();
+            } else {
+                std::printf("mixer     %s / %s resource 0X%X %.2f dB%s%s%s\n", preset->Name().c_str(), line.Name().c_str(),
+                            module->ResourceId(), db, mute ? " muted" : "", module->Solo() ? " solo" : "",
+                            module->InEngine() ? "" : " (not in the engine)");
+                std::fflush(stdout);
+            }
+        }
+    }
+    return CLI_OK;
+}
+
+void PrintMixerNotice(const CResMixerSource::SNotice& notice, bool json) {
+    if (json) {
+        CJsonLine("mixerNotice").Int("code", notice.ulCode).Int("resourceId", notice.ulResourceId).Print();
+        return;
+    }
+    std::printf("mixer     notice %u resource 0X%X\n", notice.ulCode, notice.ulResourceId);
+    std::fflush(stdout);
 }
 
 int Usage(const std::string& text) {
@@ -178,6 +242,9 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             const double seconds = std::atof(args[++i].c_str());
             if (!(seconds > 0 && seconds <= 3600)) return Usage("not a number of seconds from 0 to 3600: " + args[i]);
             o->ulConnectTimeoutMs = static_cast<std::uint32_t>(seconds * 1000);
+        } else if (a == "--mix") {
+            o->bMix = true;
+            if (hasValue && args[i + 1].rfind("--", 0) != 0) o->csMixPreset = args[++i];
         } else if (a == "--log" && hasValue) {
             if (!ParseKinds(args[++i], &o->logKinds)) return Usage("not a list of events,resources,loading,mixer,scene: " + args[i]);
         } else if (a.rfind("--", 0) != 0 && o->csRecord.empty()) {
@@ -263,7 +330,10 @@ int CliConnect(const std::vector<std::string>& args) {
     std::vector<std::pair<std::uint32_t, RpcCookie>> listening;
     RpcPtr<INorvMonitorManager> manager;
     for (std::uint32_t kind : options.logKinds) {
-        CLoggerSource* source = document.SourceListeningTo(kind);
+        // The mixer's source keeps no records to queue: its notices are printed as they
+        // come, by the mixer below when it runs.
+        if (kind == NORV_LISTENER_MIXER && options.bMix) continue;
+        CLoggerSource* source = kind == NORV_LISTENER_MIXER ? nullptr : document.SourceListeningTo(kind);
         RpcResult r;
         if (source) {
             // Records are printed once and never shown again: no history, so that a
@@ -301,8 +371,15 @@ int CliConnect(const std::vector<std::string>& args) {
     auto nextPoll = std::chrono::steady_clock::now();
 
     int status = CLI_OK;
+    auto* mixerNotices = static_cast<CResMixerSource*>(document.GetLoggerSource(SOURCE_MIXER));
+    if (options.bMix) {
+        mixerNotices->AddTarget(&frame, WM_MIXER_RESOURCE_EVENT);
+        if (RpcFailed(mixerNotices->Enable(true)))
+            std::fprintf(stderr, "quorvel-cli: the engine refused the mixer's notices\n");
+        status = PushMixerPreset(document, options.csMixPreset, options.bJson);
+    }
     const auto start = std::chrono::steady_clock::now();
-    while (!g_interrupted && (options.rSeconds == 0 || std::chrono::steady_clock::now() - start <
+    while (status == CLI_OK && !g_interrupted && (options.rSeconds == 0 || std::chrono::steady_clock::now() - start <
                                                            std::chrono::duration<double>(options.rSeconds))) {
         if (polling && std::chrono::steady_clock::now() >= nextPoll) {
             nextPoll += interval;
@@ -325,6 +402,9 @@ int CliConnect(const std::vector<std::string>& args) {
                 if (queue->Id() == message.wParam)
                     DrainQueue(*queue, frame, WM_INFO_QUEUE,
                                [&](CInfoContainer* record) { recordPrinter.PrintRecord(*record); });
+        } else if (message.ulMessage == WM_MIXER_RESOURCE_EVENT) {
+            for (const CResMixerSource::SNotice& notice : mixerNotices->TakeNotices(&frame))
+                PrintMixerNotice(notice, options.bJson);
         } else if (message.ulMessage == UM_CONNECTION_LOST) {
             std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost\n");
             status = CLI_CONNECTION_LOST;
@@ -333,7 +413,9 @@ int CliConnect(const std::vector<std::string>& args) {
     }
     // The queues go first: a notification waiting for room in one is let go.
     for (const auto& [source, queue] : subscriptions) source->RemoveQueue(&frame);
-    if (status == CLI_OK) {
+    mixerNotices->RemoveTarget(&frame);
+    if (status != CLI_CONNECTION_LOST && mixerNotices->IsEnabled()) mixerNotices->Enable(false);
+    if (status != CLI_CONNECTION_LOST) {
         for (CLoggerSource* source : switchedOn) source->Enable(false);
         if (manager)
             for (const auto& [kind, cookie] : listening) manager->RemoveListener(kind);

@@ -36,6 +36,9 @@ const char* CliUsage() {
            "    --project FILE                       open this project first: its local port (unless\n"
            "                                         --local-port is given) and its columns apply\n"
            "    --save-project FILE                  save the project when the connection ends\n"
+           "    --mix [PRESET]                       push the project's current mixer preset (or PRESET)\n"
+           "                                         to the engine, a line per module, then print the\n"
+           "                                         engine's mixer notices\n"
            "    --json                               print one JSON object per line instead of aligned text\n"
            "\n"
            "Projects:\n"
@@ -45,7 +48,7 @@ const char* CliUsage() {
            "Exit codes: 0 done; 2 bad arguments; 3 the link cannot start (change --local-port);\n"
            "4 the connection cannot be established; 5 the engine's version was refused;\n"
            "6 the connection was lost; 7 no such record; 8 a record or project file could not be read or\n"
-           "written.\n";
+           "written; 9 the project has no such mixer preset; 10 the engine refused the mixer.\n";
 }
 
 int main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "loggers/EventLogger.h"
+#include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
 #include "support/RawPeer.h"
 #include "support/RunningSimulator.h"
@@ -112,6 +113,39 @@ TEST_F(Cli, LogsAndPollsEveryKindOfRecord) {
     EXPECT_NE(out.find("\"volume\":-"), std::string::npos) << "volumes in dB";
     EXPECT_EQ(Run("connect " + engine + " --poll sounds"), 2);
     EXPECT_EQ(Run("connect " + engine + " --poll voices --interval-ms 0"), 2);
+}
+
+TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
+    RunningSimulator simulator;
+    const fs::path project = home / "mixed.qvl";
+    {
+        CKeyStore store((home / "store.xml").string());
+        CQuorvelDoc document(store);
+        ASSERT_TRUE(document.OnNewDocument());
+        auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        CResourceMixerPreset& preset = *mixer->CurrentPreset();
+        for (std::uint32_t id : {0x20001u, 0x20002u, 0x20003u}) {  // the footsteps, which play all the time
+            SMixerResource resource;
+            resource.ulResourceId = id;
+            resource.rResourceVolume = ToFixedDb(-3.0f);
+            preset.AddResource(preset.LineAt(0), resource);
+        }
+        preset.FindModuleByResourceId(0x20002)->SetMute(true);
+        ASSERT_TRUE(document.OnSaveDocument(project.string()));
+    }
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    std::string out;
+    EXPECT_EQ(Run("connect " + engine + " --project '" + project.string() + "' --mix --json --for-seconds 3", &out), 0);
+    EXPECT_NE(out.find("{\"kind\":\"mixer\",\"preset\":\"New Mixer\",\"line\":\"0\",\"resourceId\":131073,"
+                       "\"volume\":-3"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"resourceId\":131074,\"volume\":-3,\"mute\":1,\"solo\":0,\"inEngine\":1}"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("{\"kind\":\"mixerNotice\",\"code\":12,"), std::string::npos) << "a mixed resource played\n" << out;
+
+    EXPECT_EQ(Run("connect " + engine + " --project '" + project.string() + "' --mix Nowhere --for-seconds 1", &out), 9);
+    EXPECT_NE(out.find("no mixer preset named \"Nowhere\""), std::string::npos) << out;
 }
 
 TEST_F(Cli, TakesThePortAndTheColumnsFromAProject) {
