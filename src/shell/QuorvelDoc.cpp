@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "base/StringTable.h"
 #include "live/AtomicLoadingCommander.h"
@@ -68,7 +69,44 @@ void CQuorvelDoc::CreateSourcesAndCommanders() {
     m_commanders.Set(COMMANDER_VOICES, std::make_unique<CVoiceListCommander>(this));
 }
 
-void CQuorvelDoc::ApplyProjectSettings() {}
+INameResolver* CQuorvelDoc::NameResolver() {
+    if (m_pNameResolver) return m_pNameResolver;
+    return m_editorLink.IsOpen() ? &m_editorLink : nullptr;
+}
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+void CQuorvelDoc::OpenEditorLink(bool log) {
+    m_editorLink.Close();
+    m_editorGroups.clear();
+    const std::string& path = m_settings.LCBProjectFile();
+    const bool access = (m_settings.ReadFromCueforge() || m_settings.WriteToCueforge()) && FileExists(path);
+    if (!access) return;
+    if (log) AppendOutput(QvString(IDS_OUTPUT_OPEN_WITH_CUEFORGE), true);
+    if (m_editorLink.Open(path) != 0) {
+        // Said, with the reason, rather than a "Done" over nothing.
+        AppendOutput("Cannot open the LCB file: " + m_editorLink.LastError() + "\r\n", true);
+        SetStatusMessage("Cannot open the LCB file " + path);
+        return;
+    }
+    if (log) AppendOutput(QvString(IDS_OUTPUT_DONE), false);
+    m_editorGroups = m_editorLink.ReadGroups(m_settings.ReadFromCueforge() != 0,
+                                             [this](const std::string& text, bool show) { AppendOutput(text, show); });
+}
+
+void CQuorvelDoc::ApplyProjectSettings() {
+    const std::string& path = m_settings.LCBProjectFile();
+    const bool access = (m_settings.ReadFromCueforge() || m_settings.WriteToCueforge()) && FileExists(path);
+    if (!(access && m_editorLink.IsOpen() && m_editorLink.ProjectPath() == path)) OpenEditorLink(true);
+    UpdateViews(0);
+}
 
 CResMixerCommander* CQuorvelDoc::MixerCommander() const {
     // No engine call while the link is down: closing a project whose engine died
@@ -120,6 +158,7 @@ bool CQuorvelDoc::OnNewDocument() {
     CreateViewerDocs();
     m_viewerDocs.ForEach([this](int, CViewerDoc& doc) { doc.Initialise(this); });
     CreateSourcesAndCommanders();
+    OpenEditorLink(false);
     m_bModified = false;
     RefreshStatus();
     return true;
@@ -136,6 +175,8 @@ void CQuorvelDoc::DeleteContents() {
     }
     m_settings.ClearEditorSettings();
     m_switchedOn.clear();
+    m_editorLink.Close();
+    m_editorGroups.clear();
 }
 
 bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
@@ -166,6 +207,7 @@ bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     m_csPathName = path;
+    OpenEditorLink(false);
     m_bModified = false;
     return true;
 }

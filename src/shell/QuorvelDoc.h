@@ -23,6 +23,7 @@
 #include "live/CommanderHost.h"
 #include "live/EngineCommander.h"
 #include "loggers/LoggerSource.h"
+#include "mixer/EditorLink.h"
 #include "mixer/MixerHost.h"
 #include "remote/NorvInterfaces.h"
 #include "shell/ProjectFile.h"
@@ -124,9 +125,16 @@ public:
     void ApplyProjectSettings();
 
     bool ReadsFromEditor() const override { return m_settings.ReadFromCueforge() != 0; }
-    // The editor project's look-ups: none until an editor project is opened.
-    INameResolver* NameResolver() override { return m_pNameResolver; }
+    // The editor project's look-ups: none while no editor project is open (a test
+    // may give its own).
+    INameResolver* NameResolver() override;
     void SetNameResolver(INameResolver* resolver) { m_pNameResolver = resolver; }
+    CEditorLink& EditorLink() { return m_editorLink; }
+    const EditorGroupTree& EditorGroups() const { return m_editorGroups; }
+    // Opens the project's LCB file when the settings allow reading or writing and the
+    // file exists, and reads its group tree; with log, the Output viewer follows it.
+    // A file that cannot be opened is said there with its reason.
+    void OpenEditorLink(bool log);
 
     // ---- connection -------------------------------------------------------------------
     RpcResult StartLink() override;
@@ -177,6 +185,8 @@ private:
     TIntTable<CViewerDoc> m_viewerDocs;
     RpcPtr<INorvMonitorManager> m_engineInfo;
     INameResolver* m_pNameResolver = nullptr;
+    CEditorLink m_editorLink;
+    EditorGroupTree m_editorGroups;
     std::string m_csStatusText = "Ready";
     std::string m_csOutputText;
     std::set<int> m_switchedOn;  // viewer kinds

@@ -1,0 +1,197 @@
+// The editor link over an LCB file: look-ups and names, the group tree, refused
+// files with their reasons, and an editor that fails at any call.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mixer/EditorLink.h"
+#include "mixer/LcbProject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+<CueforgeProject formatVersion="1" name="test">
+  <!-- a comment the bridge does not know -->
+  <Group number="1" name="Ambience">
+    <Resource number="1" name="Rain loop" type="1" volume="-393216"/>
+    <Resource number="2" name="Wind gusts" type="4" volume="-589824"/>
+    <Event id="0x00010001" name="Ambience start" type="1" resource="0x00010001"/>
+  </Group>
+  <Group number="2" name="Footsteps">
+    <Resource number="1" name="Steps gravel" type="4" volume="-196608"/>
+    <Event id="131073" name="Step gravel" type="1"/>
+  </Group>
+</CueforgeProject>
+)";
+
+struct EditorFiles : ::testing::Test {
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("lcb-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        path = Write("project.lcb", kProject);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path file = dir / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(EditorFiles, NamesComeFromTheProjectThroughItsIndexes) {
+    CEditorLink link;
+    ASSERT_EQ(link.Open(path), 0) << link.LastError();
+    EXPECT_TRUE(link.IsOpen());
+    std::string name;
+    EXPECT_TRUE(link.EventName(0x10001, &name));
+    EXPECT_EQ(name, "Ambience start");
+    EXPECT_TRUE(link.EventName(0x20001, &name));
+    EXPECT_EQ(name, "Step gravel") << "a decimal id";
+    EXPECT_TRUE(link.ResourceName(0x10002, &name));
+    EXPECT_EQ(name, "Wind gusts");
+    EXPECT_TRUE(link.GroupName(2, &name));
+    EXPECT_EQ(name, "Footsteps");
+    EXPECT_TRUE(link.AtomicObjectName(0x20000000 | 0x20001, &name));
+    EXPECT_EQ(name, "Steps gravel");
+    EXPECT_TRUE(link.AtomicObjectName(0x10000000 | 0x10001, &name));
+    EXPECT_EQ(name, "Ambience start");
+    // Unknown ids, and ids whose group does not exist: no name, no error.
+    for (std::uint32_t id : {0x10009u, 0x90001u}) {
+        name = "old";
+        EXPECT_TRUE(link.ResourceName(id, &name));
+        EXPECT_EQ(name, "");
+        EXPECT_EQ(link.GetResource(id), 0u);
+    }
+    std::int32_t volume = 0;
+    EXPECT_EQ(link.ReadVolume(0x10001, &volume), 0);
+    EXPECT_EQ(volume, -393216);
+    EXPECT_TRUE(link.VolumeDiffers(0x10001, 0));
+    EXPECT_FALSE(link.VolumeDiffers(0x10001, -393216));
+    EXPECT_EQ(link.ReadVolume(0x90001, &volume), QV_EDITOR_FAILED);
+
+    link.Close();
+    EXPECT_FALSE(link.ResourceName(0x10001, &name)) << "no names without a link";
+}
+
+TEST_F(EditorFiles, TheGroupTreeIsReadWithItsProgressLines) {
+    CEditorLink link;
+    ASSERT_EQ(link.Open(path), 0);
+    std::string output;
+    const EditorGroupTree tree = link.ReadGroups(true, [&](const std::string& text, bool) { output += text; });
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree[0]->csName, "Ambience");
+    ASSERT_EQ(tree[0]->resources.size(), 2u);
+    EXPECT_EQ(tree[0]->resources[1].csName, "Wind gusts");
+    EXPECT_EQ(tree[0]->resources[1].lType, 4);
+    EXPECT_EQ(tree[0]->ResourceId(tree[0]->resources[1]), 0x10002u);
+    EXPECT_EQ(output,
+              "-------- Reading groups from Cueforge --------\r\nResource Group : Ambience\r\n"
+              "Resource Group : Footsteps\r\n---------------------- Done ----------------------\r\n\r\n");
+    EXPECT_TRUE(link.ReadGroups(false, [](const std::string&, bool) {}).empty()) << "read access off";
+}
+
+TEST_F(EditorFiles, FilesThatAreNoProjectAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", (dir / "none.lcb").string(), "No such file"},
+        {"not XML", Write("text.lcb", "hello"), "not an XML file"},
+        {"another root", Write("other.lcb", "<Something/>"), "not an LCB file"},
+        {"version 2", Write("v2.lcb", "<CueforgeProject formatVersion=\"2\"/>"), "version 2 is not supported"},
+        {"two resources with one id",
+         Write("dup.lcb", "<CueforgeProject formatVersion=\"1\"><Group number=\"1\"><Resource number=\"1\"/>"
+                          "<Resource number=\"1\"/></Group></CueforgeProject>"),
+         "resource id 65537 appears twice"},
+        {"two groups with one number",
+         Write("dupg.lcb", "<CueforgeProject formatVersion=\"1\"><Group number=\"1\"/><Group number=\"1\"/>"
+                           "</CueforgeProject>"),
+         "group number 1 appears twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEditorLink link;
+        EXPECT_EQ(link.Open(c.file), QV_EDITOR_FAILED);
+        EXPECT_FALSE(link.IsOpen());
+        EXPECT_NE(link.LastError().find(c.reason), std::string::npos) << link.LastError();
+    }
+}
+
+// The LCB automation, failing with an automation error at one call (counted from 1).
+class FailingAutomation final : public IEditorAutomation {
+public:
+    explicit FailingAutomation(int failAt) : m_failAt(failAt) {}
+    int calls = 0;
+
+#define QV_FORWARD(Member, Params, Args)           \
+    bool Member Params override {                   \
+        if (++calls == m_failAt) return false;      \
+        return m_lcb.Member Args;                   \
+    }
+    QV_FORWARD(OpenDocument, (const std::string& p, bool* o), (p, o))
+    QV_FORWARD(SaveDocument, (const std::string& p, bool* s), (p, s))
+    QV_FORWARD(RegisterClient, (std::int32_t id), (id))
+    QV_FORWARD(UnregisterClient, (std::int32_t id), (id))
+    QV_FORWARD(Groups, (EditorObject * g), (g))
+    QV_FORWARD(GroupCount, (EditorObject g, std::int32_t* n), (g, n))
+    QV_FORWARD(GroupAt, (EditorObject g, std::int32_t i, EditorObject* o), (g, i, o))
+    QV_FORWARD(GroupByNumber, (EditorObject g, std::int32_t n, EditorObject* o), (g, n, o))
+    QV_FORWARD(GroupNumber, (EditorObject g, std::int32_t* n), (g, n))
+    QV_FORWARD(GroupName, (EditorObject g, std::string* n), (g, n))
+    QV_FORWARD(GroupResources, (EditorObject g, EditorObject* o), (g, o))
+    QV_FORWARD(GroupEvents, (EditorObject g, EditorObject* o), (g, o))
+    QV_FORWARD(ResourceCount, (EditorObject r, std::int32_t* n), (r, n))
+    QV_FORWARD(ResourceAt, (EditorObject r, std::int32_t i, EditorObject* o), (r, i, o))
+    QV_FORWARD(ResourceById, (EditorObject r, std::uint32_t id, EditorObject* o), (r, id, o))
+    QV_FORWARD(ResourceName, (EditorObject r, std::string* n), (r, n))
+    QV_FORWARD(ResourceVolume, (EditorObject r, std::int32_t* v), (r, v))
+    QV_FORWARD(PutResourceVolume, (EditorObject r, std::int32_t v), (r, v))
+    QV_FORWARD(ResourceType, (EditorObject r, std::int32_t* t), (r, t))
+    QV_FORWARD(ResourceNumber, (EditorObject r, std::int32_t* n), (r, n))
+    QV_FORWARD(EventById, (EditorObject e, std::uint32_t id, EditorObject* o), (e, id, o))
+    QV_FORWARD(EventName, (EditorObject e, std::string* n), (e, n))
+#undef QV_FORWARD
+
+private:
+    CLcbProject m_lcb;
+    int m_failAt;
+};
+
+TEST_F(EditorFiles, AnEditorErrorAtAnyCallLeavesNoTreeAndAClosedLink) {
+    // Open takes three calls; reading the groups of the project takes the rest.
+    int total = 0;
+    {
+        auto automation = std::make_unique<FailingAutomation>(0);
+        FailingAutomation* counter = automation.get();
+        CEditorLink link(std::move(automation));
+        ASSERT_EQ(link.Open(path), 0);
+        ASSERT_EQ(link.ReadGroups(true, [](const std::string&, bool) {}).size(), 2u);
+        total = counter->calls;
+    }
+    for (int failAt = 1; failAt <= total; ++failAt) {
+        SCOPED_TRACE(failAt);
+        CEditorLink link(std::make_unique<FailingAutomation>(failAt));
+        if (link.Open(path) != 0) {
+            EXPECT_FALSE(link.IsOpen());
+            continue;
+        }
+        std::string output;
+        const EditorGroupTree tree = link.ReadGroups(true, [&](const std::string& text, bool) { output += text; });
+        EXPECT_TRUE(tree.empty());
+        EXPECT_FALSE(link.IsOpen());
+        EXPECT_EQ(output.find("Done"), std::string::npos);
+        std::string name;
+        EXPECT_FALSE(link.ResourceName(0x10001, &name));
+    }
+}
+
+}  // namespace
