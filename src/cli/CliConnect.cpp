@@ -106,6 +106,7 @@ struct ConnectOptions {
     std::uint32_t ulConnectTimeoutMs = RPC_DEFAULT_CONNECT_TIMEOUT_MS;
     bool bMix = false;
     std::string csMixPreset;  // the current preset when empty
+    std::string csLcb;        // an editor project to take names from
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -242,6 +243,8 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             const double seconds = std::atof(args[++i].c_str());
             if (!(seconds > 0 && seconds <= 3600)) return Usage("not a number of seconds from 0 to 3600: " + args[i]);
             o->ulConnectTimeoutMs = static_cast<std::uint32_t>(seconds * 1000);
+        } else if (a == "--lcb" && hasValue) {
+            o->csLcb = args[++i];
         } else if (a == "--mix") {
             o->bMix = true;
             if (hasValue && args[i + 1].rfind("--", 0) != 0) o->csMixPreset = args[++i];
@@ -275,6 +278,19 @@ int CliConnect(const std::vector<std::string>& args) {
         return CLI_FILE_FAILED;
     }
     if (options.lLocalPort >= 0) document.Settings().SetLocalPort(options.lLocalPort);
+    if (!options.csLcb.empty()) {
+        document.Settings().SetLCBProjectFile(options.csLcb);
+        document.Settings().SetReadFromCueforge(1);
+        document.OpenEditorLink(false);
+    }
+    const CProjectSettings& settings = document.Settings();
+    if (!settings.LCBProjectFile().empty() && (settings.ReadFromCueforge() || settings.WriteToCueforge()) &&
+        !document.EditorLink().IsOpen()) {
+        const std::string reason = document.EditorLink().LastError();
+        std::fprintf(stderr, "quorvel-cli: cannot open the LCB file: %s\n",
+                     reason.empty() ? (settings.LCBProjectFile() + ": no such file").c_str() : reason.c_str());
+        if (!options.csLcb.empty()) return CLI_FILE_FAILED;
+    }
     CConnectionViewDoc& records = *document.Connections();
 
     CConnectionRecord record;
@@ -400,8 +416,11 @@ int CliConnect(const std::vector<std::string>& args) {
         if (message.ulMessage == WM_INFO_QUEUE) {
             for (const auto& [source, queue] : subscriptions)
                 if (queue->Id() == message.wParam)
-                    DrainQueue(*queue, frame, WM_INFO_QUEUE,
-                               [&](CInfoContainer* record) { recordPrinter.PrintRecord(*record); });
+                    DrainQueue(*queue, frame, WM_INFO_QUEUE, [&](CInfoContainer* record) {
+                        // Names come from the editor's project first, as in the loggers' lists.
+                        if (document.ReadsFromEditor()) record->ResolveNames(document.NameResolver());
+                        recordPrinter.PrintRecord(*record);
+                    });
         } else if (message.ulMessage == WM_MIXER_RESOURCE_EVENT) {
             for (const CResMixerSource::SNotice& notice : mixerNotices->TakeNotices(&frame))
                 PrintMixerNotice(notice, options.bJson);

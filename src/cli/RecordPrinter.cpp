@@ -27,19 +27,20 @@ void CRecordPrinter::PrintRecord(const CInfoContainer& record) {
         if (m_bJson)
             CJsonLine("event").Text("time", time).Int("eventId", e->EventId()).Int("eventType", e->EventType())
                 .Int("priority", e->EventPriority()).Int("objectId", e->ObjectId()).Int("objectType", e->ObjectType())
-                .Print();
+                .Text("eventName", e->Name()).Text("groupName", e->GroupName()).Print();
         else if (const CColumnSet* columns = ColumnsOf(m_document, VIEWER_EVENT_LOGGER))
             m_events.PrintRow("event", *columns, [&](std::int32_t id) { return EventCellText(*e, id); });
     } else if (const auto* r = dynamic_cast<const CResourceInfoContainer*>(&record)) {
         if (m_bJson)
             CJsonLine("resource").Text("time", time).Int("resourceId", r->ResourceId())
-                .Int("resourceType", r->ResourceType()).Real("volume", Db(r->ResourceVolume())).Print();
+                .Int("resourceType", r->ResourceType()).Real("volume", Db(r->ResourceVolume()))
+                .Text("resourceName", r->Name()).Text("groupName", r->GroupName()).Print();
         else if (const CColumnSet* columns = ColumnsOf(m_document, VIEWER_RESOURCE_LOGGER))
             m_resources.PrintRow("resource", *columns, [&](std::int32_t id) { return ResourceCellText(*r, id); });
     } else if (const auto* l = dynamic_cast<const CAtomicLoadingInfoContainer*>(&record)) {
         if (m_bJson)
             CJsonLine("loading").Text("time", time).Int("objectId", l->ObjectId()).Int("eventType", l->EventType())
-                .Int("dataType", l->DataType()).Print();
+                .Int("dataType", l->DataType()).Text("objectName", l->ObjectName()).Print();
         else if (const CColumnSet* columns = ColumnsOf(m_document, VIEWER_ATOMIC_LOADING_LOGGER))
             m_loading.PrintRow("loading", *columns, [&](std::int32_t id) { return AtomicLoadingCellText(*l, id); });
     }

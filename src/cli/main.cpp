@@ -36,6 +36,8 @@ const char* CliUsage() {
            "    --project FILE                       open this project first: its local port (unless\n"
            "                                         --local-port is given) and its columns apply\n"
            "    --save-project FILE                  save the project when the connection ends\n"
+           "    --lcb FILE                           take event, resource, group and object names from this\n"
+           "                                         editor project (LCB file)\n"
            "    --mix [PRESET]                       push the project's current mixer preset (or PRESET)\n"
            "                                         to the engine, a line per module, then print the\n"
            "                                         engine's mixer notices\n"

@@ -148,6 +148,29 @@ TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
     EXPECT_NE(out.find("no mixer preset named \"Nowhere\""), std::string::npos) << out;
 }
 
+TEST_F(Cli, RecordsCarryTheNamesOfTheEditorsProject) {
+    RunningSimulator simulator;
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    const std::string lcb = QUORVEL_SOURCE_DIR "/sim/sample.lcb";
+    std::string out;
+    EXPECT_EQ(Run("connect " + engine + " --lcb '" + lcb + "' --for-seconds 2 --log events,resources,loading --json",
+                  &out),
+              0);
+    EXPECT_TRUE(std::regex_search(out, std::regex("\"eventName\":\"[A-Z][a-z]+ [a-z]+\",\"groupName\":\"[A-Z][a-z]+\"")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\"resourceName\":\"[A-Z][a-z]+ [a-z]+\"")));
+    EXPECT_NE(out.find("\"resourceId\":131073,"), std::string::npos);
+    EXPECT_NE(out.find("\"resourceName\":\"Steps gravel\",\"groupName\":\"Footsteps\""), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\"kind\":\"loading\".*\"objectName\":\"[A-Z]")));
+    // Without a project of the editor the keys are there, empty.
+    EXPECT_EQ(Run("connect " + engine + " --for-seconds 1 --log events --json", &out), 0);
+    EXPECT_NE(out.find("\"eventName\":\"\",\"groupName\":\"\""), std::string::npos) << out;
+    // A file that is no LCB file is refused with its reason.
+    EXPECT_EQ(Run("connect " + engine + " --lcb '" + QUORVEL_CLI + "' --for-seconds 1", &out), 8);
+    EXPECT_NE(out.find("cannot open the LCB file: "), std::string::npos) << out;
+    EXPECT_NE(out.find("not an XML file"), std::string::npos) << out;
+}
+
 TEST_F(Cli, TakesThePortAndTheColumnsFromAProject) {
     RunningSimulator simulator;
     const fs::path project = home / "session.qvl";
