@@ -83,10 +83,18 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+std::string CQuorvelDoc::LcbPath() const {
+    // A relative path is the project file's neighbour, so that a project and its LCB
+    // file can move together (the demo project does).
+    const std::filesystem::path path = m_settings.LCBProjectFile();
+    if (path.empty() || path.is_absolute() || m_csPathName.empty()) return path.string();
+    return (std::filesystem::path(m_csPathName).parent_path() / path).lexically_normal().string();
+}
+
 void CQuorvelDoc::OpenEditorLink(bool log) {
     m_editorLink.Close();
     m_editorGroups.clear();
-    const std::string& path = m_settings.LCBProjectFile();
+    const std::string path = LcbPath();
     const bool access = (m_settings.ReadFromCueforge() || m_settings.WriteToCueforge()) && FileExists(path);
     if (!access) return;
     if (log) AppendOutput(QvString(IDS_OUTPUT_OPEN_WITH_CUEFORGE), true);
@@ -102,7 +110,7 @@ void CQuorvelDoc::OpenEditorLink(bool log) {
 }
 
 void CQuorvelDoc::ApplyProjectSettings() {
-    const std::string& path = m_settings.LCBProjectFile();
+    const std::string path = LcbPath();
     const bool access = (m_settings.ReadFromCueforge() || m_settings.WriteToCueforge()) && FileExists(path);
     if (!(access && m_editorLink.IsOpen() && m_editorLink.ProjectPath() == path)) OpenEditorLink(true);
     UpdateViews(0);

@@ -135,6 +135,8 @@ public:
     // file exists, and reads its group tree; with log, the Output viewer follows it.
     // A file that cannot be opened is said there with its reason.
     void OpenEditorLink(bool log);
+    // The settings' LCB file, a relative path taken from the project file's folder.
+    std::string LcbPath() const;
 
     // ---- connection -------------------------------------------------------------------
     RpcResult StartLink() override;

@@ -90,6 +90,44 @@ TEST_F(Document, ChangedSettingsMarkTheProjectModifiedAndUnchangedOnesDoNot) {
     EXPECT_EQ(settings.ProjectLanguage(), "fr");
 }
 
+TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
+    ASSERT_TRUE(document->OnOpenDocument(QUORVEL_SOURCE_DIR "/demo/first-session.qvl"));
+    ASSERT_TRUE(document->EditorLink().IsOpen()) << document->EditorLink().LastError();
+    EXPECT_EQ(document->LcbPath(), QUORVEL_SOURCE_DIR "/sim/sample.lcb");
+    EXPECT_EQ(document->EditorGroups().size(), 5u);
+    ASSERT_TRUE(document->NameResolver());
+    std::string name;
+    EXPECT_TRUE(document->NameResolver()->EventName(0x20001, &name));
+    EXPECT_EQ(name, "Step gravel");
+    EXPECT_EQ(document->SwitchedOn(), std::set<int>({VIEWER_EVENT_LOGGER}));
+    EXPECT_EQ(document->Tabs().LoadedFlag("CEventLoggerView"), 1);
+
+    // Settings applied with read access off close the link; on again, it opens with its log lines.
+    document->Settings().SetReadFromCueforge(0);
+    document->ApplyProjectSettings();
+    EXPECT_FALSE(document->EditorLink().IsOpen());
+    EXPECT_EQ(document->NameResolver(), nullptr);
+    document->ClearOutput();
+    document->Settings().SetReadFromCueforge(1);
+    document->ApplyProjectSettings();
+    EXPECT_TRUE(document->EditorLink().IsOpen());
+    EXPECT_EQ(document->OutputText().rfind("-------- Open Document With Cueforge  --------\r\n"
+                                           "---------------------- Done ----------------------\r\n\r\n"
+                                           "-------- Reading groups from Cueforge --------\r\n"
+                                           "Resource Group : Ambience\r\n",
+                                           0),
+              0u)
+        << document->OutputText();
+
+    // A named LCB file that is not one says why.
+    document->Settings().SetLCBProjectFile(QUORVEL_SOURCE_DIR "/README.md");
+    document->ApplyProjectSettings();
+    EXPECT_FALSE(document->EditorLink().IsOpen());
+    EXPECT_NE(document->OutputText().find("Cannot open the LCB file: " QUORVEL_SOURCE_DIR "/README.md: not an XML file"),
+              std::string::npos)
+        << document->OutputText();
+}
+
 TEST_F(Document, AnOpenOutputViewerIsHandedEachLineOnce) {
     CountingTabs tabs(*document);
     document->SetTabs(&tabs);
