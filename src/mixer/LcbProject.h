@@ -13,8 +13,9 @@
 
 class CLcbProject final : public IEditorAutomation {
 public:
-    // Why the last OpenDocument answered FALSE: the file is missing or unreadable,
-    // not XML, of another format version, or holds an id twice.
+    // Why the last OpenDocument or SaveDocument answered FALSE: the file is missing
+    // or unreadable, not XML, of another format version, holds an id twice, changed
+    // on disk since it was opened, or could not be written.
     const std::string& LastError() const { return m_csError; }
     std::size_t ResourceTotal() const { return m_resources.size(); }
 
@@ -59,6 +60,12 @@ private:
         std::string name;
         std::int32_t type;
         std::int32_t volume;
+        std::int32_t savedVolume;  // what the file holds
+        // Where the file's text holds the volume's value; without a volume
+        // attribute, where one is inserted (the end of the element's name).
+        std::size_t valueAt = 0;
+        std::size_t valueLength = 0;
+        bool hasAttribute = false;
     };
     struct Event {
         std::size_t group;
@@ -72,8 +79,17 @@ private:
     bool IndexOf(EditorObject object, EKind kind, std::size_t count, std::size_t* index) const;
     bool Fail(const std::string& error);
 
+    // Parses the text (the file's bytes) into the tables; false with m_csError.
+    bool Parse(const std::string& path);
+    // Finds each resource's volume attribute in the text, for the writer.
+    void LocateVolumes(const std::vector<std::size_t>& elementOffsets);
+
     bool m_bOpen = false;
     std::string m_csError;
+    std::string m_text;  // the file as read, which a save changes only where volumes changed
+    std::string m_csOpenedPath;
+    std::int64_t m_llOpenedSize = -1;
+    std::int64_t m_llOpenedTimeNs = -1;
     std::vector<Group> m_groups;
     std::vector<Resource> m_resources;
     std::vector<Event> m_events;

@@ -126,6 +126,45 @@ TEST_F(EditorFiles, FilesThatAreNoProjectAreRefusedWithTheirReason) {
     }
 }
 
+TEST_F(EditorFiles, SavingChangesOnlyTheVolumesThatChanged) {
+    const std::string original =
+        "<?xml version=\"1.0\"?>\n<!-- kept -->\n<CueforgeProject formatVersion=\"1\" extra='x'>\n"
+        "  <Group number=\"1\" name=\"A\">\n"
+        "    <Resource   number=\"1\" volume = '-65536' name=\"one\" future=\"yes\"/>\n"
+        "    <Resource number=\"2\" name=\"two (volume='5')\"/>\n"
+        "    <Resource number=\"3\" name=\"three\" volume=\"-131072\"><Unknown/></Resource>\n"
+        "  </Group>\n</CueforgeProject>\n";
+    const std::string file = Write("keep.lcb", original);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string link = (dir / "link.lcb").string();
+    fs::create_symlink(file, link);
+
+    CEditorLink editor;
+    ASSERT_EQ(editor.Open(link), 0) << editor.LastError();
+    ASSERT_EQ(editor.WriteVolume(0x10001, -196608, false), 0);
+    ASSERT_EQ(editor.WriteVolume(0x10002, -65536, false), 0);  // no attribute yet: one is added
+    ASSERT_EQ(editor.WriteVolume(0x10003, -131072, true), 0);   // unchanged, and saves
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string expected = original;
+    expected.replace(expected.find("-65536"), 6, "-196608");
+    expected.insert(expected.find("<Resource number=\"2\"") + 9, " volume=\"-65536\"");
+    EXPECT_EQ(saved, expected);
+    EXPECT_TRUE(fs::is_symlink(link)) << "written through the link, which stays";
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::int32_t volume = 0;
+    ASSERT_EQ(editor.ReadVolume(0x10002, &volume), 0);
+    EXPECT_EQ(volume, -65536);
+
+    // Another program's change since the file was opened is not overwritten.
+    std::ofstream(file, std::ios::app) << "<!-- theirs -->\n";
+    EXPECT_EQ(editor.WriteVolume(0x10001, 0, true), QV_EDITOR_FAILED);
+    std::ifstream again(file, std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(after, expected + "<!-- theirs -->\n");
+}
+
 // The LCB automation, failing with an automation error at one call (counted from 1).
 class FailingAutomation final : public IEditorAutomation {
 public:
