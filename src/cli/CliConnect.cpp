@@ -285,8 +285,8 @@ int CliConnect(const std::vector<std::string>& args) {
     }
     const CProjectSettings& settings = document.Settings();
     if (!settings.LCBProjectFile().empty() && (settings.ReadFromCueforge() || settings.WriteToCueforge()) &&
-        !document.EditorLink().IsOpen()) {
-        const std::string reason = document.EditorLink().LastError();
+        !document.EditorLink()->IsOpen()) {
+        const std::string reason = document.EditorLink()->LastError();
         std::fprintf(stderr, "quorvel-cli: cannot open the LCB file: %s\n",
                      reason.empty() ? (settings.LCBProjectFile() + ": no such file").c_str() : reason.c_str());
         if (!options.csLcb.empty()) return CLI_FILE_FAILED;

@@ -127,10 +127,24 @@ std::int32_t CEditorLink::WriteVolume(std::uint32_t resourceId, std::int32_t vol
     const EditorObject resource = GetResource(resourceId);
     if (!resource) return QV_EDITOR_FAILED;
     if (!m_automation->PutResourceVolume(resource, volume)) return Failed(QV_EDITOR_FAILED);
-    if (!saveFile) return 0;
+    return saveFile ? Save() : 0;
+}
+
+std::int32_t CEditorLink::Save() {
+    std::lock_guard lock(m_lock);
+    if (!m_bOpen) return QV_EDITOR_FAILED;
     bool saved = false;
     if (!m_automation->SaveDocument(m_csProjectPath, &saved)) return Failed(QV_EDITOR_FAILED);
-    return saved ? 0 : QV_EDITOR_FAILED;
+    if (saved) return 0;
+    if (auto* lcb = dynamic_cast<CLcbProject*>(m_automation.get())) m_csLastError = lcb->LastError();
+    return QV_EDITOR_FAILED;
+}
+
+void CEditorLink::DiscardChanges() {
+    std::lock_guard lock(m_lock);
+    if (!m_bOpen) return;
+    const std::string path = m_csProjectPath, second = m_csSecondText;
+    Open(path, second);
 }
 
 std::int32_t CEditorLink::ReadVolume(std::uint32_t resourceId, std::int32_t* volume) {

@@ -63,6 +63,11 @@ public:
     std::int32_t WriteVolume(std::uint32_t resourceId, std::int32_t volume, bool saveFile);
     std::int32_t ReadVolume(std::uint32_t resourceId, std::int32_t* volume);
     bool VolumeDiffers(std::uint32_t resourceId, std::int32_t volume);
+    // Saves the editor's project to its file: 0, or QV_EDITOR_FAILED with the reason
+    // in LastError.
+    std::int32_t Save();
+    // Forgets volumes put since the last save, by opening the project again.
+    void DiscardChanges();
 
     // Names for the loggers; false when the editor failed (or the link is closed).
     bool EventName(std::uint32_t eventId, std::string* name) override;

@@ -1,15 +1,22 @@
 #pragma once
 // What the mixer's model needs of the project beyond its modified flag: the engine
-// object that mixes resources, and the Output viewer for the coherence report.
+// object that mixes resources, the Output viewer and the status line for its
+// reports, and the editor's project for saving and restoring volumes.
 
 #include <string>
 
+class CEditorLink;
 class CResMixerCommander;
 
 struct IMixerHost {
     // None before the project's commanders exist.
     virtual CResMixerCommander* MixerCommander() const = 0;
     virtual void AppendOutput(const std::string& text, bool show) = 0;
+    virtual void SetStatusMessage(const std::string& text) = 0;
+    // The link to the editor's project and what the project's settings allow of it.
+    virtual CEditorLink* EditorLink() = 0;
+    virtual bool EditorReadAccess() const = 0;
+    virtual bool EditorWriteAccess() const = 0;
 
 protected:
     ~IMixerHost() = default;

@@ -2,6 +2,7 @@
 
 #include "live/ResMixerCommander.h"
 #include "loggers/InfoRecords.h"
+#include "mixer/EditorLink.h"
 #include "mixer/MixerLineDoc.h"
 #include "mixer/ResourceMixerPreset.h"
 #include "mixer/ResourceMixerViewerDoc.h"
@@ -91,4 +92,20 @@ EPlaying CMixerModuleDoc::QueryPlaying() {
     const RpcResult r = commander->IsResourcePlaying(ResourceId());
     if (RpcFailed(r)) return PLAYING_UNKNOWN;
     return (static_cast<std::uint32_t>(r) & 0x8000FFFFu) == 0 ? PLAYING_YES : PLAYING_NO;
+}
+
+std::int32_t CMixerModuleDoc::WriteVolumeToEditor(CEditorLink* link, bool saveFile) {
+    if (!link) return QV_EDITOR_FAILED;
+    return link->WriteVolume(ResourceId(), ClampFixedDb(Volume()), saveFile);
+}
+
+std::int32_t CMixerModuleDoc::ReadVolumeFromEditor(CEditorLink* link) {
+    std::int32_t volume = 0;
+    if (!link || link->ReadVolume(ResourceId(), &volume) != 0) return QV_EDITOR_FAILED;
+    SetVolume(volume);
+    return 0;
+}
+
+bool CMixerModuleDoc::DiffersFromEditor(CEditorLink* link) {
+    return link && link->VolumeDiffers(ResourceId(), Volume());
 }

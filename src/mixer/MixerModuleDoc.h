@@ -8,6 +8,7 @@
 #include "base/WindowMessages.h"
 #include "mixer/MixerResource.h"
 
+class CEditorLink;
 class CMixerLineDoc;
 class CResMixerCommander;
 
@@ -58,6 +59,11 @@ public:
     void RemoveFromEngine();
     bool InEngine() const { return m_bInEngine; }
     EPlaying QueryPlaying();
+    // The module's volume into the editor's project (saved with saveFile) or from it:
+    // 0 or QV_EDITOR_FAILED. Differs: the editor holds another volume.
+    std::int32_t WriteVolumeToEditor(CEditorLink* link, bool saveFile);
+    std::int32_t ReadVolumeFromEditor(CEditorLink* link);
+    bool DiffersFromEditor(CEditorLink* link);
     // The project's mixer engine object, reached through line, preset and document.
     CResMixerCommander* GetCommander() const;
 

@@ -1,6 +1,10 @@
 #include "mixer/ResourceMixerPreset.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "base/StringTable.h"
+#include "mixer/EditorLink.h"
 
 #include "mixer/MixerMessages.h"
 #include "mixer/ResourceMixerViewerDoc.h"
@@ -107,6 +111,76 @@ bool CResourceMixerPreset::SendToEngine() {
     bool all = true;
     for (const auto& module : m_modules) all = module->PushToEngine() && all;
     return all;
+}
+
+namespace {
+
+void Report(IMixerHost& host, const std::string& text, bool show) { host.AppendOutput(text, show); }
+
+// An editor flow's failure: said in the Output viewer and the status line; false.
+bool ReportFailure(IMixerHost& host, int stringId, const std::string& details = {}) {
+    Report(host, "ERROR!\r\n", true);
+    Report(host, QvString(stringId), false);
+    Report(host, "\r\n", false);
+    if (!details.empty()) Report(host, details, false);
+    host.SetStatusMessage("Operation failed!");
+    return false;
+}
+
+std::string ModuleList(const std::vector<const CMixerModuleDoc*>& modules) {
+    std::string text;
+    for (const CMixerModuleDoc* module : modules) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0X%X", module->ResourceId());
+        text += "  " + (module->Resource().csResourceName.empty() ? std::string("(no name)")
+                                                                   : module->Resource().csResourceName) +
+                " (" + id + ")\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+bool CResourceMixerPreset::SaveInEditor() {
+    IMixerHost* host = m_pDocument ? m_pDocument->Host() : nullptr;
+    if (!host) return false;
+    Report(*host, "Save Preset (" + m_csMixerPresetName + ") in Cueforge ... ", false);
+    CEditorLink* link = host->EditorLink();
+    if (!link || !link->IsOpen()) return ReportFailure(*host, IDS_EDITOR_NO_DOCUMENT);
+    if (!host->EditorWriteAccess()) return ReportFailure(*host, IDS_EDITOR_NO_WRITE_ACCESS);
+    // Every volume is put before the file is written once: a module the editor does
+    // not know is named, and nothing of the preset is saved.
+    std::vector<const CMixerModuleDoc*> failed;
+    for (const auto& module : m_modules)
+        if (module->WriteVolumeToEditor(link, false) != 0) failed.push_back(module.get());
+    if (!failed.empty()) {
+        link->DiscardChanges();
+        return ReportFailure(*host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
+    }
+    if (!m_modules.empty() && link->Save() != 0) {
+        const std::string reason = link->LastError();
+        link->DiscardChanges();
+        return ReportFailure(*host, IDS_EDITOR_CANNOT_COMPLETE, reason.empty() ? std::string() : reason + "\r\n");
+    }
+    Report(*host, "DONE\r\n", false);
+    return true;
+}
+
+bool CResourceMixerPreset::RestoreFromEditor() {
+    IMixerHost* host = m_pDocument ? m_pDocument->Host() : nullptr;
+    if (!host) return false;
+    Report(*host, "Restore Preset (" + m_csMixerPresetName + ") from Cueforge ... ", false);
+    CEditorLink* link = host->EditorLink();
+    if (!link || !link->IsOpen()) return ReportFailure(*host, IDS_EDITOR_NO_DOCUMENT);
+    if (!host->EditorReadAccess()) return ReportFailure(*host, IDS_EDITOR_NO_READ_ACCESS);
+    std::vector<const CMixerModuleDoc*> failed;
+    for (const auto& module : m_modules)
+        if (module->ReadVolumeFromEditor(link) != 0) failed.push_back(module.get());
+    if (!failed.empty()) {
+        return ReportFailure(*host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
+    }
+    Report(*host, "DONE\r\n", false);
+    return true;
 }
 
 void CResourceMixerPreset::PostToWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const {

@@ -52,6 +52,12 @@ public:
 
     // PushToEngine on every module; true only if every one took.
     bool SendToEngine();
+    // Every module's volume into the editor's project, saved once after the last;
+    // or every volume read back from it. The Output viewer follows each step; true
+    // when every module went through. A save that fails for any module writes
+    // nothing and forgets the volumes it had put.
+    bool SaveInEditor();
+    bool RestoreFromEditor();
     void PostToWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const;
 
     CResourceMixerViewerDoc* Document() const { return m_pDocument; }

@@ -214,6 +214,20 @@ bool CResourceMixerViewerDoc::SendAllToEngine() {
     return all;
 }
 
+bool CResourceMixerViewerDoc::SaveAllInEditor() {
+    CheckCoherence();
+    bool all = true;
+    for (const auto& preset : m_presets) all = preset->SaveInEditor() && all;
+    return all;
+}
+
+bool CResourceMixerViewerDoc::RestoreAllFromEditor() {
+    CheckCoherence();
+    bool all = true;
+    for (const auto& preset : m_presets) all = preset->RestoreFromEditor() && all;
+    return all;
+}
+
 bool CResourceMixerViewerDoc::ResourceInEngine(std::uint32_t resourceId) const {
     // Through the presets' indexes: removing a preset of thousands of modules stays linear.
     for (const auto& preset : m_presets)

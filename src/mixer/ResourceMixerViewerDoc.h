@@ -72,6 +72,10 @@ public:
     int CheckCoherence();
     // PushToEngine on every module of every preset, in order; true if all took.
     bool SendAllToEngine();
+    // The coherence check, then every preset saved in (or restored from) the
+    // editor's project; true if every preset went through.
+    bool SaveAllInEditor();
+    bool RestoreAllFromEditor();
 
     // Whether a module of the resource, in any preset, is under the engine's control.
     bool ResourceInEngine(std::uint32_t resourceId) const;

@@ -83,7 +83,7 @@ public:
     void SetModifiedFlag(bool modified = true) override;
     const std::string& PathName() const { return m_csPathName; }
 
-    void SetStatusMessage(const std::string& text);
+    void SetStatusMessage(const std::string& text) override;
     const std::string& StatusText() const { return m_csStatusText; }
     void AppendOutput(const std::string& text, bool show) override;
     void ClearOutput();
@@ -129,7 +129,9 @@ public:
     // may give its own).
     INameResolver* NameResolver() override;
     void SetNameResolver(INameResolver* resolver) { m_pNameResolver = resolver; }
-    CEditorLink& EditorLink() { return m_editorLink; }
+    CEditorLink* EditorLink() override { return &m_editorLink; }
+    bool EditorReadAccess() const override { return m_settings.ReadFromCueforge() != 0; }
+    bool EditorWriteAccess() const override { return m_settings.WriteToCueforge() != 0; }
     const EditorGroupTree& EditorGroups() const { return m_editorGroups; }
     // Opens the project's LCB file when the settings allow reading or writing and the
     // file exists, and reads its group tree; with log, the Output viewer follows it.

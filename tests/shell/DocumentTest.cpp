@@ -92,7 +92,7 @@ TEST_F(Document, ChangedSettingsMarkTheProjectModifiedAndUnchangedOnesDoNot) {
 
 TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
     ASSERT_TRUE(document->OnOpenDocument(QUORVEL_SOURCE_DIR "/demo/first-session.qvl"));
-    ASSERT_TRUE(document->EditorLink().IsOpen()) << document->EditorLink().LastError();
+    ASSERT_TRUE(document->EditorLink()->IsOpen()) << document->EditorLink()->LastError();
     EXPECT_EQ(document->LcbPath(), QUORVEL_SOURCE_DIR "/sim/sample.lcb");
     EXPECT_EQ(document->EditorGroups().size(), 5u);
     ASSERT_TRUE(document->NameResolver());
@@ -105,12 +105,12 @@ TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
     // Settings applied with read access off close the link; on again, it opens with its log lines.
     document->Settings().SetReadFromCueforge(0);
     document->ApplyProjectSettings();
-    EXPECT_FALSE(document->EditorLink().IsOpen());
+    EXPECT_FALSE(document->EditorLink()->IsOpen());
     EXPECT_EQ(document->NameResolver(), nullptr);
     document->ClearOutput();
     document->Settings().SetReadFromCueforge(1);
     document->ApplyProjectSettings();
-    EXPECT_TRUE(document->EditorLink().IsOpen());
+    EXPECT_TRUE(document->EditorLink()->IsOpen());
     EXPECT_EQ(document->OutputText().rfind("-------- Open Document With Cueforge  --------\r\n"
                                            "---------------------- Done ----------------------\r\n\r\n"
                                            "-------- Reading groups from Cueforge --------\r\n"
@@ -122,7 +122,7 @@ TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
     // A named LCB file that is not one says why.
     document->Settings().SetLCBProjectFile(QUORVEL_SOURCE_DIR "/README.md");
     document->ApplyProjectSettings();
-    EXPECT_FALSE(document->EditorLink().IsOpen());
+    EXPECT_FALSE(document->EditorLink()->IsOpen());
     EXPECT_NE(document->OutputText().find("Cannot open the LCB file: " QUORVEL_SOURCE_DIR "/README.md: not an XML file"),
               std::string::npos)
         << document->OutputText();

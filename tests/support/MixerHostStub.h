@@ -13,11 +13,18 @@ struct MixerHostStub final : IMixerHost, IProjectDocument {
         output += text;
         if (show) ++nShown;
     }
+    void SetStatusMessage(const std::string& text) override { status = text; }
+    CEditorLink* EditorLink() override { return pLink; }
+    bool EditorReadAccess() const override { return bRead; }
+    bool EditorWriteAccess() const override { return bWrite; }
     void SetModifiedFlag(bool modified) override { bModified = modified; }
     bool ReadsFromEditor() const override { return false; }
     INameResolver* NameResolver() override { return nullptr; }
 
     CResMixerCommander* pCommander = nullptr;
+    CEditorLink* pLink = nullptr;
+    bool bRead = true, bWrite = true;
+    std::string status;
     std::string output;
     int nShown = 0;
     bool bModified = false;

@@ -1,0 +1,133 @@
+// The mixer's save and restore flows with the editor's project: their report lines,
+// their refusals, and a file written once with every volume or not at all.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/StringTable.h"
+#include "mixer/EditorLink.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+#include "support/MixerHostStub.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProject = R"(<CueforgeProject formatVersion="1">
+  <Group number="1" name="A">
+    <Resource number="1" name="one" volume="0"/>
+    <Resource number="2" name="two" volume="0"/>
+    <Resource number="3" name="three" volume="0"/>
+  </Group>
+</CueforgeProject>
+)";
+
+struct EditorFlows : ::testing::Test {
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("flows-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        path = (dir / "p.lcb").string();
+        std::ofstream(path) << kProject;
+        ASSERT_EQ(link.Open(path), 0);
+        host.pLink = &link;
+        ASSERT_EQ(document.Initialise(&host), 1);
+        preset = document.CurrentPreset();
+        for (std::uint32_t number = 1; number <= 3; ++number) {
+            SMixerResource resource;
+            resource.ulResourceId = 0x10000 | number;
+            resource.csResourceName = "res" + std::to_string(number);
+            resource.rResourceVolume = ToFixedDb(-1.0f * static_cast<float>(number));
+            preset->AddResource(preset->LineAt(0), resource);
+        }
+        host.output.clear();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string File() const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir;
+    std::string path;
+    CEditorLink link;
+    MixerHostStub host;
+    CResourceMixerViewerDoc document{&host};
+    CResourceMixerPreset* preset = nullptr;
+};
+
+TEST_F(EditorFlows, APresetIsSavedWithEveryVolumeInOneWrite) {
+    ASSERT_TRUE(preset->SaveInEditor());
+    EXPECT_EQ(host.output, "Save Preset (New Mixer) in Cueforge ... DONE\r\n");
+    const std::string file = File();
+    for (int number = 1; number <= 3; ++number)
+        EXPECT_NE(file.find("volume=\"" + std::to_string(-65536 * number) + "\""), std::string::npos) << file;
+
+    for (std::size_t i = 0; i < preset->ModuleCount(); ++i) preset->ModuleAt(i)->SetVolume(0);
+    host.output.clear();
+    ASSERT_TRUE(preset->RestoreFromEditor());
+    EXPECT_EQ(host.output, "Restore Preset (New Mixer) from Cueforge ... DONE\r\n");
+    EXPECT_EQ(preset->FindModuleByResourceId(0x10002)->Volume(), -2 * 65536);
+}
+
+TEST_F(EditorFlows, RefusalsSayWhyAndLeaveTheFile) {
+    const std::string before = File();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool save;
+        int stringId;
+    };
+    const std::vector<Case> cases = {
+        {"closed link", [&] { link.Close(); }, true, IDS_EDITOR_NO_DOCUMENT},
+        {"no write access", [&] { host.bWrite = false; }, true, IDS_EDITOR_NO_WRITE_ACCESS},
+        {"no read access", [&] { host.bRead = false; }, false, IDS_EDITOR_NO_READ_ACCESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(link.Open(path), 0);
+        host.bRead = host.bWrite = true;
+        host.output.clear();
+        host.status.clear();
+        c.arrange();
+        EXPECT_FALSE(c.save ? preset->SaveInEditor() : preset->RestoreFromEditor());
+        const std::string start = c.save ? "Save Preset (New Mixer) in Cueforge ... "
+                                         : "Restore Preset (New Mixer) from Cueforge ... ";
+        EXPECT_EQ(host.output, start + "ERROR!\r\n" + QvString(c.stringId) + "\r\n");
+        EXPECT_EQ(host.status, "Operation failed!");
+        EXPECT_EQ(File(), before);
+    }
+}
+
+TEST_F(EditorFlows, AModuleTheEditorDoesNotKnowIsNamedAndNothingIsWritten) {
+    const std::string before = File();
+    SMixerResource stranger;
+    stranger.ulResourceId = 0x90001;
+    stranger.csResourceName = "Stranger";
+    preset->AddResource(preset->LineAt(0), stranger);
+    EXPECT_FALSE(preset->SaveInEditor());
+    EXPECT_NE(host.output.find(QvString(IDS_EDITOR_CANNOT_COMPLETE)), std::string::npos);
+    EXPECT_NE(host.output.find("Not in the LCB file:\r\n  Stranger (0X90001)\r\n"), std::string::npos) << host.output;
+    EXPECT_EQ(File(), before);
+    // The volumes put before the failure are forgotten: a later save of another
+    // preset does not carry them into the file.
+    CResourceMixerPreset* other = document.NewPreset();
+    SMixerResource one;
+    one.ulResourceId = 0x10001;
+    one.rResourceVolume = ToFixedDb(-5.0f);
+    other->AddResource(other->AddLine(), one);
+    ASSERT_TRUE(other->SaveInEditor());
+    const std::string after = File();
+    EXPECT_NE(after.find("number=\"1\" name=\"one\" volume=\"-327680\""), std::string::npos) << after;
+    EXPECT_NE(after.find("number=\"2\" name=\"two\" volume=\"0\""), std::string::npos) << after;
+}
+
+TEST_F(EditorFlows, SavingAllChecksCoherenceFirst) {
+    ASSERT_TRUE(document.SaveAllInEditor());
+    EXPECT_EQ(host.output.rfind("------ Check coherence started", 0), 0u);
+    EXPECT_NE(host.output.find("Save Preset (New Mixer) in Cueforge ... DONE\r\n"), std::string::npos);
+}
+
+}  // namespace
