@@ -347,10 +347,11 @@ void CSimWorld::LoadNotification(std::uint32_t listenerKind, ISimOutput& to) {
 }
 
 std::int32_t CSimWorld::EffectiveVolume(const SimResource& resource) const {
-    std::int64_t volume = resource.lVolume;
+    // Under the mixer's control a resource plays at the mixer's volume, which was
+    // taken from (and is saved into) the editor's: adding both would attenuate twice.
     auto it = m_mix.find(resource.ulId);
-    if (it != m_mix.end()) volume += it->second.lVolume;
-    return static_cast<std::int32_t>(std::max<std::int64_t>(volume, kSilence));
+    const std::int32_t volume = it != m_mix.end() && it->second.bVolumeSet ? it->second.lVolume : resource.lVolume;
+    return std::max(volume, kSilence);
 }
 
 bool CSimWorld::Audible(std::uint32_t resourceId) const {
@@ -441,7 +442,9 @@ RpcResult CSimWorld::IsPlaying(std::uint32_t resourceId) const {
 
 RpcResult CSimWorld::SetVolume(std::uint32_t resourceId, std::int32_t volume) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
-    m_mix[resourceId].lVolume = std::clamp(volume, kSilence, 0);
+    Mix& mix = m_mix[resourceId];
+    mix.lVolume = std::clamp(volume, kSilence, 0);
+    mix.bVolumeSet = true;
     return 0;
 }
 

@@ -73,6 +73,7 @@ private:
     };
     struct Mix {
         std::int32_t lVolume = 0;
+        bool bVolumeSet = false;  // once set, the mixer's volume replaces the editor's
         bool bMuted = false;
         bool bSoloed = false;
     };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,24 @@ TEST(SimWorld, MixerVolumeMuteAndSoloChangeWhatVoicesReport) {
     EXPECT_EQ(volume, 0) << "the mixer never amplifies";
     EXPECT_EQ(world.MixerAdd(0x00990001), E_INVALIDARG);
     EXPECT_EQ(world.IsPlaying(0x00990001), E_INVALIDARG);
+}
+
+TEST(SimWorld, AMixedResourcePlaysAtTheMixersVolumeInsteadOfTheEditors) {
+    Transcript out;
+    CSimWorld world(5, 200, &out);
+    const SimResource& gravel = *SimFindResource(0x00020001);  // -3 dB in the editor's project
+    ASSERT_EQ(world.MixerAdd(gravel.ulId), 0);
+    ASSERT_EQ(world.SetVolume(gravel.ulId, -12 * 65536), 0);
+    // Every later resource notification of it says -12 dB, not -15.
+    std::set<std::int32_t> reported;
+    for (int t = 0; t < 20000 && reported.empty(); ++t) {
+        const std::size_t before = out.lines.size();
+        world.Tick();
+        for (std::size_t i = before; i < out.lines.size(); ++i)
+            if (out.lines[i].rfind("resource " + std::to_string(gravel.ulId) + " ", 0) == 0)
+                reported.insert(static_cast<std::int32_t>(std::stoul(out.lines[i].substr(out.lines[i].rfind(' ') + 1))));
+    }
+    EXPECT_EQ(reported, std::set<std::int32_t>({-12 * 65536}));
 }
 
 }  // namespace
