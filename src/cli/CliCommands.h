@@ -15,6 +15,7 @@ enum ECliExit : int {
     CLI_FILE_FAILED = 8,
     CLI_NO_SUCH_PRESET = 9,
     CLI_MIX_FAILED = 10,
+    CLI_EDITOR_SAVE_FAILED = 11,
 };
 
 int CliRecords(const std::vector<std::string>& args);

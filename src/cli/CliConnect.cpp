@@ -107,6 +107,7 @@ struct ConnectOptions {
     bool bMix = false;
     std::string csMixPreset;  // the current preset when empty
     std::string csLcb;        // an editor project to take names from
+    bool bSaveToEditor = false;
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -194,6 +195,22 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
     return CLI_OK;
 }
 
+// The preset's volumes into the project's LCB file, with the flow's report on
+// stdout; an exit code.
+int SaveMixerPreset(CQuorvelDoc& document, const std::string& name) {
+    auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    CResourceMixerPreset* preset =
+        name.empty() ? mixer->CurrentPreset() : mixer->PresetAt(static_cast<std::size_t>(mixer->FindPresetIndex(name)));
+    if (!preset) return CLI_NO_SUCH_PRESET;
+    const std::size_t before = document.OutputText().size();
+    const bool saved = preset->SaveInEditor();
+    std::string report = document.OutputText().substr(before);
+    for (std::size_t at; (at = report.find('\r')) != std::string::npos;) report.erase(at, 1);
+    std::fputs(report.c_str(), saved ? stdout : stderr);
+    std::fflush(stdout);
+    return saved ? CLI_OK : CLI_EDITOR_SAVE_FAILED;
+}
+
 void PrintMixerNotice(const CResMixerSource::SNotice& notice, bool json) {
     if (json) {
         CJsonLine("mixerNotice").Int("code", notice.ulCode).Int("resourceId", notice.ulResourceId).Print();
@@ -243,6 +260,8 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             const double seconds = std::atof(args[++i].c_str());
             if (!(seconds > 0 && seconds <= 3600)) return Usage("not a number of seconds from 0 to 3600: " + args[i]);
             o->ulConnectTimeoutMs = static_cast<std::uint32_t>(seconds * 1000);
+        } else if (a == "--save-to-editor") {
+            o->bSaveToEditor = true;
         } else if (a == "--lcb" && hasValue) {
             o->csLcb = args[++i];
         } else if (a == "--mix") {
@@ -258,6 +277,7 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
     }
     if (!o->csRecord.empty() && !o->csAddress.empty()) return Usage("give a record name or --address, not both");
     if (o->csAddress.empty() != o->csPort.empty()) return Usage("--address and --port go together");
+    if (o->bSaveToEditor && !o->bMix) return Usage("--save-to-editor goes with --mix");
     return CLI_OK;
 }
 
@@ -393,6 +413,7 @@ int CliConnect(const std::vector<std::string>& args) {
         if (RpcFailed(mixerNotices->Enable(true)))
             std::fprintf(stderr, "quorvel-cli: the engine refused the mixer's notices\n");
         status = PushMixerPreset(document, options.csMixPreset, options.bJson);
+        if (status == CLI_OK && options.bSaveToEditor) status = SaveMixerPreset(document, options.csMixPreset);
     }
     const auto start = std::chrono::steady_clock::now();
     while (status == CLI_OK && !g_interrupted && (options.rSeconds == 0 || std::chrono::steady_clock::now() - start <

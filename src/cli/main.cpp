@@ -41,6 +41,8 @@ const char* CliUsage() {
            "    --mix [PRESET]                       push the project's current mixer preset (or PRESET)\n"
            "                                         to the engine, a line per module, then print the\n"
            "                                         engine's mixer notices\n"
+           "    --save-to-editor                     with --mix: then save the preset's volumes into the\n"
+           "                                         project's LCB file (read and write access needed)\n"
            "    --json                               print one JSON object per line instead of aligned text\n"
            "\n"
            "Projects:\n"
@@ -50,7 +52,8 @@ const char* CliUsage() {
            "Exit codes: 0 done; 2 bad arguments; 3 the link cannot start (change --local-port);\n"
            "4 the connection cannot be established; 5 the engine's version was refused;\n"
            "6 the connection was lost; 7 no such record; 8 a record or project file could not be read or\n"
-           "written; 9 the project has no such mixer preset; 10 the engine refused the mixer.\n";
+           "written; 9 the project has no such mixer preset; 10 the engine refused the mixer; 11 the\n"
+           "volumes could not be saved into the LCB file.\n";
 }
 
 int main(int argc, char** argv) {

@@ -148,6 +148,60 @@ TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
     EXPECT_NE(out.find("no mixer preset named \"Nowhere\""), std::string::npos) << out;
 }
 
+TEST_F(Cli, SavesAPresetsVolumesIntoTheEditorsProjectAndNothingElse) {
+    RunningSimulator simulator;
+    const fs::path lcb = home / "sample.lcb";
+    fs::copy_file(QUORVEL_SOURCE_DIR "/sim/sample.lcb", lcb);
+    const auto read = [&] {
+        std::ifstream in(lcb, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string original = read();
+    const auto makeProject = [&](const fs::path& project, bool stranger) {
+        CKeyStore store((home / "store.xml").string());
+        CQuorvelDoc document(store);
+        ASSERT_TRUE(document.OnNewDocument());
+        document.Settings().SetLCBProjectFile(lcb.string());
+        document.Settings().SetReadFromCueforge(1);
+        document.Settings().SetWriteToCueforge(1);
+        CResourceMixerPreset& preset = *document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
+        for (std::uint32_t id : {0x20001u, 0x20002u}) {
+            SMixerResource resource;
+            resource.ulResourceId = id;
+            resource.rResourceVolume = ToFixedDb(-7.0f);
+            preset.AddResource(preset.LineAt(0), resource);
+        }
+        if (stranger) {
+            SMixerResource resource;
+            resource.ulResourceId = 0x90001;
+            resource.csResourceName = "Stranger";
+            preset.AddResource(preset.LineAt(0), resource);
+        }
+        ASSERT_TRUE(document.OnSaveDocument(project.string()));
+    };
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    std::string out;
+    makeProject(home / "stranger.qvl", true);
+    EXPECT_EQ(Run("connect " + engine + " --project '" + (home / "stranger.qvl").string() + "' --mix --save-to-editor --for-seconds 1",
+                  &out),
+              11);
+    EXPECT_NE(out.find("Stranger (0X90001)"), std::string::npos) << out;
+    EXPECT_EQ(read(), original) << "nothing written";
+
+    makeProject(home / "good.qvl", false);
+    EXPECT_EQ(Run("connect " + engine + " --project '" + (home / "good.qvl").string() + "' --mix --save-to-editor --for-seconds 1",
+                  &out),
+              0);
+    EXPECT_NE(out.find("Save Preset (New Mixer) in Cueforge ... DONE"), std::string::npos) << out;
+    std::string expected = original;
+    for (const char* name : {"Steps gravel", "Steps wood"}) {
+        const std::size_t at = expected.find("volume=\"", expected.find(name));
+        expected.replace(at + 8, expected.find('"', at + 8) - at - 8, "-458752");
+    }
+    EXPECT_EQ(read(), expected) << "only the two volumes changed";
+    EXPECT_EQ(Run("connect " + engine + " --save-to-editor"), 2);
+}
+
 TEST_F(Cli, RecordsCarryTheNamesOfTheEditorsProject) {
     RunningSimulator simulator;
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
