@@ -91,6 +91,14 @@ std::string CQuorvelDoc::LcbPath() const {
     return (std::filesystem::path(m_csPathName).parent_path() / path).lexically_normal().string();
 }
 
+std::string CQuorvelDoc::EditorPaneText() const {
+    if (!m_editorLink.IsOpen()) return "LCB NOT OPEN";
+    std::string access;
+    if (m_settings.ReadFromCueforge()) access += "R";
+    if (m_settings.WriteToCueforge()) access += "W";
+    return m_editorLink.ProjectPath() + " (" + access + ")";
+}
+
 void CQuorvelDoc::OpenEditorLink(bool log) {
     m_editorLink.Close();
     m_editorGroups.clear();

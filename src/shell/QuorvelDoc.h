@@ -139,6 +139,9 @@ public:
     void OpenEditorLink(bool log);
     // The settings' LCB file, a relative path taken from the project file's folder.
     std::string LcbPath() const;
+    // The status bar's editor pane: "LCB NOT OPEN", or the open LCB file and the
+    // access the settings give ("R", "W", "RW").
+    std::string EditorPaneText() const;
 
     // ---- connection -------------------------------------------------------------------
     RpcResult StartLink() override;

@@ -95,6 +95,7 @@ TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
     ASSERT_TRUE(document->EditorLink()->IsOpen()) << document->EditorLink()->LastError();
     EXPECT_EQ(document->LcbPath(), QUORVEL_SOURCE_DIR "/sim/sample.lcb");
     EXPECT_EQ(document->EditorGroups().size(), 5u);
+    EXPECT_EQ(document->EditorPaneText(), QUORVEL_SOURCE_DIR "/sim/sample.lcb (R)");
     ASSERT_TRUE(document->NameResolver());
     std::string name;
     EXPECT_TRUE(document->NameResolver()->EventName(0x20001, &name));
@@ -103,9 +104,13 @@ TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
     EXPECT_EQ(document->Tabs().LoadedFlag("CEventLoggerView"), 1);
 
     // Settings applied with read access off close the link; on again, it opens with its log lines.
+    document->Settings().SetWriteToCueforge(1);
+    EXPECT_EQ(document->EditorPaneText(), QUORVEL_SOURCE_DIR "/sim/sample.lcb (RW)");
+    document->Settings().SetWriteToCueforge(0);
     document->Settings().SetReadFromCueforge(0);
     document->ApplyProjectSettings();
     EXPECT_FALSE(document->EditorLink()->IsOpen());
+    EXPECT_EQ(document->EditorPaneText(), "LCB NOT OPEN");
     EXPECT_EQ(document->NameResolver(), nullptr);
     document->ClearOutput();
     document->Settings().SetReadFromCueforge(1);

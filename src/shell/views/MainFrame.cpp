@@ -316,8 +316,8 @@ void CMainFrame::RefreshStatusBar() {
     setWindowModified(m_document.IsModified());
     const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
     m_message->setText(QString::fromStdString(m_document.StatusText()));
-    // The editor link opens with the editor bridge; until then no editor project is open.
-    m_editor->setText("LCB NOT OPEN");
+    m_editor->setText(QString::fromStdString(m_document.EditorPaneText()));
+    m_editor->setMinimumWidth(m_editor->fontMetrics().horizontalAdvance(m_editor->text()) + 6);
     m_connectionIcon->setPixmap(QvIcon(connected ? EIcon::Connected : EIcon::NotConnected).pixmap(16, 16));
     m_connectionIcon->setToolTip(QvString(connected ? IDS_CONNECTED_ON : IDS_NOT_CONNECTED));
     m_bConnectedIcon = connected;
