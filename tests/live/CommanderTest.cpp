@@ -14,31 +14,11 @@
 #include "remote/QuorvelFactories.h"
 #include "shell/QuorvelDoc.h"
 #include "support/FakeEngine.h"
+#include "support/FakeEngineHost.h"
 #include "support/RunningSimulator.h"
 #include "support/ServingPeer.h"
 
 namespace {
-
-// The project as a commander sees it, opening objects on a fake engine.
-struct PeerHost final : ICommanderHost {
-    void SetModifiedFlag(bool) override {}
-    bool ReadsFromEditor() const override { return bReadsFromEditor; }
-    INameResolver* NameResolver() override { return pResolver; }
-    EConnectionState ConnectionState() const override { return eState; }
-    RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override {
-        ++nOpens;
-        CRpcAddress address{};
-        std::snprintf(address.szAddress, sizeof address.szAddress, "127.0.0.1");
-        address.lPort = lPort;
-        return pInstance->OpenRemote(&address, &classId, &interfaceId, out);
-    }
-    CRpcInstance* pInstance = nullptr;
-    std::int32_t lPort = 0;
-    EConnectionState eState = CONNECTION_ESTABLISHED;
-    int nOpens = 0;
-    bool bReadsFromEditor = false;
-    INameResolver* pResolver = nullptr;
-};
 
 struct Commanders : ::testing::Test {
     void SetUp() override {
@@ -49,19 +29,11 @@ struct Commanders : ::testing::Test {
         host.pInstance = caller.Instance();
         host.lPort = engine.Port();
     }
-    // The lines the fake engine logged once it has logged at least n.
-    std::vector<std::string> Logged(std::size_t n) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 300 && lines.size() < n; ++i) {
-            for (std::string& line : FakeEngineLog::Get().Take()) lines.push_back(std::move(line));
-            if (lines.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return lines;
-    }
+    std::vector<std::string> Logged(std::size_t n) { return FakeEngineLines(n); }
 
     ServingPeer engine{FactoryList{CreateFakeEngineFactory()}};
     CallingPeer caller{FactoryList{CreateQuorvelFactory()}};
-    PeerHost host;
+    FakeEngineHost host;
 };
 
 TEST_F(Commanders, SwitchingOnOpensOneEngineObjectAndOnlyWhenConnected) {

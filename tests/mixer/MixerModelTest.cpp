@@ -14,6 +14,7 @@
 #include "mixer/StripIdAllocator.h"
 #include "remote/QuorvelFactories.h"
 #include "support/FakeEngine.h"
+#include "support/FakeEngineHost.h"
 #include "support/MixerHostStub.h"
 #include "support/RecordingPrompt.h"
 #include "support/ServingPeer.h"
@@ -310,32 +311,11 @@ struct MixerOnTheWire : Mixer {
     }
     // The presets go while the engine object they call is still there.
     void TearDown() override { document.DeleteAllPresets(); }
-    std::vector<std::string> Logged(std::size_t n) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 300 && lines.size() < n; ++i) {
-            for (std::string& line : FakeEngineLog::Get().Take()) lines.push_back(std::move(line));
-            if (lines.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return lines;
-    }
+    std::vector<std::string> Logged(std::size_t n) { return FakeEngineLines(n); }
 
-    struct Peer final : ICommanderHost {
-        void SetModifiedFlag(bool) override {}
-        bool ReadsFromEditor() const override { return false; }
-        INameResolver* NameResolver() override { return nullptr; }
-        EConnectionState ConnectionState() const override { return CONNECTION_ESTABLISHED; }
-        RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override {
-            CRpcAddress address{};
-            std::snprintf(address.szAddress, sizeof address.szAddress, "127.0.0.1");
-            address.lPort = lPort;
-            return pInstance->OpenRemote(&address, &classId, &interfaceId, out);
-        }
-        CRpcInstance* pInstance = nullptr;
-        std::int32_t lPort = 0;
-    };
     ServingPeer engine{FactoryList{CreateFakeEngineFactory()}};
     CallingPeer caller{FactoryList{CreateQuorvelFactory()}};
-    Peer peer;
+    FakeEngineHost peer;
     CResMixerCommander commander{&peer};
 };
 
