@@ -31,6 +31,18 @@ struct FuzzProject final : IProjectDocument {
 // Part 0 is the settings; part i the viewer document kViewerDocKinds[i - 1].
 constexpr int kParts = 1 + static_cast<int>(std::size(kViewerDocKinds));
 
+// A fresh document of the part's kind. Only the connection records keep anything in
+// the key store, so only they get a new (in-memory) store per input; the document
+// of an input is gone before the next input replaces it.
+std::unique_ptr<CViewerDoc> MakeDoc(int part) {
+    static CKeyStore unused("");
+    static std::unique_ptr<CKeyStore> records;
+    const EViewerKind kind = kViewerDocKinds[part - 1];
+    if (kind != VIEWER_CONNECTION_RECORDS) return MakeViewerDoc(kind, unused, nullptr);
+    records = std::make_unique<CKeyStore>("");
+    return MakeViewerDoc(kind, *records, nullptr);
+}
+
 // Reads the part from the archive and writes it back into a new one.
 void RoundTripXml(int part, CConfigArchive& archive, CConfigArchive& out) {
     FuzzProject project;
@@ -44,8 +56,7 @@ void RoundTripXml(int part, CConfigArchive& archive, CConfigArchive& out) {
         settings.SerializeXml(out);
         return;
     }
-    CKeyStore store("");
-    std::unique_ptr<CViewerDoc> doc = MakeViewerDoc(kViewerDocKinds[part - 1], store, nullptr);
+    std::unique_ptr<CViewerDoc> doc = MakeDoc(part);
     doc->SetOwner(&project);
     if (archive.IsLoading() && doc->SerializeXml(archive) != LOAD_OK) return;
     doc->SerializeXml(out);
@@ -58,8 +69,7 @@ void RoundTripLegacy(int part, CLegacyArchiveReader& archive, CLegacyArchiveWrit
         settings.ReadLegacy(archive);
         return;  // the settings are not written in this form any more
     }
-    CKeyStore store("");
-    std::unique_ptr<CViewerDoc> doc = MakeViewerDoc(kViewerDocKinds[part - 1], store, nullptr);
+    std::unique_ptr<CViewerDoc> doc = MakeDoc(part);
     if (doc->LoadArchive(&project, archive) == LOAD_OK) doc->StoreArchive(out);
 }
 

@@ -110,7 +110,9 @@ bool CLegacyArchiveReader::ReadCount(std::uint32_t* count) {
 }
 
 void CLegacyArchiveWriter::WriteUInt32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
 }
 
 void CLegacyArchiveWriter::WriteLength(std::size_t n) {
