@@ -101,6 +101,10 @@ std::string SimEditorProjectXml() {
                    std::to_string(e.ulType) + "\" resource=\"" + Hex(e.ulResourceId) + "\"/>\n";
         xml += "  </Group>\n";
     }
+    // The sound banks and the settings the simulated engine loads.
+    for (std::uint32_t bank = 1; bank <= 7; ++bank)
+        xml += "  <SoundData id=\"" + Hex(0x30000000u | bank) + "\" name=\"Sound bank " + std::to_string(bank) + "\"/>\n";
+    xml += "  <Settings id=\"" + Hex(0x40000001u) + "\" name=\"Engine settings\"/>\n";
     xml += "</CueforgeProject>\n";
     return xml;
 }

@@ -23,6 +23,11 @@ struct IEditorAutomation {
     virtual bool UnregisterClient(std::int32_t processId) = 0;
     // Document property 1: the group collection.
     virtual bool Groups(EditorObject* groups) = 0;
+    // Document method 19: the object that names loaded objects for the loading
+    // views, and its name operation (an id whose top four bits give the kind: 1
+    // event, 2 resource, 3 sound data, 4 settings; an empty name when unknown).
+    virtual bool LoadingObjects(EditorObject* objects) = 0;
+    virtual bool LoadingObjectName(EditorObject objects, std::uint32_t objectId, std::string* name) = 0;
 
     // Group collection: property 1 (count), method 2 (by position), method 6 (by number, or 0).
     virtual bool GroupCount(EditorObject groups, std::int32_t* count) = 0;

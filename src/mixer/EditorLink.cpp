@@ -68,6 +68,13 @@ EditorObject CEditorLink::GetGroup(std::int32_t groupNumber) {
     return m_automation->GroupByNumber(m_groups, groupNumber, &group) ? group : Failed<EditorObject>(0);
 }
 
+EditorObject CEditorLink::GetDocumentObject() {
+    std::lock_guard lock(m_lock);
+    if (!m_bOpen) return 0;
+    EditorObject objects = 0;
+    return m_automation->LoadingObjects(&objects) ? objects : Failed<EditorObject>(0);
+}
+
 EditorObject CEditorLink::GetResource(std::uint32_t resourceId) {
     std::lock_guard lock(m_lock);
     const EditorObject group = GetGroup(static_cast<std::int32_t>(resourceId >> 16));
@@ -188,14 +195,8 @@ bool CEditorLink::GroupName(std::uint32_t groupNumber, std::string* name) {
 }
 
 bool CEditorLink::AtomicObjectName(std::uint32_t objectId, std::string* name) {
-    // The top four bits name the kind of loaded object; events and resources carry
-    // their id below them.
-    const std::uint32_t inner = objectId & 0x0FFFFFFFu;
-    switch (objectId >> 28) {
-        case 1: return EventName(inner, name);
-        case 2: return ResourceName(inner, name);
-        default:
-            name->clear();
-            return IsOpen();
-    }
+    std::lock_guard lock(m_lock);
+    const EditorObject objects = GetDocumentObject();
+    if (!objects) return false;
+    return m_automation->LoadingObjectName(objects, objectId, name) || Failed(false);
 }

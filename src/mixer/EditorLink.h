@@ -54,6 +54,8 @@ public:
     EditorObject GetResource(std::uint32_t resourceId);
     EditorObject GetEvent(std::uint32_t eventId);
     EditorObject GetGroup(std::int32_t groupNumber);
+    // The document's object that names loaded objects (its method 19).
+    EditorObject GetDocumentObject();
 
     // The group tree, with its progress lines for the Output viewer (text, show).
     using OutputLine = std::function<void(const std::string&, bool)>;

@@ -38,6 +38,7 @@ bool CLcbProject::Fail(const std::string& error) {
     m_groupByNumber.clear();
     m_resourceById.clear();
     m_eventById.clear();
+    m_dataNames.clear();
     m_bOpen = false;
     return true;  // the call itself worked: the document answers FALSE
 }
@@ -138,6 +139,16 @@ bool CLcbProject::Parse(const std::string& path) {
             m_events.push_back({g, static_cast<std::uint32_t>(id), event.attribute("name").value()});
         }
     }
+    // Names of the loaded sound data and settings (readers of format 1 that do not
+    // know these elements pass them by).
+    for (const char* element : {"SoundData", "Settings"})
+        for (const pugi::xml_node data : root.children(element)) {
+            std::int64_t id = 0;
+            if (!NumberOf(data, "id", &id) || id < 0 || id > 0xFFFFFFFF)
+                return !Fail(path + ": a " + element + " element without a valid id");
+            if (!m_dataNames.emplace(static_cast<std::uint32_t>(id), data.attribute("name").value()).second)
+                return !Fail(path + ": object id " + std::to_string(id) + " appears twice");
+        }
     LocateVolumes(offsets);
     return true;
 }
@@ -245,6 +256,32 @@ bool CLcbProject::IndexOf(EditorObject object, EKind kind, std::size_t count, st
 bool CLcbProject::Groups(EditorObject* groups) {
     if (!m_bOpen) return false;
     *groups = Handle(GROUPS, 0);
+    return true;
+}
+
+bool CLcbProject::LoadingObjects(EditorObject* objects) {
+    if (!m_bOpen) return false;
+    *objects = Handle(LOADING, 0);
+    return true;
+}
+
+bool CLcbProject::LoadingObjectName(EditorObject objects, std::uint32_t objectId, std::string* name) {
+    std::size_t unused;
+    if (!IndexOf(objects, LOADING, 1, &unused)) return false;
+    name->clear();
+    const std::uint32_t inner = objectId & 0x0FFFFFFFu;
+    switch (objectId >> 28) {
+        case 1:
+            if (const auto at = m_eventById.find(inner); at != m_eventById.end()) *name = m_events[at->second].name;
+            break;
+        case 2:
+            if (const auto at = m_resourceById.find(inner); at != m_resourceById.end())
+                *name = m_resources[at->second].name;
+            break;
+        default:
+            if (const auto at = m_dataNames.find(objectId); at != m_dataNames.end()) *name = at->second;
+            break;
+    }
     return true;
 }
 

@@ -24,6 +24,8 @@ public:
     bool RegisterClient(std::int32_t) override { return true; }
     bool UnregisterClient(std::int32_t) override { return true; }
     bool Groups(EditorObject* groups) override;
+    bool LoadingObjects(EditorObject* objects) override;
+    bool LoadingObjectName(EditorObject objects, std::uint32_t objectId, std::string* name) override;
 
     bool GroupCount(EditorObject groups, std::int32_t* count) override;
     bool GroupAt(EditorObject groups, std::int32_t index, EditorObject* group) override;
@@ -73,7 +75,7 @@ private:
         std::string name;
     };
     // Which object a handle names: its kind in the top byte, an index below.
-    enum EKind : std::uint64_t { GROUPS = 1, GROUP, RESOURCES, RESOURCE, EVENTS, EVENT };
+    enum EKind : std::uint64_t { GROUPS = 1, GROUP, RESOURCES, RESOURCE, EVENTS, EVENT, LOADING };
     static EditorObject Handle(EKind kind, std::size_t index) { return static_cast<std::uint64_t>(kind) << 56 | index; }
     // The index a handle of that kind names, or false for another kind or a stale one.
     bool IndexOf(EditorObject object, EKind kind, std::size_t count, std::size_t* index) const;
@@ -96,4 +98,6 @@ private:
     std::unordered_map<std::int32_t, std::size_t> m_groupByNumber;
     std::unordered_map<std::uint32_t, std::size_t> m_resourceById;
     std::unordered_map<std::uint32_t, std::size_t> m_eventById;
+    // Sound data and settings by their full object id.
+    std::unordered_map<std::uint32_t, std::string> m_dataNames;
 };

@@ -26,6 +26,8 @@ constexpr const char* kProject = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Resource number="1" name="Steps gravel" type="4" volume="-196608"/>
     <Event id="131073" name="Step gravel" type="1"/>
   </Group>
+  <SoundData id="0x30000001" name="Sound bank 1"/>
+  <Settings id="0x40000001" name="Engine settings"/>
 </CueforgeProject>
 )";
 
@@ -62,6 +64,12 @@ TEST_F(EditorFiles, NamesComeFromTheProjectThroughItsIndexes) {
     EXPECT_EQ(name, "Steps gravel");
     EXPECT_TRUE(link.AtomicObjectName(0x10000000 | 0x10001, &name));
     EXPECT_EQ(name, "Ambience start");
+    EXPECT_TRUE(link.AtomicObjectName(0x30000001, &name));
+    EXPECT_EQ(name, "Sound bank 1");
+    EXPECT_TRUE(link.AtomicObjectName(0x40000001, &name));
+    EXPECT_EQ(name, "Engine settings");
+    EXPECT_TRUE(link.AtomicObjectName(0x30000009, &name));
+    EXPECT_EQ(name, "");
     // Unknown ids, and ids whose group does not exist: no name, no error.
     for (std::uint32_t id : {0x10009u, 0x90001u}) {
         name = "old";
@@ -181,6 +189,8 @@ public:
     QV_FORWARD(RegisterClient, (std::int32_t id), (id))
     QV_FORWARD(UnregisterClient, (std::int32_t id), (id))
     QV_FORWARD(Groups, (EditorObject * g), (g))
+    QV_FORWARD(LoadingObjects, (EditorObject * o), (o))
+    QV_FORWARD(LoadingObjectName, (EditorObject o, std::uint32_t id, std::string* n), (o, id, n))
     QV_FORWARD(GroupCount, (EditorObject g, std::int32_t* n), (g, n))
     QV_FORWARD(GroupAt, (EditorObject g, std::int32_t i, EditorObject* o), (g, i, o))
     QV_FORWARD(GroupByNumber, (EditorObject g, std::int32_t n, EditorObject* o), (g, n, o))
