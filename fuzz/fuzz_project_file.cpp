@@ -97,7 +97,9 @@ void WriteSeeds(const std::string& dir) {
             doc->StoreArchive(legacy);
         }
         const std::string text = xml.Text();
-        const std::string name = dir + "/part-" + std::to_string(part);
+        // Named by what they hold: the settings, or the viewer document's kind.
+        const std::string name =
+            dir + (part == 0 ? std::string("/settings") : "/viewer" + std::to_string(kViewerDocKinds[part - 1]));
         WriteSeed(name + "-xml", static_cast<std::uint8_t>(part * 2), {text.begin(), text.end()});
         if (part != 0) WriteSeed(name + "-binary", static_cast<std::uint8_t>(part * 2 + 1), legacy.Bytes());
     }

@@ -111,7 +111,7 @@ def main():
     # The settings at the head of an earlier binary project (selector 1: part 0, binary
     # form). The other parts' seeds are written by the target itself, from a new
     # project's documents: QV_FUZZ_WRITE_SEEDS=fuzz/corpus/fuzz_project_file fuzz_project_file
-    write("fuzz_project_file", "part-0-binary", bytes([1]) + u32(12988) + bytes([3]) + b"a.b" + bytes([2]) + b"fr"
+    write("fuzz_project_file", "settings-binary", bytes([1]) + u32(12988) + bytes([3]) + b"a.b" + bytes([2]) + b"fr"
           + u32(1, 0, 0))
 
 if __name__ == "__main__":
