@@ -141,45 +141,59 @@ std::string ModuleList(const std::vector<const CMixerModuleDoc*>& modules) {
 
 }  // namespace
 
-bool CResourceMixerPreset::SaveInEditor() {
+CEditorLink* CResourceMixerPreset::BeginEditorFlow(const std::string& title, bool writing) {
     IMixerHost* host = m_pDocument ? m_pDocument->Host() : nullptr;
-    if (!host) return false;
-    Report(*host, "Save Preset (" + m_csMixerPresetName + ") in Cueforge ... ", false);
+    if (!host) return nullptr;
+    Report(*host, title, false);
     CEditorLink* link = host->EditorLink();
-    if (!link || !link->IsOpen()) return ReportFailure(*host, IDS_EDITOR_NO_DOCUMENT);
-    if (!host->EditorWriteAccess()) return ReportFailure(*host, IDS_EDITOR_NO_WRITE_ACCESS);
-    // Every volume is put before the file is written once: a module the editor does
-    // not know is named, and nothing of the preset is saved.
+    int refusal = 0;
+    if (!link || !link->IsOpen())
+        refusal = IDS_EDITOR_NO_DOCUMENT;
+    else if (writing ? !host->EditorWriteAccess() : !host->EditorReadAccess())
+        refusal = writing ? IDS_EDITOR_NO_WRITE_ACCESS : IDS_EDITOR_NO_READ_ACCESS;
+    if (refusal == 0) return link;
+    ReportFailure(*host, refusal);
+    return nullptr;
+}
+
+std::vector<const CMixerModuleDoc*> CResourceMixerPreset::ModulesFailing(
+    const std::function<std::int32_t(CMixerModuleDoc&)>& step) const {
     std::vector<const CMixerModuleDoc*> failed;
     for (const auto& module : m_modules)
-        if (module->WriteVolumeToEditor(link, false) != 0) failed.push_back(module.get());
+        if (step(*module) != 0) failed.push_back(module.get());
+    return failed;
+}
+
+bool CResourceMixerPreset::SaveInEditor() {
+    CEditorLink* link = BeginEditorFlow("Save Preset (" + m_csMixerPresetName + ") in Cueforge ... ", true);
+    if (!link) return false;
+    IMixerHost& host = *m_pDocument->Host();
+    // Every volume is put before the file is written once: a module the editor does
+    // not know is named, and nothing of the preset is saved.
+    const std::vector<const CMixerModuleDoc*> failed =
+        ModulesFailing([link](CMixerModuleDoc& module) { return module.WriteVolumeToEditor(link, false); });
     if (!failed.empty()) {
         link->DiscardChanges();
-        return ReportFailure(*host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
+        return ReportFailure(host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
     }
     if (!m_modules.empty() && link->Save() != 0) {
         const std::string reason = link->LastError();
         link->DiscardChanges();
-        return ReportFailure(*host, IDS_EDITOR_CANNOT_COMPLETE, reason.empty() ? std::string() : reason + "\r\n");
+        return ReportFailure(host, IDS_EDITOR_CANNOT_COMPLETE, reason.empty() ? std::string() : reason + "\r\n");
     }
-    Report(*host, "DONE\r\n", false);
+    Report(host, "DONE\r\n", false);
     return true;
 }
 
 bool CResourceMixerPreset::RestoreFromEditor() {
-    IMixerHost* host = m_pDocument ? m_pDocument->Host() : nullptr;
-    if (!host) return false;
-    Report(*host, "Restore Preset (" + m_csMixerPresetName + ") from Cueforge ... ", false);
-    CEditorLink* link = host->EditorLink();
-    if (!link || !link->IsOpen()) return ReportFailure(*host, IDS_EDITOR_NO_DOCUMENT);
-    if (!host->EditorReadAccess()) return ReportFailure(*host, IDS_EDITOR_NO_READ_ACCESS);
-    std::vector<const CMixerModuleDoc*> failed;
-    for (const auto& module : m_modules)
-        if (module->ReadVolumeFromEditor(link) != 0) failed.push_back(module.get());
-    if (!failed.empty()) {
-        return ReportFailure(*host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
-    }
-    Report(*host, "DONE\r\n", false);
+    CEditorLink* link = BeginEditorFlow("Restore Preset (" + m_csMixerPresetName + ") from Cueforge ... ", false);
+    if (!link) return false;
+    IMixerHost& host = *m_pDocument->Host();
+    const std::vector<const CMixerModuleDoc*> failed =
+        ModulesFailing([link](CMixerModuleDoc& module) { return module.ReadVolumeFromEditor(link); });
+    if (!failed.empty())
+        return ReportFailure(host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
+    Report(host, "DONE\r\n", false);
     return true;
 }
 

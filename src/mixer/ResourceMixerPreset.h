@@ -3,6 +3,7 @@
 // The preset owns both; a resource appears in at most one module of a preset.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "mixer/MixerLineDoc.h"
 #include "mixer/MixerModuleDoc.h"
 
+class CEditorLink;
 class CResourceMixerViewerDoc;
 
 class CResourceMixerPreset {
@@ -69,6 +71,12 @@ public:
     void MarkModified() const;
 
 private:
+    // Reports the flow's title and checks the link and the access it needs; the link,
+    // or null after reporting why not.
+    CEditorLink* BeginEditorFlow(const std::string& title, bool writing);
+    // The modules for which the step did not answer 0, in order.
+    std::vector<const CMixerModuleDoc*> ModulesFailing(const std::function<std::int32_t(CMixerModuleDoc&)>& step) const;
+
     std::vector<std::unique_ptr<CMixerModuleDoc>> m_modules;  // creation order
     std::vector<std::unique_ptr<CMixerLineDoc>> m_lines;
     IMessageTarget* m_pWindow = nullptr;
