@@ -18,6 +18,8 @@ inline constexpr std::uint32_t WM_PROP_ZONES_CHANGED = 1086;
 inline constexpr std::uint32_t WM_MIXER_LINE_CHANGED = 1087;
 inline constexpr std::uint32_t WM_MIXER_LINE_EDITED = 1088;
 inline constexpr std::uint32_t WM_MIXER_PRESET_ADDED = 1089;
+// Ours, above the numbers the engine's tools use: the mixer has pushes waiting.
+inline constexpr std::uint32_t UM_MIXER_PUSHES_WAITING = WM_USER + 200;
 
 struct IMessageTarget {
     // Queued for the target's thread; returns at once.

@@ -168,10 +168,10 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
         std::fprintf(stderr, "quorvel-cli: the engine refused the mixer (0x%08X)\n", static_cast<unsigned>(r));
         return CLI_MIX_FAILED;
     }
+    preset->SendToEngine();
     for (std::size_t l = 0; l < preset->LineCount(); ++l) {
         const CMixerLineDoc& line = *preset->LineAt(l);
         for (CMixerModuleDoc* module : line.Modules()) {
-            module->PushToEngine();
             const bool mute = module->Mute() || line.Muted();
             const double db = FromFixedDb(ClampFixedDb(module->Volume()));
             if (json) {

@@ -11,6 +11,9 @@ class CResMixerCommander;
 struct IMixerHost {
     // None before the project's commanders exist.
     virtual CResMixerCommander* MixerCommander() const = 0;
+    // Asks for one CResourceMixerViewerDoc::FlushPushes once the current turn of the
+    // event loop is over, so a turn's changes reach the engine as one push a resource.
+    virtual void SchedulePushFlush() = 0;
     virtual void AppendOutput(const std::string& text, bool show) = 0;
     virtual void SetStatusMessage(const std::string& text) = 0;
     // The link to the editor's project and what the project's settings allow of it.

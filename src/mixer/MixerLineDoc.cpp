@@ -69,7 +69,7 @@ void CMixerLineDoc::SetVolumeSliderPos(std::int32_t position) {
 void CMixerLineDoc::ApplyIncrement(float increment) {
     for (CMixerModuleDoc* module : m_modules) {
         module->SetVolume(ApplyLineIncrement(module->Volume(), increment, Linked()));
-        module->PushToEngine();
+        module->RequestPush();
     }
 }
 

@@ -62,28 +62,50 @@ EDisplayMode CMixerModuleDoc::NextDisplayMode(EDisplayMode mode) {
 }
 
 CResMixerCommander* CMixerModuleDoc::GetCommander() const {
-    if (!m_pLine || !m_pLine->Preset() || !m_pLine->Preset()->Document()) return nullptr;
-    IMixerHost* host = m_pLine->Preset()->Document()->Host();
+    const CResourceMixerViewerDoc* document = Document();
+    IMixerHost* host = document ? document->Host() : nullptr;
     return host ? host->MixerCommander() : nullptr;
 }
 
+SMixerPushState CMixerModuleDoc::PushState() const {
+    SMixerPushState state;
+    state.ulResourceId = ResourceId();
+    state.ulPresetId = m_pLine && m_pLine->Preset() ? m_pLine->Preset()->Id() : 0;
+    state.rVolume = ClampFixedDb(Volume());
+    state.bMute = m_bMute || (m_pLine && m_pLine->Muted());
+    state.bSolo = m_bSolo != 0;
+    return state;
+}
+
+CResourceMixerViewerDoc* CMixerModuleDoc::Document() const {
+    return m_pLine && m_pLine->Preset() ? m_pLine->Preset()->Document() : nullptr;
+}
+
+void CMixerModuleDoc::RequestPush() {
+    CResourceMixerViewerDoc* document = Document();
+    if (!document) return;
+    m_bInEngine = true;
+    document->QueuePush(PushState());
+}
+
 bool CMixerModuleDoc::PushToEngine() {
-    CResMixerCommander* commander = GetCommander();
-    if (!commander) return false;
-    m_bInEngine = false;
-    if (RpcSucceeded(commander->AddResource(ResourceId()))) m_bInEngine = true;
-    if (RpcFailed(commander->SetResourceVolume(ResourceId(), ClampFixedDb(Volume())))) return false;
-    const bool muted = m_bMute || (m_pLine && m_pLine->Muted());
-    if (RpcFailed(commander->SetResourceMute(ResourceId(), muted ? 1 : 0))) return false;
-    return RpcSucceeded(commander->SetResourceSolo(ResourceId(), m_bSolo ? 1 : 0));
+    CResourceMixerViewerDoc* document = Document();
+    if (!document) return false;
+    RequestPush();
+    for (const SMixerPushOutcome& outcome : document->FlushPushes())
+        if (outcome.ulResourceId == ResourceId() && !outcome.bRemove) return outcome.bTook;
+    return false;
 }
 
 void CMixerModuleDoc::RemoveFromEngine() {
     if (!m_bInEngine) return;
     m_bInEngine = false;
-    const CResourceMixerViewerDoc* document = m_pLine && m_pLine->Preset() ? m_pLine->Preset()->Document() : nullptr;
-    if (document && document->ResourceInEngine(ResourceId())) return;
-    if (CResMixerCommander* commander = GetCommander()) commander->RemoveResource(ResourceId());
+    CResourceMixerViewerDoc* document = Document();
+    if (!document || document->ResourceInEngine(ResourceId())) return;
+    SMixerPushState state;
+    state.ulResourceId = ResourceId();
+    state.bRemove = true;
+    document->QueuePush(state);
 }
 
 EPlaying CMixerModuleDoc::QueryPlaying() {

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "base/WindowMessages.h"
+#include "mixer/MixerPush.h"
 #include "mixer/MixerResource.h"
 
 class CEditorLink;
 class CMixerLineDoc;
 class CResMixerCommander;
+class CResourceMixerViewerDoc;
 
 // The zones of a module's strip: bit 1 the properties, bit 2 the mixer controls.
 enum EDisplayMode : std::uint32_t {
@@ -51,13 +53,21 @@ public:
     // The strip's own button: mixer -> properties -> mixer; both -> properties.
     static EDisplayMode NextDisplayMode(EDisplayMode mode);
 
-    // Puts the module's state into the engine: add the resource, then its volume
-    // (clamped), its mute (or its line's) and its solo. True when every call took.
+    // What the engine should hold for the module: its volume (clamped), its mute
+    // (or its line's) and its solo.
+    SMixerPushState PushState() const;
+    // Queues the module's state for the document's next flush; the module counts as
+    // under control until the flush says otherwise.
+    void RequestPush();
+    // Queues the state and flushes at once: add the resource, then its volume, mute
+    // and solo. True when every call took.
     bool PushToEngine();
-    // Leaves the engine's control; the engine forgets the resource unless another
-    // preset's module of the same resource is still under control.
+    // Leaves the engine's control (at the next flush); the engine forgets the
+    // resource unless another preset's module of the same resource is under control.
     void RemoveFromEngine();
     bool InEngine() const { return m_bInEngine; }
+    // What a flush learnt of the module's request.
+    void NoteInEngine(bool inEngine) { m_bInEngine = inEngine; }
     EPlaying QueryPlaying();
     // The module's volume into the editor's project (saved with saveFile) or from it:
     // 0 or QV_EDITOR_FAILED. Differs: the editor holds another volume.
@@ -66,6 +76,7 @@ public:
     bool DiffersFromEditor(CEditorLink* link);
     // The project's mixer engine object, reached through line, preset and document.
     CResMixerCommander* GetCommander() const;
+    CResourceMixerViewerDoc* Document() const;
 
     CMixerLineDoc* Line() const { return m_pLine; }
     void SetLine(CMixerLineDoc* line) { m_pLine = line; }

@@ -108,8 +108,10 @@ void CResourceMixerPreset::SetName(const std::string& name) {
 }
 
 bool CResourceMixerPreset::SendToEngine() {
+    if (!m_pDocument) return false;
+    for (const auto& module : m_modules) module->RequestPush();
     bool all = true;
-    for (const auto& module : m_modules) all = module->PushToEngine() && all;
+    for (const SMixerPushOutcome& outcome : m_pDocument->FlushPushes()) all = outcome.bTook && all;
     return all;
 }
 

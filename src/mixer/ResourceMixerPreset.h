@@ -52,7 +52,8 @@ public:
     const std::string& Name() const { return m_csMixerPresetName; }
     void SetName(const std::string& name);
 
-    // PushToEngine on every module; true only if every one took.
+    // Every module pushed in one flush (with whatever else waited); true only if
+    // every request of the flush took.
     bool SendToEngine();
     // Every module's volume into the editor's project, saved once after the last;
     // or every volume read back from it. The Output viewer follows each step; true

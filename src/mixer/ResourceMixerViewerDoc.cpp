@@ -11,7 +11,11 @@ namespace {
 constexpr const char* kNewPresetName = "New Mixer";
 }  // namespace
 
-CResourceMixerViewerDoc::~CResourceMixerViewerDoc() { DeleteAllPresets(); }
+CResourceMixerViewerDoc::~CResourceMixerViewerDoc() {
+    DeleteAllPresets();
+    // The presets' resources leave the engine's control now: no flush comes later.
+    FlushPushes();
+}
 
 int CResourceMixerViewerDoc::Initialise(IProjectDocument* owner) {
     if (!CViewerDoc::Initialise(owner)) return 0;
@@ -209,9 +213,31 @@ int CResourceMixerViewerDoc::CheckCoherence() {
 }
 
 bool CResourceMixerViewerDoc::SendAllToEngine() {
+    for (const auto& preset : m_presets)
+        for (std::size_t i = 0; i < preset->ModuleCount(); ++i) preset->ModuleAt(i)->RequestPush();
     bool all = true;
-    for (const auto& preset : m_presets) all = preset->SendToEngine() && all;
+    for (const SMixerPushOutcome& outcome : FlushPushes()) all = outcome.bTook && all;
     return all;
+}
+
+void CResourceMixerViewerDoc::QueuePush(const SMixerPushState& state) {
+    if (m_pushes.Post(state) && m_pHost) m_pHost->SchedulePushFlush();
+}
+
+std::vector<SMixerPushOutcome> CResourceMixerViewerDoc::FlushPushes() {
+    const std::vector<SMixerPushState> states = m_pushes.Take();
+    std::vector<SMixerPushOutcome> outcomes;
+    outcomes.reserve(states.size());
+    if (states.empty()) return outcomes;
+    CResMixerCommander* commander = m_pHost ? m_pHost->MixerCommander() : nullptr;
+    for (const SMixerPushState& state : states) {
+        outcomes.push_back(RunMixerPush(commander, state));
+        if (state.bRemove) continue;
+        const CResourceMixerPreset* preset = FindPresetById(state.ulPresetId);
+        if (CMixerModuleDoc* module = preset ? preset->FindModuleByResourceId(state.ulResourceId) : nullptr)
+            module->NoteInEngine(outcomes.back().bInEngine);
+    }
+    return outcomes;
 }
 
 bool CResourceMixerViewerDoc::SaveAllInEditor() {

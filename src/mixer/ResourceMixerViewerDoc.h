@@ -11,6 +11,7 @@
 #include "base/Prompt.h"
 #include "base/ViewerDoc.h"
 #include "mixer/MixerHost.h"
+#include "mixer/MixerPush.h"
 #include "mixer/ResourceMixerPreset.h"
 
 class CResourceMixerViewerDoc final : public CViewerDoc {
@@ -70,8 +71,15 @@ public:
     // Every resource must have one volume across all presets (the editor keeps one):
     // the report goes to the Output viewer; the number of conflicts.
     int CheckCoherence();
-    // PushToEngine on every module of every preset, in order; true if all took.
+    // Every module of every preset pushed, in order, in one flush; true if all took.
     bool SendAllToEngine();
+    // A module's request waits here until the flush that the host arranges for the
+    // end of the current turn (the first request of a turn asks for it).
+    void QueuePush(const SMixerPushState& state);
+    // Runs the waiting requests through the project's mixer commander (none while
+    // the link is down) and tells each asking module whether the engine took it.
+    std::vector<SMixerPushOutcome> FlushPushes();
+    std::size_t PendingPushes() const { return m_pushes.Size(); }
     // The coherence check, then every preset saved in (or restored from) the
     // editor's project; true if every preset went through.
     bool SaveAllInEditor();
@@ -96,6 +104,7 @@ private:
     CResourceMixerPreset* m_pCurrentPreset = nullptr;
     IMixerHost* m_pHost;
     IMessageTarget* m_pWindow = nullptr;
+    CMixerPushQueue m_pushes;
     std::int32_t m_bIsPropZoneCheckedInMenu = 0;
     std::int32_t m_bIsBtnZoneCheckedInMenu = 0;
     std::int32_t m_bIsMixerZoneCheckedInMenu = 0;

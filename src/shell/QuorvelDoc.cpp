@@ -13,6 +13,7 @@
 #include "loggers/EventLogger.h"
 #include "loggers/ResourceLogger.h"
 #include "mixer/ResMixerSource.h"
+#include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/ViewerDocFactory.h"
 
 namespace {
@@ -129,6 +130,14 @@ CResMixerCommander* CQuorvelDoc::MixerCommander() const {
     // must not wait a call time-out per module.
     if (m_eConnectionState != CONNECTION_ESTABLISHED) return nullptr;
     return GetCommanderOf<CResMixerCommander>(COMMANDER_MIXER);
+}
+
+void CQuorvelDoc::SchedulePushFlush() {
+    if (m_pFrame) m_pFrame->PostMessage(UM_MIXER_PUSHES_WAITING, 0, 0);
+}
+
+void CQuorvelDoc::FlushMixerPushes() {
+    if (auto* mixer = ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)) mixer->FlushPushes();
 }
 
 IEngineModule* CQuorvelDoc::EngineModuleOf(int viewerKind) const {

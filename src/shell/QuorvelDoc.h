@@ -118,6 +118,9 @@ public:
     const std::set<int>& SwitchedOn() const { return m_switchedOn; }
     // The mixer's engine object, only while the engine is linked.
     CResMixerCommander* MixerCommander() const override;
+    // Asks the frame for a flush of the mixer's waiting pushes after this turn.
+    void SchedulePushFlush() override;
+    void FlushMixerPushes();
 
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }

@@ -309,8 +309,12 @@ struct MixerOnTheWire : Mixer {
         ASSERT_EQ(commander.Enable(true), 0);
         host.pCommander = &commander;
     }
-    // The presets go while the engine object they call is still there.
-    void TearDown() override { document.DeleteAllPresets(); }
+    // The presets leave the engine while the engine object they call is still there.
+    void TearDown() override {
+        document.DeleteAllPresets();
+        document.FlushPushes();
+        host.pCommander = nullptr;
+    }
     std::vector<std::string> Logged(std::size_t n) { return FakeEngineLines(n); }
 
     ServingPeer engine{FactoryList{CreateFakeEngineFactory()}};
@@ -339,9 +343,41 @@ TEST_F(MixerOnTheWire, AResourceLeavesTheEngineWhenItsLastModuleGoes) {
     Logged(8);
     Current().RemoveModule(here);
     document.DeletePreset(other);
+    document.FlushPushes();
     EXPECT_EQ(Logged(1), (std::vector<std::string>{"RemoveResource 5"})) << "for the last module";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "and only once";
+}
+
+TEST_F(MixerOnTheWire, ChangesOfOneTurnReachTheEngineAsOnePushAResource) {
+    CMixerModuleDoc* a = Current().AddResource(&FirstLine(), Resource(1, -10.0f));
+    CMixerModuleDoc* b = Current().AddResource(&FirstLine(), Resource(2, -20.0f));
+    for (int i = 0; i < 5; ++i) FirstLine().ApplyIncrement(-1.0f);
+    b->SetMute(true);
+    b->RequestPush();
+    EXPECT_EQ(host.nFlushesAsked, 1) << "one flush for the whole turn";
+    EXPECT_EQ(document.PendingPushes(), 2u);
+    EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "nothing is called before the flush";
+
+    document.FlushPushes();
+    EXPECT_EQ(Logged(8), (std::vector<std::string>{"AddResource 1", "SetVolume 1 " + std::to_string(a->Volume()),
+                                                   "SetMute 1 0", "SetSolo 1 0", "AddResource 2",
+                                                   "SetVolume 2 " + std::to_string(b->Volume()), "SetMute 2 1",
+                                                   "SetSolo 2 0"}));
+    EXPECT_EQ(FromFixedDb(a->Volume()), -15.0f);
+    EXPECT_TRUE(a->InEngine() && b->InEngine());
+    b->RequestPush();
+    EXPECT_EQ(host.nFlushesAsked, 2) << "the next turn asks again";
+}
+
+TEST_F(MixerOnTheWire, ARemovalWaitingBehindAPushOfTheSameResourceWins) {
+    CMixerModuleDoc* module = Current().AddResource(&FirstLine(), Resource(7));
+    module->RequestPush();
+    Current().RemoveModule(module);
+    document.FlushPushes();
+    EXPECT_EQ(Logged(1), (std::vector<std::string>{"RemoveResource 7"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "the push it replaced never runs";
 }
 
 TEST_F(MixerOnTheWire, NoEngineObjectMeansNoCallsAndNoAnswer) {

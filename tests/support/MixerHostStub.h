@@ -9,6 +9,7 @@
 
 struct MixerHostStub final : IMixerHost, IProjectDocument {
     CResMixerCommander* MixerCommander() const override { return pCommander; }
+    void SchedulePushFlush() override { ++nFlushesAsked; }
     void AppendOutput(const std::string& text, bool show) override {
         output += text;
         if (show) ++nShown;
@@ -27,5 +28,6 @@ struct MixerHostStub final : IMixerHost, IProjectDocument {
     std::string status;
     std::string output;
     int nShown = 0;
+    int nFlushesAsked = 0;
     bool bModified = false;
 };

@@ -288,6 +288,8 @@ void CMainFrame::UpdateEditActions() {
 void CMainFrame::OnMessage(std::uint32_t message) {
     if (message == UM_STATUS_REFRESH) {
         RefreshStatusBar();
+    } else if (message == UM_MIXER_PUSHES_WAITING) {
+        m_document.FlushMixerPushes();
     } else if (message == UM_CONNECTION_LOST) {
         // Said where the user looks, with the engine it was: the icon alone goes unseen.
         const std::string engine =

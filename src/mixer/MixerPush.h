@@ -1,0 +1,58 @@
+#pragma once
+// What the mixer asks of the engine for one resource, and the queue that gathers
+// these requests between two flushes. A slider dragged across a line changes many
+// modules many times in one turn of the event loop; the queue keeps one request a
+// resource (the latest, in the place of the first), so each resource is pushed once
+// when the turn ends. The queue holds values, never modules: a module deleted before
+// the flush leaves nothing dangling behind.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "mixer/MixerVolume.h"
+
+class CResMixerCommander;
+
+struct SMixerPushState {
+    std::uint32_t ulResourceId = 0;
+    // The preset whose module asked; its module hears whether the engine took it.
+    std::uint32_t ulPresetId = 0;
+    FixedDb rVolume = 0;  // clamped to the engine's range
+    bool bMute = false;   // the module's own mute or its line's
+    bool bSolo = false;
+    // Leave the engine's control instead of taking the state.
+    bool bRemove = false;
+};
+
+struct SMixerPushOutcome {
+    std::uint32_t ulResourceId = 0;
+    std::uint32_t ulPresetId = 0;
+    bool bRemove = false;
+    // The engine holds the resource under the mixer's control.
+    bool bInEngine = false;
+    // Every call of the request answered success.
+    bool bTook = false;
+};
+
+class CMixerPushQueue {
+public:
+    // A request for a resource already waiting replaces it where it waits. True when
+    // the queue was empty: the caller arranges one flush.
+    bool Post(const SMixerPushState& state);
+    // The waiting requests in the order their resources were first posted; the
+    // queue is left empty.
+    std::vector<SMixerPushState> Take();
+    std::size_t Size() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<SMixerPushState> m_states;
+    std::unordered_map<std::uint32_t, std::size_t> m_byResource;
+};
+
+// One request's calls: add the resource, then its volume, mute and solo; or remove
+// it. Without a commander nothing is called and nothing took.
+SMixerPushOutcome RunMixerPush(CResMixerCommander* commander, const SMixerPushState& state);
