@@ -23,6 +23,9 @@ struct SimOptions {
     std::uint32_t ulDurationMs = 0;  // 0 runs until stopped
     bool bVerbose = false;
     std::string csEditorProject;
+    // A generated project instead of the sample one (0: not asked for).
+    std::uint32_t ulGroups = 0;
+    std::uint32_t ulResources = 0;
 };
 
 struct SimCounts {

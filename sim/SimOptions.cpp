@@ -25,7 +25,10 @@ const char* SimUsage() {
            "  --load                       send each listener's notifications as fast as its link takes them\n"
            "  --duration SECONDS           stop after that long (default: run until interrupted)\n"
            "  --verbose                    print every call received, one line each\n"
-           "  --write-editor-project FILE  write the sample editor project (LCB file) and exit\n"
+           "  --groups N                   play a generated project of N groups (default: the sample project)\n"
+           "  --resources M                with M resources in all, one play event each (default: 10 a group;\n"
+           "                               alone, a group per 1000 resources)\n"
+           "  --write-editor-project FILE  write the editor project (LCB file) that the game plays and exit\n"
            "  --help                       show this text\n";
 }
 
@@ -82,6 +85,14 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
             }
             options->ulDurationMs = static_cast<std::uint32_t>(seconds * 1000);
             ++i;
+        } else if (name == "--groups" || name == "--resources") {
+            if (!need("a number")) return false;
+            std::uint32_t* count = name == "--groups" ? &options->ulGroups : &options->ulResources;
+            if (!ParseNumber(value, count) || *count == 0) {
+                *error = "not a positive number for " + name + ": " + value;
+                return false;
+            }
+            ++i;
         } else if (name == "--write-editor-project") {
             if (!need("a file name")) return false;
             options->csEditorProject = value;
@@ -91,5 +102,7 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
             return false;
         }
     }
+    if (options->ulGroups && !options->ulResources) options->ulResources = options->ulGroups * 10;
+    if (options->ulResources && !options->ulGroups) options->ulGroups = (options->ulResources + 999) / 1000;
     return true;
 }

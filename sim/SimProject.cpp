@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unordered_map>
 
 namespace {
 
@@ -54,6 +55,46 @@ std::vector<SimGroup> BuildProject() {
     return project;
 }
 
+std::vector<SimGroup> GenerateProject(std::uint32_t groups, std::uint32_t resources) {
+    std::vector<SimGroup> project;
+    project.reserve(groups);
+    for (std::uint32_t g = 1; g <= groups; ++g) {
+        SimGroup group{g, "Group " + std::to_string(g), {}, {}};
+        const std::uint32_t count = resources / groups + (g <= resources % groups ? 1 : 0);
+        group.resources.reserve(count);
+        group.events.reserve(count);
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            const std::uint32_t id = g << 16 | r;
+            const std::string name = std::to_string(g) + "." + std::to_string(r);
+            // Types 1 to 7 and volumes from 0 to -23 dB in turn, so every column has variety.
+            group.resources.push_back({id, "Resource " + name, 1 + r % 7, Db(-static_cast<double>(r % 24))});
+            group.events.push_back({id, "Play " + name, 1, id});
+        }
+        project.push_back(std::move(group));
+    }
+    return project;
+}
+
+struct Project {
+    std::vector<SimGroup> groups;
+    std::unordered_map<std::uint32_t, const SimResource*> byResource;
+
+    void Index() {
+        byResource.clear();
+        for (const SimGroup& g : groups)
+            for (const SimResource& r : g.resources) byResource.emplace(r.ulId, &r);
+    }
+};
+
+Project& TheProject() {
+    static Project project = [] {
+        Project p{BuildProject(), {}};
+        p.Index();
+        return p;
+    }();
+    return project;
+}
+
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -76,21 +117,37 @@ std::string Hex(std::uint32_t v) {
 
 }  // namespace
 
-const std::vector<SimGroup>& SimSampleProject() {
-    static const std::vector<SimGroup> project = BuildProject();
-    return project;
-}
+const std::vector<SimGroup>& SimSampleProject() { return TheProject().groups; }
 
 const SimResource* SimFindResource(std::uint32_t resourceId) {
-    for (const SimGroup& g : SimSampleProject())
-        for (const SimResource& r : g.resources)
-            if (r.ulId == resourceId) return &r;
-    return nullptr;
+    const auto& index = TheProject().byResource;
+    const auto it = index.find(resourceId);
+    return it == index.end() ? nullptr : it->second;
+}
+
+bool SimUseGeneratedProject(std::uint32_t groups, std::uint32_t resources, std::string* error) {
+    if (groups < 1 || groups > 0xFFFF) {
+        *error = "the number of groups must be between 1 and 65535";
+        return false;
+    }
+    if (resources < groups) {
+        *error = "every group needs a resource: give at least as many resources as groups";
+        return false;
+    }
+    if ((resources + groups - 1) / groups > 0xFFFF) {
+        *error = "at most 65535 resources fit in a group: give more groups";
+        return false;
+    }
+    Project& project = TheProject();
+    project.groups = GenerateProject(groups, resources);
+    project.Index();
+    return true;
 }
 
 std::string SimEditorProjectXml() {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<CueforgeProject formatVersion=\"1\" name=\"Norv sample\">\n";
+    xml.reserve(TheProject().byResource.size() * 200 + 1024);
     for (const SimGroup& g : SimSampleProject()) {
         xml += "  <Group number=\"" + std::to_string(g.ulNumber) + "\" name=\"" + Escape(g.csName) + "\">\n";
         for (const SimResource& r : g.resources)

@@ -28,8 +28,17 @@ struct SimGroup {
     std::vector<SimEvent> events;
 };
 
+// The project the game plays: the sample one, or the generated one once
+// SimUseGeneratedProject has been called.
 const std::vector<SimGroup>& SimSampleProject();
+// Through an index: a generated project has a hundred thousand resources.
 const SimResource* SimFindResource(std::uint32_t resourceId);
+
+// For scale: `groups` groups sharing `resources` resources as evenly as ids allow
+// (at most 65535 a group), each resource with one event that plays it. Call it
+// before the first use of the project, before any thread starts; false with a
+// message when the sizes do not fit.
+bool SimUseGeneratedProject(std::uint32_t groups, std::uint32_t resources, std::string* error);
 
 // The project as an editor project file (docs/editor-project.md).
 std::string SimEditorProjectXml();

@@ -359,8 +359,7 @@ bool CSimWorld::Audible(std::uint32_t resourceId) const {
     if (!resource) return false;
     auto it = m_mix.find(resourceId);
     if (it != m_mix.end() && it->second.bMuted) return false;
-    const bool anySolo = std::any_of(m_mix.begin(), m_mix.end(), [](const auto& m) { return m.second.bSoloed; });
-    if (anySolo && (it == m_mix.end() || !it->second.bSoloed)) return false;
+    if (m_nSoloed > 0 && (it == m_mix.end() || !it->second.bSoloed)) return false;
     return EffectiveVolume(*resource) > -60 * kDb;
 }
 
@@ -431,7 +430,11 @@ RpcResult CSimWorld::MixerAdd(std::uint32_t resourceId) {
 
 RpcResult CSimWorld::MixerRemove(std::uint32_t resourceId) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
-    if (m_mix.erase(resourceId)) m_pOutput->MixerNotice(11, resourceId);
+    auto it = m_mix.find(resourceId);
+    if (it == m_mix.end()) return 0;
+    if (it->second.bSoloed) --m_nSoloed;
+    m_mix.erase(it);
+    m_pOutput->MixerNotice(11, resourceId);
     return 0;
 }
 
@@ -456,7 +459,10 @@ RpcResult CSimWorld::SetMute(std::uint32_t resourceId, bool muted) {
 
 RpcResult CSimWorld::SetSolo(std::uint32_t resourceId, bool soloed) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
-    m_mix[resourceId].bSoloed = soloed;
+    bool& flag = m_mix[resourceId].bSoloed;
+    if (flag && !soloed) --m_nSoloed;
+    if (!flag && soloed) ++m_nSoloed;
+    flag = soloed;
     return 0;
 }
 

@@ -112,6 +112,7 @@ private:
     std::map<std::uint32_t, Playing> m_playing;  // by resource id
     std::uint32_t m_ulNextVoiceId = 1;
     std::map<std::uint32_t, Mix> m_mix;          // resources added to the mixer
+    std::size_t m_nSoloed = 0;                   // of them soloed: a voice asks at every poll
     std::map<std::uint32_t, Loaded> m_loaded;    // atomic objects by id
     bool m_bZone4Removed = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/SimOptions.h"
+#include "sim/SimProject.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -23,12 +24,16 @@ int main(int argc, char** argv) {
         std::fputs(SimUsage(), stdout);
         return 0;
     }
+    if (options.ulGroups && !SimUseGeneratedProject(options.ulGroups, options.ulResources, &error)) {
+        std::fprintf(stderr, "norvsim: %s\n", error.c_str());
+        return 2;
+    }
     if (!options.csEditorProject.empty()) {
         if (!SimWriteEditorProject(options.csEditorProject, &error)) {
             std::fprintf(stderr, "norvsim: %s\n", error.c_str());
             return 1;
         }
-        std::printf("norvsim: wrote the sample editor project to %s\n", options.csEditorProject.c_str());
+        std::printf("norvsim: wrote the editor project to %s\n", options.csEditorProject.c_str());
         return 0;
     }
 

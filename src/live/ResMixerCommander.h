@@ -5,7 +5,10 @@
 
 #include "connection/ConnectionResults.h"
 #include "live/EngineCommander.h"
+#include <vector>
+
 #include "remote/NorvInterfaces.h"
+#include "transport/RpcInterfaces.h"
 
 class CResMixerCommander final : public TEngineCommander<INorvResMixer> {
 public:
@@ -32,6 +35,22 @@ public:
     }
     RpcResult CallMethod11(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved11, resourceId); }
 
+    // Pipelined pushes: between the two, calls are sent without waiting for their
+    // answers and answer RPC_S_CALL_QUEUED; EndBatch gives their results in order.
+    // False when the engine object offers no batches (the calls then wait as usual).
+    bool BeginBatch() {
+        if (!m_engine || RpcFailed(m_engine->QueryInterface(&IID_IRpcProxy, m_batch.PutVoid()))) return false;
+        if (m_batch->BeginBatch()) return true;
+        m_batch.Reset();
+        return false;
+    }
+    RpcResult EndBatch(std::vector<RpcResult>* results) {
+        if (!m_batch) return RPC_E_NOT_SUPPORTED;
+        const RpcResult r = m_batch->EndBatch(results);
+        m_batch.Reset();
+        return r;
+    }
+
 protected:
     RpcResult NotConnectedResult() const override { return E_FAIL; }
     void EmptyState() override {}
@@ -42,4 +61,6 @@ private:
         if (!m_engine) return CONN_E_NOT_STARTED;
         return (m_engine.Get()->*method)(args...);
     }
+
+    RpcPtr<IRpcProxy> m_batch;
 };

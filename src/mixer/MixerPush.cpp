@@ -1,5 +1,6 @@
 #include "mixer/MixerPush.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "live/ResMixerCommander.h"
@@ -26,20 +27,52 @@ std::size_t CMixerPushQueue::Size() const {
     return m_states.size();
 }
 
-SMixerPushOutcome RunMixerPush(CResMixerCommander* commander, const SMixerPushState& state) {
-    SMixerPushOutcome outcome;
-    outcome.ulResourceId = state.ulResourceId;
-    outcome.ulPresetId = state.ulPresetId;
-    outcome.bRemove = state.bRemove;
-    if (!commander) return outcome;
+namespace {
+
+// The calls of one request, their results appended in order.
+void SendCalls(CResMixerCommander& commander, const SMixerPushState& state, std::vector<RpcResult>& results) {
     const std::uint32_t id = state.ulResourceId;
     if (state.bRemove) {
-        outcome.bTook = RpcSucceeded(commander->RemoveResource(id));
-        return outcome;
+        results.push_back(commander.RemoveResource(id));
+        return;
     }
-    outcome.bInEngine = RpcSucceeded(commander->AddResource(id));
-    outcome.bTook = RpcSucceeded(commander->SetResourceVolume(id, ClampFixedDb(state.rVolume))) &&
-                    RpcSucceeded(commander->SetResourceMute(id, state.bMute ? 1 : 0)) &&
-                    RpcSucceeded(commander->SetResourceSolo(id, state.bSolo ? 1 : 0));
-    return outcome;
+    results.push_back(commander.AddResource(id));
+    results.push_back(commander.SetResourceVolume(id, ClampFixedDb(state.rVolume)));
+    results.push_back(commander.SetResourceMute(id, state.bMute ? 1 : 0));
+    results.push_back(commander.SetResourceSolo(id, state.bSolo ? 1 : 0));
+}
+
+}  // namespace
+
+std::vector<SMixerPushOutcome> RunMixerPushes(CResMixerCommander* commander, const std::vector<SMixerPushState>& states) {
+    std::vector<SMixerPushOutcome> outcomes;
+    outcomes.reserve(states.size());
+    for (const SMixerPushState& state : states) outcomes.push_back({state.ulResourceId, state.ulPresetId, state.bRemove, false, false});
+    if (!commander) return outcomes;
+    std::vector<RpcResult> results;
+    std::vector<RpcResult> answers;
+    for (std::size_t first = 0; first < states.size(); first += QV_MIXER_PUSH_WINDOW) {
+        const std::size_t end = std::min(states.size(), first + QV_MIXER_PUSH_WINDOW);
+        results.clear();
+        const bool batched = commander->BeginBatch();
+        for (std::size_t i = first; i < end; ++i) SendCalls(*commander, states[i], results);
+        if (batched) {
+            commander->EndBatch(&answers);
+            std::size_t next = 0;
+            for (RpcResult& r : results)
+                if (r == RPC_S_CALL_QUEUED) r = next < answers.size() ? answers[next++] : E_UNEXPECTED;
+        }
+        std::size_t at = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            SMixerPushOutcome& outcome = outcomes[i];
+            if (states[i].bRemove) {
+                outcome.bTook = RpcSucceeded(results[at++]);
+                continue;
+            }
+            outcome.bInEngine = RpcSucceeded(results[at]);
+            outcome.bTook = RpcSucceeded(results[at + 1]) && RpcSucceeded(results[at + 2]) && RpcSucceeded(results[at + 3]);
+            at += 4;
+        }
+    }
+    return outcomes;
 }

@@ -53,6 +53,12 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> m_byResource;
 };
 
-// One request's calls: add the resource, then its volume, mute and solo; or remove
-// it. Without a commander nothing is called and nothing took.
-SMixerPushOutcome RunMixerPush(CResMixerCommander* commander, const SMixerPushState& state);
+// Each request's calls: add the resource, then its volume, mute and solo; or remove
+// it. The calls go in pipelined windows when the engine object offers batches, so
+// ten thousand modules do not wait forty thousand round trips. Outcomes in the
+// order of the requests; without a commander nothing is called and nothing took.
+std::vector<SMixerPushOutcome> RunMixerPushes(CResMixerCommander* commander, const std::vector<SMixerPushState>& states);
+
+// Requests a window holds: enough that a round trip is spread over many calls, few
+// enough that the answers waiting to be read stay small.
+inline constexpr std::size_t QV_MIXER_PUSH_WINDOW = 128;

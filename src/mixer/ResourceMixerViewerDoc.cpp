@@ -226,16 +226,13 @@ void CResourceMixerViewerDoc::QueuePush(const SMixerPushState& state) {
 
 std::vector<SMixerPushOutcome> CResourceMixerViewerDoc::FlushPushes() {
     const std::vector<SMixerPushState> states = m_pushes.Take();
-    std::vector<SMixerPushOutcome> outcomes;
-    outcomes.reserve(states.size());
-    if (states.empty()) return outcomes;
-    CResMixerCommander* commander = m_pHost ? m_pHost->MixerCommander() : nullptr;
-    for (const SMixerPushState& state : states) {
-        outcomes.push_back(RunMixerPush(commander, state));
-        if (state.bRemove) continue;
-        const CResourceMixerPreset* preset = FindPresetById(state.ulPresetId);
-        if (CMixerModuleDoc* module = preset ? preset->FindModuleByResourceId(state.ulResourceId) : nullptr)
-            module->NoteInEngine(outcomes.back().bInEngine);
+    if (states.empty()) return {};
+    std::vector<SMixerPushOutcome> outcomes = RunMixerPushes(m_pHost ? m_pHost->MixerCommander() : nullptr, states);
+    for (const SMixerPushOutcome& outcome : outcomes) {
+        if (outcome.bRemove) continue;
+        const CResourceMixerPreset* preset = FindPresetById(outcome.ulPresetId);
+        if (CMixerModuleDoc* module = preset ? preset->FindModuleByResourceId(outcome.ulResourceId) : nullptr)
+            module->NoteInEngine(outcome.bInEngine);
     }
     return outcomes;
 }

@@ -4,6 +4,7 @@
 // forward each method to Call with its number, its kind and its signature.
 
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,42 @@ public:
     }
 
     void Detach() override {
+        DropBatch();
         if (m_instance) m_instance->ReleaseBinding(m_ulBindingId);
         m_instance.Reset();
         m_ulBindingId = 0;
         m_unclaimed.clear();
+    }
+
+    bool BeginBatch() override {
+        if (m_bBatching || !m_instance) return false;
+        m_bBatching = true;
+        return true;
+    }
+
+    // Waits within the call time-out for every batched answer; a call left without
+    // one gets the wait's failure as its result, which EndBatch also returns.
+    RpcResult EndBatch(std::vector<RpcResult>* results) override {
+        RpcResult waited = 0;
+        const std::uint32_t timeout = m_instance ? m_instance->CallTimeout() : 0;
+        const std::uint32_t start = RpcClockMs();
+        while (m_instance && m_nBatchAnswered < m_batch.size()) {
+            const std::uint32_t elapsed = RpcClockMs() - start;
+            if (timeout != RPC_INFINITE && elapsed >= timeout) {
+                waited = RPC_E_CALL_TIMEOUT;
+                break;
+            }
+            waited = m_instance->WaitForAnswer(m_ulBindingId, timeout == RPC_INFINITE ? RPC_INFINITE : timeout - elapsed);
+            if (RpcFailed(waited)) break;
+        }
+        if (!m_instance && m_nBatchAnswered < m_batch.size()) waited = RPC_E_DISCONNECTED;
+        if (results) {
+            results->clear();
+            results->reserve(m_batch.size());
+            for (const BatchedCall& call : m_batch) results->push_back(call.bAnswered ? BatchedResult(call) : waited);
+        }
+        DropBatch();
+        return waited;
     }
 
     std::uint32_t BindingId() const override { return m_ulBindingId; }
@@ -59,6 +92,15 @@ public:
         if (RpcSucceeded(r) && m_bCallPending && call.ulMethod == m_ulPendingMethod && call.ulCallId == m_ulPendingCallId) {
             m_unclaimed.push_back(messageKey);
             return 0;
+        }
+        if (RpcSucceeded(r) && m_bBatching) {
+            const auto it = m_batchIndex.find(call.ulCallId);
+            if (it != m_batchIndex.end() && !m_batch[it->second].bAnswered && m_batch[it->second].ulMethod == call.ulMethod) {
+                m_batch[it->second].bAnswered = true;
+                m_batch[it->second].ulKey = messageKey;
+                ++m_nBatchAnswered;
+                return 0;
+            }
         }
         if (m_instance) m_instance->DropHeldMessage(messageKey);
         return r;
@@ -106,6 +148,13 @@ private:
         if constexpr (K == RPC_ONEWAY) {
             return 0;
         } else {
+            if constexpr (!(TRpcParam<P>::kIsOutput || ...)) {
+                if (m_bBatching) {
+                    m_batchIndex.emplace(header.ulCallId, m_batch.size());
+                    m_batch.push_back({N, header.ulCallId, 0, false});
+                    return RPC_S_CALL_QUEUED;
+                }
+            }
             RpcPtr<CRpcQueuedMessage> answer;
             const RpcResult waited = WaitForAnswer(N, header.ulCallId, &answer);
             if (RpcFailed(waited)) return waited;
@@ -190,8 +239,42 @@ private:
         return r;
     }
 
+    struct BatchedCall {
+        std::uint32_t ulMethod;
+        std::uint32_t ulCallId;
+        std::uint32_t ulKey;  // of the held answer
+        bool bAnswered;
+    };
+
+    RpcResult BatchedResult(const BatchedCall& call) const {
+        RpcPtr<CRpcQueuedMessage> answer;
+        if (RpcFailed(m_instance->GetHeldMessage(call.ulKey, &answer))) return E_UNEXPECTED;
+        CRpcStream s;
+        CRpcCallHeader echoed;
+        s.Attach(answer->Data(), answer->Length(), false);
+        s.ReadCallHeader(echoed);
+        std::int32_t result = 0;
+        if (RpcFailed(TRpcCodec<std::int32_t>::Read(s, result))) return RPC_E_READ_PAST_END;
+        return result;
+    }
+
+    // Forgets the batch; held answers are let go.
+    void DropBatch() {
+        if (m_instance)
+            for (const BatchedCall& call : m_batch)
+                if (call.bAnswered) m_instance->DropHeldMessage(call.ulKey);
+        m_batch.clear();
+        m_batchIndex.clear();
+        m_nBatchAnswered = 0;
+        m_bBatching = false;
+    }
+
     RpcPtr<CRpcInstance> m_instance;
     std::uint32_t m_ulBindingId = 0;
+    std::vector<BatchedCall> m_batch;
+    std::unordered_map<std::uint32_t, std::size_t> m_batchIndex;
+    std::size_t m_nBatchAnswered = 0;
+    bool m_bBatching = false;
     std::vector<std::uint32_t> m_unclaimed;
     bool m_bCallPending = false;
     std::uint32_t m_ulPendingMethod = 0;

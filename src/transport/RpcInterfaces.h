@@ -3,6 +3,7 @@
 // factories. Proxies, stubs and factories themselves are built on top of them.
 
 #include <cstdint>
+#include <vector>
 
 #include "transport/RpcGuid.h"
 #include "transport/RpcUnknown.h"
@@ -19,6 +20,15 @@ struct IRpcProxy : IRpcUnknown {
     virtual std::uint32_t BindingId() const = 0;
     // An answer or notification held for the proxy under the given message key.
     virtual RpcResult AnswerReceived(std::uint32_t messageKey, const std::uint8_t* body, std::uint32_t length) = 0;
+    // Pipelining, for proxies that offer it: between the two, calls whose answer
+    // carries nothing but the result are sent without waiting and answer
+    // RPC_S_CALL_QUEUED; EndBatch waits for their answers and gives their results
+    // in the order of the calls. False: no batch (calls wait as always).
+    virtual bool BeginBatch() { return false; }
+    virtual RpcResult EndBatch(std::vector<RpcResult>* results) {
+        if (results) results->clear();
+        return RPC_E_NOT_SUPPORTED;
+    }
 };
 
 // The side of a binding that serves a remote object for a peer.

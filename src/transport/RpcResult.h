@@ -19,6 +19,8 @@ inline constexpr RpcResult RPC_S_CLIENT_OK = RpcCode(0x02030000);
 inline constexpr RpcResult RPC_S_ALREADY_STARTED = RpcCode(0x02030001);
 inline constexpr RpcResult RPC_S_OK = RpcCode(0x02040000);
 inline constexpr RpcResult RPC_S_FALSE = RpcCode(0x02040001);
+// A call sent inside a proxy's batch: its result comes with the batch's end.
+inline constexpr RpcResult RPC_S_CALL_QUEUED = RpcCode(0x02040002);
 inline constexpr RpcResult RPC_S_REGISTRY_OK = RpcCode(0x02050000);
 
 // Failures of the transport.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <future>
 #include <thread>
@@ -146,6 +147,64 @@ TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
 
     EXPECT_EQ(Run("connect " + engine + " --project '" + project.string() + "' --mix Nowhere --for-seconds 1", &out), 9);
     EXPECT_NE(out.find("no mixer preset named \"Nowhere\""), std::string::npos) << out;
+}
+
+// What the engine said of its voices: status by resource id, from the last poll.
+std::map<std::int64_t, std::int64_t> LastVoiceStatus(const std::string& out) {
+    std::map<std::int64_t, std::int64_t> status;
+    static const std::regex voice(R"re("kind":"voice",.*"status":(\d+),"resourceId":(\d+))re");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), voice); it != std::sregex_iterator(); ++it)
+        status[std::stoll((*it)[2])] = std::stoll((*it)[1]);
+    return status;
+}
+
+TEST_F(Cli, MutedAndSoloedResourcesPlayVirtualVoicesInTheEngine) {
+    constexpr std::int64_t kAudible = 1, kVirtual = 2;
+    struct Case {
+        const char* name;
+        std::uint32_t muted, soloed;  // 0: none
+        std::map<std::int64_t, std::int64_t> expected;  // for the footsteps, which play all the time
+    };
+    const Case cases[] = {
+        {"gravel muted", 0x20001, 0, {{0x20001, kVirtual}, {0x20002, kAudible}, {0x20003, kAudible}}},
+        {"wood soloed", 0, 0x20002, {{0x20001, kVirtual}, {0x20002, kAudible}, {0x20003, kVirtual}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningSimulator simulator;
+        const fs::path project = home / "voices.qvl";
+        {
+            CKeyStore store((home / "store.xml").string());
+            CQuorvelDoc document(store);
+            ASSERT_TRUE(document.OnNewDocument());
+            CResourceMixerPreset& preset = *document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
+            for (std::uint32_t id : {0x20001u, 0x20002u, 0x20003u}) {
+                SMixerResource resource;
+                resource.ulResourceId = id;
+                CMixerModuleDoc* module = preset.AddResource(preset.LineAt(0), resource);
+                if (id == c.muted) module->SetMute(true);
+                if (id == c.soloed) module->SetSolo(true);
+            }
+            ASSERT_TRUE(document.OnSaveDocument(project.string()));
+        }
+        std::string out;
+        ASSERT_EQ(Run("connect --address 127.0.0.1 --port " + std::to_string(simulator.Port()) +
+                          " --local-port 0 --project '" + project.string() +
+                          "' --mix --poll voices --interval-ms 300 --json --for-seconds 2",
+                      &out), 0);
+        const auto status = LastVoiceStatus(out.substr(out.rfind("\"kind\":\"mixer\"")));
+        for (const auto& [resource, expected] : c.expected) {
+            ASSERT_TRUE(status.count(resource)) << "no voice of " << std::hex << resource << "\n" << out;
+            EXPECT_EQ(status.at(resource), expected) << std::hex << resource;
+        }
+        if (c.soloed) {
+            for (const auto& [resource, s] : status) {
+                if (resource != c.soloed) {
+                    EXPECT_EQ(s, kVirtual) << "besides a solo nothing is heard: " << std::hex << resource;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Cli, SavesAPresetsVolumesIntoTheEditorsProjectAndNothingElse) {

@@ -380,6 +380,19 @@ TEST_F(MixerOnTheWire, ARemovalWaitingBehindAPushOfTheSameResourceWins) {
     EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "the push it replaced never runs";
 }
 
+TEST_F(MixerOnTheWire, APresetLargerThanAWindowGetsEveryAnswerBackToItsModule) {
+    for (std::uint32_t id = 1; id <= 3 * QV_MIXER_PUSH_WINDOW + 5; ++id) Current().AddResource(&FirstLine(), Resource(id));
+    EXPECT_TRUE(Current().SendToEngine());
+    for (std::size_t i = 0; i < Current().ModuleCount(); ++i) ASSERT_TRUE(Current().ModuleAt(i)->InEngine()) << i;
+    FakeEngineLog::Get().Clear();
+
+    FakeEngineLog::Get().failCalls = true;  // the engine refuses every resource
+    Current().ModuleAt(0)->SetMute(true);
+    Current().SendToEngine();
+    for (std::size_t i = 0; i < Current().ModuleCount(); ++i) ASSERT_FALSE(Current().ModuleAt(i)->InEngine()) << i;
+    FakeEngineLog::Get().failCalls = false;
+}
+
 TEST_F(MixerOnTheWire, NoEngineObjectMeansNoCallsAndNoAnswer) {
     CMixerModuleDoc* module = Current().AddResource(&FirstLine(), Resource(9));
     host.pCommander = nullptr;

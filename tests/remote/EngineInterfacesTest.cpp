@@ -109,6 +109,61 @@ TEST_F(EngineInterfaces, ResourceMixerInBothPatterns) {
                      "Reserved11 11", "AddResource 1"}));
 }
 
+TEST_F(EngineInterfaces, ABatchSendsWithoutWaitingAndGivesTheResultsInOrder) {
+    RpcPtr<INorvResMixer> mixer;
+    ASSERT_EQ(quorvel.Open(engine.Port(), &mixer), RPC_S_OK);
+    RpcPtr<IRpcProxy> proxy;
+    ASSERT_EQ(mixer->QueryInterface(&IID_IRpcProxy, proxy.PutVoid()), 0);
+
+    ASSERT_TRUE(proxy->BeginBatch());
+    EXPECT_FALSE(proxy->BeginBatch()) << "one batch at a time";
+    EXPECT_EQ(mixer->AddResource(1), RPC_S_CALL_QUEUED);
+    EXPECT_EQ(mixer->SetVolume(1, -65536), 0) << "one-way calls go as always";
+    std::int32_t value = 0;
+    EXPECT_EQ(mixer->Reserved7(7, &value), 0) << "a call with outputs waits inside a batch";
+    EXPECT_EQ(value, -12345);
+    EXPECT_EQ(mixer->IsPlaying(1), RPC_S_CALL_QUEUED);
+    EXPECT_EQ(mixer->IsPlaying(2), RPC_S_CALL_QUEUED);
+    std::vector<RpcResult> results;
+    EXPECT_EQ(proxy->EndBatch(&results), 0);
+    EXPECT_EQ(results, (std::vector<RpcResult>{0, 0x10000, 1}));
+    EXPECT_EQ(mixer->IsPlaying(1), 0x10000) << "after the batch, calls wait again";
+
+    FakeEngineLog::Get().failCalls = true;
+    ASSERT_TRUE(proxy->BeginBatch());
+    for (std::uint32_t id = 1; id <= 3; ++id) mixer->RemoveResource(id);
+    EXPECT_EQ(proxy->EndBatch(&results), 0) << "the answers all came";
+    EXPECT_EQ(results, (std::vector<RpcResult>(3, E_FAIL)));
+}
+
+TEST_F(EngineInterfaces, ABatchWhoseEngineGoesEndsWithoutWaitingTheTimeOut) {
+    auto gone = std::make_unique<ServingPeer>(FactoryList{CreateFakeEngineFactory()});
+    RpcPtr<INorvResMixer> mixer;
+    ASSERT_EQ(quorvel.Open(gone->Port(), &mixer), RPC_S_OK);
+    RpcPtr<IRpcProxy> proxy;
+    ASSERT_EQ(mixer->QueryInterface(&IID_IRpcProxy, proxy.PutVoid()), 0);
+    ASSERT_TRUE(proxy->BeginBatch());
+    EXPECT_EQ(mixer->AddResource(1), RPC_S_CALL_QUEUED);
+    EXPECT_EQ(proxy->EndBatch(nullptr), 0);
+    gone.reset();
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(proxy->BeginBatch());
+    // The send itself may already know the connection is closed.
+    const RpcResult sent = mixer->AddResource(2);
+    std::vector<RpcResult> results;
+    const auto start = std::chrono::steady_clock::now();
+    const RpcResult r = proxy->EndBatch(&results);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the call time-out is far longer";
+    if (sent == RPC_S_CALL_QUEUED) {
+        EXPECT_TRUE(RpcFailed(r));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(RpcFailed(results[0]));
+    } else {
+        EXPECT_TRUE(RpcFailed(sent));
+        EXPECT_TRUE(results.empty());
+    }
+}
+
 TEST_F(EngineInterfaces, NegativeResultsLeaveEveryOutPlaceUntouched) {
     RpcPtr<INorvMonitorManager> manager;
     RpcPtr<INorvObjectMonitor> objects;
