@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "loggers/EventLogger.h"
+#include "mixer/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
 #include "support/RawPeer.h"
@@ -205,6 +206,29 @@ TEST_F(Cli, MutedAndSoloedResourcesPlayVirtualVoicesInTheEngine) {
             }
         }
     }
+}
+
+TEST_F(Cli, NorvsimWritesTheLargeProjectItPlays) {
+    const fs::path lcb = home / "large.lcb";
+    const auto norvsim = [&](const std::string& arguments) {
+        return std::system(("'" QUORVEL_NORVSIM "' " + arguments + " > /dev/null 2>&1").c_str());
+    };
+    ASSERT_EQ(norvsim("--groups 3 --resources 10 --write-editor-project '" + lcb.string() + "'"), 0);
+    CEditorLink link;
+    ASSERT_EQ(link.Open(lcb.string()), 0) << link.LastError();
+    std::string name;
+    EXPECT_TRUE(link.GroupName(3, &name));
+    EXPECT_EQ(name, "Group 3");
+    EXPECT_TRUE(link.ResourceName(0x10004, &name)) << "ten resources over three groups: 4, 3, 3";
+    EXPECT_EQ(name, "Resource 1.4");
+    link.ResourceName(0x20004, &name);
+    EXPECT_EQ(name, "") << "no such resource";
+    link.GroupName(4, &name);
+    EXPECT_EQ(name, "") << "no such group";
+
+    for (const char* bad : {"--groups 2 --resources 1", "--groups 1 --resources 70000", "--groups 0", "--resources x",
+                            "--groups 70000"})
+        EXPECT_NE(norvsim(std::string(bad) + " --write-editor-project '" + lcb.string() + "'"), 0) << bad;
 }
 
 TEST_F(Cli, SavesAPresetsVolumesIntoTheEditorsProjectAndNothingElse) {
