@@ -64,7 +64,8 @@ public:
           m_bWrite(document.Settings().WriteToCueforge()) {}
     void Show(CPropertyGrid& grid) override {
         QTreeWidgetItem* group = grid.AddGroup(QvString(IDS_CUEFORGE), QvString(IDS_CUEFORGE_HELP), true);
-        grid.AddTextRow(group, QvString(IDS_LCB_FILE), QvString(IDS_LCB_FILE_HELP), QString::fromStdString(m_csFile));
+        grid.AddFileRow(group, QvString(IDS_LCB_FILE), QvString(IDS_LCB_FILE_HELP), QString::fromStdString(m_csFile),
+                        QvString(IDS_LCB_FILTER));
         const std::vector<CPropertyGrid::ListEntry> choice = {{"False", 0}, {"True", 1}};
         grid.AddListRow(group, QvString(IDS_READ_FROM_CUEFORGE), QvString(IDS_READ_FROM_CUEFORGE_HELP), choice, m_bRead);
         grid.AddListRow(group, QvString(IDS_WRITE_TO_CUEFORGE), QvString(IDS_WRITE_TO_CUEFORGE_HELP), choice, m_bWrite);

@@ -1,9 +1,12 @@
 #include "viewers/views/PropertyGrid.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -12,15 +15,38 @@ enum ERole : int {
     DescriptionRole = Qt::UserRole + 1,
     EntriesRole,  // list rows: the entries' texts and values
     ValueRole,    // list rows: the chosen entry's value
+    FilterRole,   // file rows: the chooser's filter in the resource form
 };
 
-// Edits value cells: a line edit for text rows, a drop-down for list rows.
+// Edits value cells: a line edit for text rows, a drop-down for list rows, a line
+// edit with a "..." button for file rows.
 class CValueDelegate final : public QStyledItemDelegate {
 public:
     explicit CValueDelegate(CPropertyGrid* grid) : QStyledItemDelegate(grid), m_pGrid(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (index.column() != 1) return nullptr;
+        if (QTreeWidgetItem* row = m_pGrid->Tree()->itemFromIndex(index); CPropertyGrid::IsFileRow(row)) {
+            auto* box = new QWidget(parent);
+            auto* layout = new QHBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            auto* line = new QLineEdit(box);
+            auto* browse = new QToolButton(box);
+            browse->setText("...");
+            layout->addWidget(line, 1);
+            layout->addWidget(browse);
+            box->setFocusProxy(line);
+            connect(browse, &QToolButton::clicked, box, [this, box, line, row] {
+                const QString chosen = m_pGrid->ChooseFile(row);
+                if (chosen.isEmpty()) return;
+                line->setText(chosen);
+                auto* self = const_cast<CValueDelegate*>(this);
+                emit self->commitData(box);
+                emit self->closeEditor(box);
+            });
+            return box;
+        }
         const QVariantList entries = index.data(EntriesRole).toList();
         if (entries.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
@@ -35,6 +61,10 @@ public:
             combo->setCurrentIndex(std::max(0, combo->findData(index.data(ValueRole))));
             return;
         }
+        if (auto* line = editor->findChild<QLineEdit*>(); line && !qobject_cast<QLineEdit*>(editor)) {
+            line->setText(index.data(Qt::DisplayRole).toString());
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -44,7 +74,9 @@ public:
             m_pGrid->UserChooseValue(row, combo->currentData().toInt());
             return;
         }
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) m_pGrid->UserSetText(row, line->text());
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) line = editor->findChild<QLineEdit*>();
+        if (line) m_pGrid->UserSetText(row, line->text());
     }
 
 private:
@@ -118,6 +150,13 @@ QTreeWidgetItem* CPropertyGrid::AddListRow(QTreeWidgetItem* group, const QString
     return row;
 }
 
+QTreeWidgetItem* CPropertyGrid::AddFileRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
+                                           const QString& path, const QString& filter) {
+    QTreeWidgetItem* row = AddTextRow(group, caption, description, path);
+    row->setData(1, FilterRole, filter);
+    return row;
+}
+
 void CPropertyGrid::Clear() {
     m_tree->clear();
     ShowDescription(nullptr);
@@ -136,6 +175,21 @@ QTreeWidgetItem* CPropertyGrid::GroupOf(QTreeWidgetItem* item) {
 }
 
 bool CPropertyGrid::IsListRow(const QTreeWidgetItem* row) { return row && !row->data(1, EntriesRole).isNull(); }
+
+bool CPropertyGrid::IsFileRow(const QTreeWidgetItem* row) { return row && !row->data(1, FilterRole).isNull(); }
+
+QString CPropertyGrid::ChooserFilter(const QTreeWidgetItem* row) {
+    return row ? ChooserFilter(row->data(1, FilterRole).toString()) : QString();
+}
+
+QString CPropertyGrid::ChooserFilter(const QString& resourceFilter) {
+    // "Text|pattern|Text|pattern||": the texts already name their patterns.
+    const QStringList parts = resourceFilter.split('|');
+    QStringList texts;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) texts << parts[i];
+    return texts.join(";;");
+}
 
 QString CPropertyGrid::Description(const QTreeWidgetItem* item) { return item->data(0, DescriptionRole).toString(); }
 
@@ -176,6 +230,17 @@ void CPropertyGrid::UserChooseValue(QTreeWidgetItem* row, std::int32_t value) {
     if (!row || !IsListRow(row)) return;
     SetListValue(row, value);
     emit RowChanged(row);
+}
+
+QString CPropertyGrid::ChooseFile(const QTreeWidgetItem* row) {
+    if (!IsFileRow(row)) return {};
+    if (m_chooser) return m_chooser(Text(row), ChooserFilter(row));
+    return QFileDialog::getOpenFileName(this, row->text(0), Text(row), ChooserFilter(row));
+}
+
+void CPropertyGrid::UserBrowse(QTreeWidgetItem* row) {
+    const QString chosen = ChooseFile(row);
+    if (!chosen.isEmpty()) UserSetText(row, chosen);
 }
 
 void CPropertyGrid::SetIdleDescription(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CPropertyGrid : public QWidget {
@@ -31,6 +32,10 @@ public:
                                 const QString& text);
     QTreeWidgetItem* AddListRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
                                 const std::vector<ListEntry>& entries, std::int32_t value);
+    // A text row holding a file name, whose editor has a "..." button that opens a
+    // file chooser. The filter is in the resource form "Text|pattern|...||".
+    QTreeWidgetItem* AddFileRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
+                                const QString& path, const QString& filter);
     void Clear();
 
     int GroupCount() const { return m_tree->topLevelItemCount(); }
@@ -41,6 +46,10 @@ public:
     static QTreeWidgetItem* GroupOf(QTreeWidgetItem* item);
     static bool IsGroup(const QTreeWidgetItem* item) { return item && !item->parent(); }
     static bool IsListRow(const QTreeWidgetItem* row);
+    static bool IsFileRow(const QTreeWidgetItem* row);
+    // The chooser's filter for a file row: the resource form's texts, ";;"-separated.
+    static QString ChooserFilter(const QTreeWidgetItem* row);
+    static QString ChooserFilter(const QString& resourceFilter);
 
     QTreeWidgetItem* FocusedRow() const { return m_tree->currentItem(); }
     void SetFocusedRow(QTreeWidgetItem* item) { m_tree->setCurrentItem(item); }
@@ -58,6 +67,13 @@ public:
     // What the user does in the editors, for the views' tests and for keyboard use.
     void UserSetText(QTreeWidgetItem* row, const QString& text);
     void UserChooseValue(QTreeWidgetItem* row, std::int32_t value);
+    // The "..." button of a file row: the chooser's answer, unless cancelled,
+    // becomes the row's text as if typed. The chooser gets the current path and the
+    // filter and answers an empty text for Cancel; the default shows a file dialog.
+    using FileChooser = std::function<QString(const QString& current, const QString& filter)>;
+    void UserBrowse(QTreeWidgetItem* row);
+    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    QString ChooseFile(const QTreeWidgetItem* row);
 
     // What the description area says while no row is current.
     void SetIdleDescription(const QString& text);
@@ -74,5 +90,6 @@ private:
     QTreeWidget* m_tree;
     QLabel* m_description;
     QString m_idle;
+    FileChooser m_chooser;
     bool m_bProgrammatic = false;
 };

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <future>
 
@@ -458,6 +459,41 @@ private slots:
         dialog.ApplyAll();
         QCOMPARE(session.Document().Settings().LCBProjectFile(), std::string("/no/such/project.lcb"));
         QCOMPARE(session.Document().Settings().ReadFromCueforge(), 1);
+    }
+
+    void theLcbFileRowChoosesAFileWithTheLcbFilter() {
+        Session session;
+        QVERIFY(session.Start());
+        CSettingsDialog dialog(session.Document(), session.prompt);
+        dialog.Pages().setCurrentItem(dialog.Pages().topLevelItem(0)->child(1));
+        CPropertyGrid& grid = dialog.Grid();
+        QTreeWidgetItem* file = CPropertyGrid::Row(grid.Group(0), QvString(IDS_LCB_FILE));
+        QVERIFY(CPropertyGrid::IsFileRow(file));
+        QCOMPARE(CPropertyGrid::ChooserFilter(file), QString("lcb files (*.lcb);;All Files (*.*)"));
+
+        QString answer;  // empty: the user cancels
+        QString askedFilter;
+        grid.SetFileChooser([&](const QString&, const QString& filter) {
+            askedFilter = filter;
+            return answer;
+        });
+        grid.Tree()->setCurrentItem(file, 1);
+        grid.Tree()->editItem(file, 1);
+        auto* browse = grid.Tree()->findChild<QToolButton*>();
+        QVERIFY(browse);
+        browse->click();
+        QCOMPARE(askedFilter, QString("lcb files (*.lcb);;All Files (*.*)"));
+        QCOMPARE(CPropertyGrid::Text(file), QString(""));
+        QVERIFY(!dialog.ApplyButton().isEnabled());
+
+        answer = QUORVEL_SOURCE_DIR "/sim/sample.lcb";
+        session.prompt.shown.clear();
+        browse->click();
+        QCOMPARE(CPropertyGrid::Text(file), answer);
+        QVERIFY(session.prompt.shown.empty());  // the file exists
+        QVERIFY(dialog.ApplyButton().isEnabled());
+        dialog.ApplyButton().click();
+        QCOMPARE(QString::fromStdString(session.Document().Settings().LCBProjectFile()), answer);
     }
 
     void theEventLoggersListAndItsCommands() {
