@@ -1,5 +1,9 @@
 #include "mixer/MixerModuleDoc.h"
 
+#include <cstdio>
+
+#include "base/StringTable.h"
+
 #include "live/ResMixerCommander.h"
 #include "loggers/InfoRecords.h"
 #include "mixer/EditorLink.h"
@@ -130,4 +134,62 @@ std::int32_t CMixerModuleDoc::ReadVolumeFromEditor(CEditorLink* link) {
 
 bool CMixerModuleDoc::DiffersFromEditor(CEditorLink* link) {
     return link && link->VolumeDiffers(ResourceId(), Volume());
+}
+
+namespace {
+
+// A strip button's link: refused with the reason in a message box and the status.
+CEditorLink* EditorForButton(IMixerHost* host, bool writing, IPrompt& prompt) {
+    if (!host) return nullptr;
+    CEditorLink* link = host->EditorLink();
+    int refusal = 0;
+    if (!link || !link->IsOpen())
+        refusal = IDS_EDITOR_NO_DOCUMENT;
+    else if (writing ? !host->EditorWriteAccess() : !host->EditorReadAccess())
+        refusal = writing ? IDS_EDITOR_NO_WRITE_ACCESS : IDS_EDITOR_NO_READ_ACCESS;
+    if (refusal == 0) return link;
+    prompt.Show(PROMPT_WARNING, QvString(refusal));
+    host->SetStatusMessage("Operation failed!");
+    return nullptr;
+}
+
+std::string Formatted(const char* format, std::uint32_t id) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, id);
+    return text;
+}
+
+}  // namespace
+
+bool CMixerModuleDoc::SaveVolumeInEditor(IPrompt& prompt) {
+    IMixerHost* host = Document() ? Document()->Host() : nullptr;
+    CEditorLink* link = EditorForButton(host, true, prompt);
+    if (!link) return false;
+    if (WriteVolumeToEditor(link, true) != 0) {
+        prompt.Show(PROMPT_ERROR, QvString(IDS_EDITOR_CANNOT_COMPLETE));
+        host->SetStatusMessage("Operation failed!");
+        return false;
+    }
+    host->SetStatusMessage("Update LCB file (" + Formatted("Res => 0X%X", ResourceId()) + ")");
+    return true;
+}
+
+bool CMixerModuleDoc::RestoreVolumeFromEditor(IPrompt& prompt) {
+    IMixerHost* host = Document() ? Document()->Host() : nullptr;
+    CEditorLink* link = EditorForButton(host, false, prompt);
+    if (!link) return false;
+    if (ReadVolumeFromEditor(link) != 0) {
+        prompt.Show(PROMPT_ERROR, QvString(IDS_EDITOR_CANNOT_COMPLETE));
+        host->SetStatusMessage("Operation failed!");
+        return false;
+    }
+    RequestPush();
+    host->SetStatusMessage(Formatted("Restore volume of resource (0X%X) from LCB file", ResourceId()));
+    return true;
+}
+
+bool CMixerModuleDoc::EditorButtonsEnabled() {
+    IMixerHost* host = Document() ? Document()->Host() : nullptr;
+    CEditorLink* link = host ? host->EditorLink() : nullptr;
+    return link && link->IsOpen() && host->EditorReadAccess() && DiffersFromEditor(link);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/Prompt.h"
 #include "base/WindowMessages.h"
 #include "mixer/MixerPush.h"
 #include "mixer/MixerResource.h"
@@ -74,6 +75,14 @@ public:
     std::int32_t WriteVolumeToEditor(CEditorLink* link, bool saveFile);
     std::int32_t ReadVolumeFromEditor(CEditorLink* link);
     bool DiffersFromEditor(CEditorLink* link);
+    // The strip's save-volume and restore-volume buttons: refusals and failures in
+    // a message box and "Operation failed!" in the status line; on success the
+    // status says what was done, and a restored volume is pushed. True on success.
+    bool SaveVolumeInEditor(IPrompt& prompt);
+    bool RestoreVolumeFromEditor(IPrompt& prompt);
+    // Both buttons: only while the editor's project is open, readable, and holds
+    // another volume for the resource.
+    bool EditorButtonsEnabled();
     // The project's mixer engine object, reached through line, preset and document.
     CResMixerCommander* GetCommander() const;
     CResourceMixerViewerDoc* Document() const;

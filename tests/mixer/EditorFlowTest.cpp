@@ -11,6 +11,7 @@
 #include "mixer/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "support/MixerHostStub.h"
+#include "support/RecordingPrompt.h"
 
 namespace {
 
@@ -128,6 +129,66 @@ TEST_F(EditorFlows, SavingAllChecksCoherenceFirst) {
     ASSERT_TRUE(document.SaveAllInEditor());
     EXPECT_EQ(host.output.rfind("------ Check coherence started", 0), 0u);
     EXPECT_NE(host.output.find("Save Preset (New Mixer) in Cueforge ... DONE\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorFlows, AStripsButtonsSaveAndRestoreOneVolume) {
+    CRecordingPrompt prompt;
+    CMixerModuleDoc& two = *preset->FindModuleByResourceId(0x10002);
+    EXPECT_TRUE(two.EditorButtonsEnabled()) << "-2 dB here, 0 dB in the file";
+    ASSERT_TRUE(two.SaveVolumeInEditor(prompt));
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(host.status, "Update LCB file (Res => 0X10002)");
+    EXPECT_NE(File().find("number=\"2\" name=\"two\" volume=\"-131072\""), std::string::npos) << "saved at once";
+    EXPECT_NE(File().find("number=\"1\" name=\"one\" volume=\"0\""), std::string::npos) << "and only that volume";
+    EXPECT_FALSE(two.EditorButtonsEnabled()) << "the file now holds the same volume";
+
+    CMixerModuleDoc& three = *preset->FindModuleByResourceId(0x10003);
+    ASSERT_TRUE(three.RestoreVolumeFromEditor(prompt));
+    EXPECT_EQ(three.Volume(), 0);
+    EXPECT_EQ(host.status, "Restore volume of resource (0X10003) from LCB file");
+    EXPECT_EQ(document.PendingPushes(), 1u) << "the restored volume goes to the engine";
+}
+
+TEST_F(EditorFlows, AStripsButtonsAreRefusedWithTheReason) {
+    struct Case {
+        const char* name;
+        bool open, read, write, saving;
+        int text;
+    };
+    const Case cases[] = {
+        {"no project", false, true, true, true, IDS_EDITOR_NO_DOCUMENT},
+        {"no write access", true, true, false, true, IDS_EDITOR_NO_WRITE_ACCESS},
+        {"no read access", true, false, true, false, IDS_EDITOR_NO_READ_ACCESS},
+    };
+    const std::string before = File();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingPrompt prompt;
+        host.pLink = c.open ? &link : nullptr;
+        host.bRead = c.read;
+        host.bWrite = c.write;
+        host.status.clear();
+        CMixerModuleDoc& one = *preset->FindModuleByResourceId(0x10001);
+        EXPECT_FALSE(c.saving ? one.SaveVolumeInEditor(prompt) : one.RestoreVolumeFromEditor(prompt));
+        EXPECT_EQ(prompt.Last(), QvString(c.text));
+        EXPECT_EQ(host.status, "Operation failed!");
+        EXPECT_EQ(one.EditorButtonsEnabled(), c.open && c.read) << "the buttons follow the link and read access";
+    }
+    EXPECT_EQ(File(), before);
+
+    host.pLink = &link;
+    host.bRead = host.bWrite = true;
+    CRecordingPrompt prompt;
+    SMixerResource stranger;
+    stranger.ulResourceId = 0x90001;
+    CMixerModuleDoc& unknown = *preset->AddResource(preset->LineAt(0), stranger);
+    EXPECT_FALSE(unknown.SaveVolumeInEditor(prompt));
+    EXPECT_EQ(prompt.Last(), QvString(IDS_EDITOR_CANNOT_COMPLETE));
+    EXPECT_EQ(File(), before);
 }
 
 }  // namespace
