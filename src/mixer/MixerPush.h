@@ -60,5 +60,6 @@ private:
 std::vector<SMixerPushOutcome> RunMixerPushes(CResMixerCommander* commander, const std::vector<SMixerPushState>& states);
 
 // Requests a window holds: enough that a round trip is spread over many calls, few
-// enough that the answers waiting to be read stay small.
-inline constexpr std::size_t QV_MIXER_PUSH_WINDOW = 128;
+// enough that the engine's queue of the window's 2048 messages stays under the
+// transport's high-water mark of 4096, where reading would pause.
+inline constexpr std::size_t QV_MIXER_PUSH_WINDOW = 512;
