@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -76,6 +77,8 @@ std::vector<SimGroup> GenerateProject(std::uint32_t groups, std::uint32_t resour
 }
 
 struct Project {
+    explicit Project(std::vector<SimGroup> project) : groups(std::move(project)) { Index(); }
+
     std::vector<SimGroup> groups;
     std::unordered_map<std::uint32_t, const SimResource*> byResource;
 
@@ -87,11 +90,7 @@ struct Project {
 };
 
 Project& TheProject() {
-    static Project project = [] {
-        Project p{BuildProject(), {}};
-        p.Index();
-        return p;
-    }();
+    static Project project(BuildProject());
     return project;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/StringTable.h"
-
 #include "live/ResMixerCommander.h"
 #include "loggers/InfoRecords.h"
 #include "mixer/EditorLink.h"
