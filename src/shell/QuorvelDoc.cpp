@@ -14,6 +14,7 @@
 #include "loggers/ResourceLogger.h"
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
+#include "propagation/PropSceneSource.h"
 #include "shell/ViewerDocFactory.h"
 
 namespace {
@@ -64,6 +65,7 @@ void CQuorvelDoc::CreateSourcesAndCommanders() {
     m_sources.Set(SOURCE_RESOURCES, std::make_unique<CResourceLoggerSource>(this));
     m_sources.Set(SOURCE_ATOMIC_LOADING, std::make_unique<CAtomicLoadingLoggerSource>(this));
     m_sources.Set(SOURCE_MIXER, std::make_unique<CResMixerSource>(this));
+    m_sources.Set(SOURCE_SCENE, std::make_unique<CPROPSceneSource>(this));
     m_commanders.Set(COMMANDER_MIXER, std::make_unique<CResMixerCommander>(this));
     m_commanders.Set(COMMANDER_ATOMIC_LOADING, std::make_unique<CAtomicLoadingCommander>(this));
     m_commanders.Set(COMMANDER_OBJECTS, std::make_unique<CObjectCommander>(this));
