@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
 #include "viewers/views/QtPrompt.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         std::printf("quorvel %s\n", QUORVEL_VERSION);
         return 0;
     }
+    PropRequestGlFormat();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Tarnwick");

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "connection/views/ConnectionView.h"
+#include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct CSilentPrompt final : IPrompt {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PropRequestGlFormat();
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png\n");

@@ -5,6 +5,7 @@
 
 #include "base/StringTable.h"
 #include "loggers/views/LoggerListView.h"
+#include "propagation/views/PropViewer.h"
 #include "shell/views/OutputView.h"
 #include "shell/views/ViewerCatalogue.h"
 #include "viewers/views/Icons.h"
@@ -62,6 +63,11 @@ void CQuorvelView::OpenViewer(const std::string& viewClass) {
     if (FindTab(viewClass) < 0) {
         const SModule* module = FindModuleByViewClass(viewClass);
         const SViewerWidgets* widgets = module ? FindViewerWidgets(module->eKind) : nullptr;
+        const std::string unavailable = widgets && widgets->whyUnavailable ? widgets->whyUnavailable() : std::string();
+        if (!unavailable.empty()) {
+            m_document.SetStatusMessage(unavailable);
+            return;
+        }
         QWidget* view = widgets && widgets->createView ? widgets->createView(m_document, m_prompt, m_tabs) : nullptr;
         if (view) {
             view->setProperty(kViewClassProperty, QString::fromStdString(viewClass));
@@ -105,9 +111,10 @@ void CQuorvelView::AddPanes(const std::string& viewClass) {
     const SModule* module = FindModuleByViewClass(viewClass);
     const SViewerWidgets* widgets = module ? FindViewerWidgets(module->eKind) : nullptr;
     if (!widgets) return;
+    QWidget* view = FindViewerWidget(viewClass);
     for (const SViewerWidgets::Pane& pane : widgets->panes) {
         if (pane.bReplaces) m_contextBar.RemoveAllPanes();
-        if (QWidget* widget = pane.create(m_document, m_prompt, &m_contextBar))
+        if (QWidget* widget = pane.create(m_document, m_prompt, &m_contextBar, view))
             m_contextBar.AddPane(QvString(pane.nTitle), widget);
     }
 }
@@ -131,7 +138,9 @@ void CQuorvelView::CloseAll() {
 bool CQuorvelView::StoreScreenState(int viewerKind) {
     const SModule* module = FindModule(viewerKind);
     if (!module || !module->pszViewClass) return true;
-    if (auto* list = qobject_cast<CLoggerListView*>(FindViewerWidget(module->pszViewClass))) list->SaveLayout();
+    QWidget* view = FindViewerWidget(module->pszViewClass);
+    if (auto* list = qobject_cast<CLoggerListView*>(view)) list->SaveLayout();
+    if (auto* viewer = qobject_cast<CPROPViewer*>(view)) viewer->StoreScreenState();
     return true;
 }
 

@@ -1,8 +1,12 @@
 #include "shell/views/ViewerCatalogue.h"
 
+#include <QGuiApplication>
+
 #include "base/StringTable.h"
 #include "loggers/views/EventLoggerFilterView.h"
 #include "loggers/views/EventLoggerView.h"
+#include "propagation/views/PropViewer.h"
+#include "propagation/views/ZonePickerView.h"
 #include "shell/views/OutputView.h"
 
 namespace {
@@ -25,7 +29,7 @@ QWidget* MakeLoggerView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
 // A filter pane over the viewer's document, showing its filters from the start (a
 // pane cannot fill itself while it is being built: its rows are its subclass's).
 template <class Pane, EViewerKind Kind>
-QWidget* MakeFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
+QWidget* MakeFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent, QWidget*) {
     auto* doc = document.ViewerDoc<CFilteredViewerDoc>(Kind);
     if (!doc) return nullptr;
     auto* pane = new Pane(*doc, prompt, parent);
@@ -33,12 +37,34 @@ QWidget* MakeFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent)
     return pane;
 }
 
+QWidget* MakePropViewer(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
+    auto* doc = document.ViewerDoc<CPROPViewerDoc>(VIEWER_PROPAGATION);
+    if (!doc) return nullptr;
+    return new CPROPViewer(*doc, dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE)), parent);
+}
+
+// The zone picker changes the zone sets of the viewer it is shown for.
+QWidget* MakeZonePicker(CQuorvelDoc&, IPrompt&, QWidget* parent, QWidget* view) {
+    auto* viewer = qobject_cast<CPROPViewer*>(view);
+    if (!viewer || !viewer->Source()) return nullptr;
+    return new CZonePickerView(*viewer->Source(), viewer->ZoneSets(), parent);
+}
+
+// Qt's offscreen platform has no OpenGL surface to show.
+std::string WhyNoGlView() {
+    if (QGuiApplication::platformName() != "offscreen") return {};
+    return std::string(QvString(IDS_PROP_VIEWER)) + " needs an OpenGL display; it cannot be shown on this one";
+}
+
 const std::vector<SViewerWidgets>& Widgets() {
     static const std::vector<SViewerWidgets> widgets = {
         {VIEWER_EVENT_LOGGER, MakeLoggerView<CEventLoggerView, CEventLoggerViewerDoc, VIEWER_EVENT_LOGGER>,
-         {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CEventLoggerFilterView, VIEWER_EVENT_LOGGER>}}},
-        {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
+         {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CEventLoggerFilterView, VIEWER_EVENT_LOGGER>}},
          {}},
+        {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
+         {},
+         {}},
+        {VIEWER_PROPAGATION, MakePropViewer, {{IDS_ZONE_PICKER, true, MakeZonePicker}}, WhyNoGlView},
     };
     return widgets;
 }

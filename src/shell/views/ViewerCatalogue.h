@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/ModuleCatalogue.h"
@@ -13,6 +14,8 @@
 
 struct SViewerWidgets {
     using Factory = std::function<QWidget*(CQuorvelDoc&, IPrompt&, QWidget* parent)>;
+    // A pane is made for the viewer's view, which may own what the pane changes.
+    using PaneFactory = std::function<QWidget*(CQuorvelDoc&, IPrompt&, QWidget* parent, QWidget* view)>;
     EViewerKind eKind;
     // The view, or none when this viewer cannot be shown yet.
     Factory createView;
@@ -20,9 +23,11 @@ struct SViewerWidgets {
     struct Pane {
         int nTitle;
         bool bReplaces;
-        Factory create;
+        PaneFactory create;
     };
     std::vector<Pane> panes;
+    // Why the view cannot be shown here (empty when it can), for the status line.
+    std::function<std::string()> whyUnavailable;
 };
 
 // The widgets of a viewer kind; none for a viewer without a view yet.

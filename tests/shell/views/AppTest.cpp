@@ -25,6 +25,7 @@
 #include "connection/views/ConnectionView.h"
 #include "shell/views/OutputView.h"
 #include "shell/views/QuorvelApp.h"
+#include "propagation/PropViewerDoc.h"
 #include "shell/views/SettingsDialog.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
@@ -688,6 +689,36 @@ private slots:
         QVERIFY2(session.Document().StatusText().find("Object Viewer is not available in this version yet") !=
                      std::string::npos,
                  session.Document().StatusText().c_str());
+    }
+
+    void thePropagationViewerNeedsADisplayAndItsProjectsStillOpen() {
+        // Qt's offscreen platform has no GL surface: the viewer gives no tab and says why.
+        Session session;
+        QVERIFY(session.Start());
+        CModuleView& navigator = session.Frame().Navigator();
+        navigator.Activate(navigator.FindItem(VIEWER_PROPAGATION));
+        QCOMPARE(session.Frame().View().Tabs()->count(), 0);
+        QVERIFY2(session.Document().StatusText().find("needs an OpenGL display") != std::string::npos,
+                 session.Document().StatusText().c_str());
+
+        // A project saved where the viewer was open, with factors of its own.
+        const QString path = session.dir.filePath("propagation.qvl");
+        {
+            CKeyStore store(session.dir.filePath("other.xml").toStdString());
+            CQuorvelDoc document(store);
+            QVERIFY(document.OnNewDocument());
+            document.Tabs().OpenViewer("CEventLoggerView");
+            document.Tabs().OpenViewer("CPROPViewer");
+            SPropFactors factors;
+            factors.values[PROP_ORTHO_DRAG_NORMAL] = 0.05f;
+            document.ViewerDoc<CPROPViewerDoc>(VIEWER_PROPAGATION)->SetFactors(factors);
+            QVERIFY(document.OnSaveDocument(path.toStdString()));
+        }
+        QVERIFY(session.Frame().OpenProject(path));
+        QVERIFY(session.Frame().View().LoadedFlag("CEventLoggerView"));
+        QVERIFY(!session.Frame().View().LoadedFlag("CPROPViewer"));
+        QCOMPARE(session.Document().ViewerDoc<CPROPViewerDoc>(VIEWER_PROPAGATION)->Factors()[PROP_ORTHO_DRAG_NORMAL],
+                 0.05f);
     }
 
     void theTitleNamesTheProjectAndMarksUnsavedChanges() {

@@ -1,0 +1,52 @@
+#include "propagation/views/PropGlDraw.h"
+
+#include <GL/gl.h>
+
+void CPropGlDraw::ResetState() {
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LINE_STIPPLE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(1.0f);
+    glColor4f(1, 1, 1, 1);
+}
+
+void CPropGlDraw::SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+
+void CPropGlDraw::SetLineWidth(float width) { glLineWidth(width); }
+
+void CPropGlDraw::SetStipple(bool on, int factor, std::uint16_t pattern) {
+    if (!on) {
+        glDisable(GL_LINE_STIPPLE);
+        return;
+    }
+    glLineStipple(factor, pattern);
+    glEnable(GL_LINE_STIPPLE);
+}
+
+void CPropGlDraw::SetDepthWrites(bool on) { glDepthMask(on ? GL_TRUE : GL_FALSE); }
+
+void CPropGlDraw::SetPolygonFill(bool filled) { glPolygonMode(GL_FRONT_AND_BACK, filled ? GL_FILL : GL_LINE); }
+
+void CPropGlDraw::Begin(EPropPrimitive primitive) {
+    static constexpr GLenum kModes[] = {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_QUADS};
+    glBegin(kModes[primitive]);
+}
+
+void CPropGlDraw::Vertex(float x, float y, float z) { glVertex3f(x, y, z); }
+
+void CPropGlDraw::End() { glEnd(); }
+
+void CPropGlDraw::Label(const std::string& text, float x, float y, float z, float) {
+    m_labels.push_back({text, {x, y, z}});
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The renderer's drawing interface on fixed-function OpenGL, in the context that
+// is current. Labels are not drawn here: they are kept with their anchors for the
+// painter that writes them over the finished picture.
+
+#include <string>
+#include <vector>
+
+#include "propagation/PropDraw.h"
+#include "propagation/PropMatrix.h"
+
+class CPropGlDraw final : public IPropDraw {
+public:
+    struct SLabel {
+        std::string text;
+        SPropVec3 anchor;
+    };
+
+    // The state every frame starts from, whatever the painter of the last one left.
+    static void ResetState();
+
+    void SetColor(float r, float g, float b, float a) override;
+    void SetLineWidth(float width) override;
+    void SetStipple(bool on, int factor, std::uint16_t pattern) override;
+    void SetDepthWrites(bool on) override;
+    void SetPolygonFill(bool filled) override;
+    void Begin(EPropPrimitive primitive) override;
+    void Vertex(float x, float y, float z) override;
+    void End() override;
+    void Label(const std::string& text, float x, float y, float z, float size) override;
+
+    const std::vector<SLabel>& Labels() const { return m_labels; }
+
+private:
+    std::vector<SLabel> m_labels;
+};

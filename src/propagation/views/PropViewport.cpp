@@ -1,0 +1,276 @@
+#include "propagation/views/PropViewport.h"
+
+#include <GL/gl.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "propagation/views/PropGlDraw.h"
+
+namespace {
+
+constexpr int kRedrawMs = 64;
+enum EInput { INPUT_DOWN, INPUT_UP, INPUT_MOVE, INPUT_WHEEL };
+
+int Buttons(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? PROP_BUTTON_LEFT : 0) | (buttons & Qt::RightButton ? PROP_BUTTON_RIGHT : 0);
+}
+
+struct SCommand {
+    int id;
+    const char* text;     // the tooltip
+    const char* label;    // the button's short text
+    bool checkable;
+};
+
+// In the toolbar's order; 0 is a separator.
+constexpr SCommand kCommands[] = {
+    {ID_PROP_FOLLOW_MICRO, "Toggle Camera Follows Microphone", "Follow", true},
+    {ID_PROP_DEBUG_INFO, "Toggle Debug Info Display", "Info", true},
+    {ID_PROP_LINK_SOURCES, "Toggle Link Physical Source To Virtual Source", "Link", true},
+    {ID_PROP_GRID, "Toggle Grid Display", "Grid", true},
+    {0, nullptr, nullptr, false},
+    {ID_PROP_SPEED_SLOW, "Slow Camera Movement", "Slow", true},
+    {ID_PROP_SPEED_NORMAL, "Normal Camera Movement", "Normal", true},
+    {ID_PROP_SPEED_FAST, "Fast Camera Movement", "Fast", true},
+    {0, nullptr, nullptr, false},
+    {ID_PROP_WALLS_2D, "2D Walls Display", "2D", true},
+    {ID_PROP_WALLS_3D, "3D Walls Display", "3D", true},
+    {ID_PROP_WALLS_WIREFRAME, "3D Wireframe Walls Display", "Wire", true},
+    {ID_PROP_OCCLUDERS, "Show/Hide Dynamic Occluders", "Occluders", true},
+    {ID_PROP_PORTALS, "Show/Hide Portals", "Portals", true},
+};
+
+}  // namespace
+
+// ---- the GL surface ------------------------------------------------------------------
+
+CPropGlView::CPropGlView(CPROPViewport& viewport, QWidget* parent) : QOpenGLWidget(parent), m_viewport(viewport) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(40, 40);
+}
+
+void CPropGlView::initializeGL() { CPropGlDraw::ResetState(); }
+
+void CPropGlView::paintGL() { m_viewport.Paint(width(), height(), static_cast<float>(devicePixelRatioF())); }
+
+void CPropGlView::mousePressEvent(QMouseEvent* event) {
+    m_viewport.Activate();
+    // The cursor hides while the camera has it; Qt holds the mouse for us meanwhile.
+    setCursor(Qt::BlankCursor);
+    const QPoint screen = event->globalPosition().toPoint();
+    m_viewport.Input(INPUT_DOWN, {Buttons(event->buttons()), event->position().toPoint().x(),
+                                  event->position().toPoint().y(), screen.x(), screen.y(), 0});
+}
+
+void CPropGlView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint screen = event->globalPosition().toPoint();
+    m_viewport.Input(INPUT_UP, {Buttons(event->buttons()), event->position().toPoint().x(),
+                                event->position().toPoint().y(), screen.x(), screen.y(), 0});
+    if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton))) setCursor(Qt::ArrowCursor);
+}
+
+void CPropGlView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint screen = event->globalPosition().toPoint();
+    m_viewport.Input(INPUT_MOVE, {Buttons(event->buttons()), event->position().toPoint().x(),
+                                  event->position().toPoint().y(), screen.x(), screen.y(), 0});
+}
+
+void CPropGlView::wheelEvent(QWheelEvent* event) {
+    const QPoint screen = event->globalPosition().toPoint();
+    m_viewport.Input(INPUT_WHEEL, {Buttons(event->buttons()), event->position().toPoint().x(),
+                                   event->position().toPoint().y(), screen.x(), screen.y(), event->angleDelta().y()});
+    event->accept();
+}
+
+void CPropGlView::focusInEvent(QFocusEvent* event) {
+    QOpenGLWidget::focusInEvent(event);
+    m_viewport.Activate();
+}
+
+// ---- the viewport ---------------------------------------------------------------------
+
+CPROPViewport::CPROPViewport(int kind, CPROPSceneSource* source, const SPropZoneSets& sets, QWidget* parent)
+    : QWidget(parent), m_nKind(kind), m_pSource(source), m_sets(sets), m_toolbar(new QToolBar(this)),
+      m_surface(new CPropGlView(*this, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolbar->setFixedHeight(24);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont small = m_toolbar->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_toolbar->setFont(small);
+    for (const SCommand& command : kCommands) {
+        if (command.id == 0) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolbar->addAction(command.label);
+        action->setToolTip(command.text);
+        action->setCheckable(command.checkable);
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_actions[id] = action;
+    }
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_surface, 1);
+    SetKind(kind);
+    UpdateButtons();
+    connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    m_timer.start(kRedrawMs);
+}
+
+void CPROPViewport::SetKind(int kind) {
+    m_nKind = kind;
+    if (kind <= 2) m_plan.SetMode(kind);
+    if (kind == 0) m_flags.nWallDisplay = PROP_WALLS_2D;
+    ++m_ulCameraVersion;
+    UpdateButtons();
+}
+
+IPropCamera& CPROPViewport::Camera() {
+    if (m_nKind == 3) return m_fly;
+    return m_plan;
+}
+
+void CPROPViewport::SetActive(bool active) {
+    m_bActive = active;
+}
+
+void CPROPViewport::SetFactors(const SPropFactors& factors) {
+    m_plan.SetFactors(factors);
+    m_fly.SetFactors(factors);
+}
+
+void CPROPViewport::SetSpeed(int speed) {
+    m_nSpeed = speed;
+    m_plan.SetSpeed(speed);
+    m_fly.SetSpeed(speed);
+    UpdateButtons();
+}
+
+QAction* CPROPViewport::Action(int command) const {
+    auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CPROPViewport::RunCommand(int command) {
+    switch (command) {
+    case ID_PROP_FOLLOW_MICRO: m_bFollow = !m_bFollow; break;
+    case ID_PROP_DEBUG_INFO: m_flags.bDebugInfo = !m_flags.bDebugInfo; break;
+    case ID_PROP_LINK_SOURCES: m_flags.bLinkSources = !m_flags.bLinkSources; break;
+    case ID_PROP_GRID: m_flags.bGrid = !m_flags.bGrid; break;
+    case ID_PROP_SPEED_SLOW: SetSpeed(PROP_SPEED_SLOW); break;
+    case ID_PROP_SPEED_NORMAL: SetSpeed(PROP_SPEED_NORMAL); break;
+    case ID_PROP_SPEED_FAST: SetSpeed(PROP_SPEED_FAST); break;
+    case ID_PROP_WALLS_2D: m_flags.nWallDisplay = PROP_WALLS_2D; break;
+    case ID_PROP_WALLS_3D: m_flags.nWallDisplay = PROP_WALLS_3D; break;
+    case ID_PROP_WALLS_WIREFRAME: m_flags.nWallDisplay = PROP_WALLS_WIREFRAME; break;
+    case ID_PROP_OCCLUDERS: m_flags.bShowOccluders = !m_flags.bShowOccluders; break;
+    case ID_PROP_PORTALS: m_flags.bShowPortals = !m_flags.bShowPortals; break;
+    default: return;
+    }
+    UpdateButtons();
+    m_surface->update();
+}
+
+void CPROPViewport::UpdateButtons() {
+    const auto set = [this](int id, bool on) {
+        if (QAction* action = Action(id)) action->setChecked(on);
+    };
+    set(ID_PROP_FOLLOW_MICRO, m_bFollow);
+    set(ID_PROP_DEBUG_INFO, m_flags.bDebugInfo);
+    set(ID_PROP_LINK_SOURCES, m_flags.bLinkSources);
+    set(ID_PROP_GRID, m_flags.bGrid);
+    set(ID_PROP_SPEED_SLOW, m_nSpeed == PROP_SPEED_SLOW);
+    set(ID_PROP_SPEED_NORMAL, m_nSpeed == PROP_SPEED_NORMAL);
+    set(ID_PROP_SPEED_FAST, m_nSpeed == PROP_SPEED_FAST);
+    set(ID_PROP_WALLS_2D, m_flags.nWallDisplay == PROP_WALLS_2D);
+    set(ID_PROP_WALLS_3D, m_flags.nWallDisplay == PROP_WALLS_3D);
+    set(ID_PROP_WALLS_WIREFRAME, m_flags.nWallDisplay == PROP_WALLS_WIREFRAME);
+    set(ID_PROP_OCCLUDERS, m_flags.bShowOccluders);
+    set(ID_PROP_PORTALS, m_flags.bShowPortals);
+}
+
+void CPROPViewport::Input(int kind, const SPropMouse& mouse) {
+    IPropCamera& camera = Camera();
+    switch (kind) {
+    case INPUT_DOWN: camera.ButtonDown(mouse); break;
+    case INPUT_UP: camera.ButtonUp(mouse); break;
+    case INPUT_MOVE: camera.MouseMove(mouse); break;
+    case INPUT_WHEEL: camera.Wheel(mouse); break;
+    default: return;
+    }
+    ++m_ulCameraVersion;
+    m_surface->update();
+}
+
+CPROPViewport::SRedrawKey CPROPViewport::Key() const {
+    SRedrawKey key;
+    key.ulScene = m_ulLastSceneGeneration;
+    key.ulCamera = m_ulCameraVersion;
+    key.ulSets = m_sets.ulVersion;
+    key.flags = m_flags;
+    key.bFollow = m_bFollow;
+    key.bActive = m_bActive;
+    key.nKind = m_nKind;
+    key.nSpeed = m_nSpeed;
+    return key;
+}
+
+void CPROPViewport::Tick() {
+    if (m_pSource) m_ulLastSceneGeneration = m_pSource->TakeSnapshot().Generation();
+    if (m_drawn && *m_drawn == Key()) {
+        ++m_ulSkipped;
+        return;
+    }
+    m_surface->update();
+}
+
+void CPROPViewport::Paint(int width, int height, float pixelRatio) {
+    ++m_ulFrames;
+    CPropGlDraw::ResetState();
+    glViewport(0, 0, static_cast<GLsizei>(static_cast<float>(width) * pixelRatio),
+               static_cast<GLsizei>(static_cast<float>(height) * pixelRatio));
+    const float grey = m_bActive ? 0.0f : 0.2f;
+    glClearColor(grey, grey, grey, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!m_pSource) {
+        m_drawn = Key();
+        return;
+    }
+    const CPROPSceneSnapshot scene = m_pSource->TakeSnapshot();
+    m_ulLastSceneGeneration = scene.Generation();
+    IPropCamera& camera = Camera();
+    const SPropMicrophone& mic = scene.Microphone();
+    camera.Follow({mic.position, mic.direction, mic.secondVector, m_bFollow, m_bFollow && !m_flags.bDebugInfo});
+    const CPropMatrix projection = camera.Projection(width, height);
+    const CPropMatrix view = camera.View();
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.Data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.Data());
+
+    CPropGlDraw draw;
+    if (m_flags.bGrid) DrawPropGrid(draw, camera.GetPosition());
+    DrawPropScene(draw, scene, m_flags, m_sets.hidden, m_sets.selected);
+    glFlush();
+    m_drawn = Key();
+    if (draw.Labels().empty()) return;
+
+    // Labels over the picture, at the points the same matrices put their anchors.
+    QPainter painter(m_surface);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(QColor(230, 230, 230));
+    for (const CPropGlDraw::SLabel& label : draw.Labels()) {
+        float x = 0, y = 0;
+        if (PropProjectToWindow(projection, view, label.anchor, width, height, &x, &y))
+            painter.drawText(QPointF(x, y), QString::fromStdString(label.text));
+    }
+}
