@@ -44,6 +44,7 @@ CPROPViewer::CPROPViewer(CPROPViewerDoc& document, CPROPSceneSource* source, QWi
         m_columns[static_cast<std::size_t>(kPane[kind][0])]->addWidget(viewport);
         m_viewports[static_cast<std::size_t>(kind)] = viewport;
         connect(viewport, &CPROPViewport::Activated, this, [this](CPROPViewport* v) { Activate(v); });
+        connect(viewport, &CPROPViewport::SpacePressed, this, [this] { MaximizeActive(); });
     }
     // The two rows' columns move together: the grid stays a grid.
     for (std::size_t row = 0; row < 2; ++row) {

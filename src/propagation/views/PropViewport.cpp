@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -83,6 +84,15 @@ void CPropGlView::wheelEvent(QWheelEvent* event) {
     m_viewport.Input(INPUT_WHEEL, {Buttons(event->buttons()), event->position().toPoint().x(),
                                    event->position().toPoint().y(), screen.x(), screen.y(), event->angleDelta().y()});
     event->accept();
+}
+
+void CPropGlView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        emit m_viewport.SpacePressed();
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
 }
 
 void CPropGlView::focusInEvent(QFocusEvent* event) {

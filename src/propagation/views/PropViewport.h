@@ -52,6 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CPROPViewport& m_viewport;
@@ -88,6 +89,8 @@ public:
 
 signals:
     void Activated(CPROPViewport* viewport);
+    // The space bar: the viewer maximises its active viewport.
+    void SpacePressed();
 
 private:
     struct SRedrawKey {
