@@ -1,10 +1,12 @@
-// Takes the README's picture: Quorvel connected to norvsim with the event logger
-// open, switched on and filling, saved as a PNG. Run it under xvfb-run with
-// norvsim listening (scripts/screenshot does both).
+// Takes the README's pictures: Quorvel connected to norvsim with one viewer open
+// (the event logger unless a view class is given), its source switched on and
+// filling, saved as a PNG. Run it under xvfb-run with norvsim listening
+// (scripts/screenshot does both).
 //
-// Usage: quorvel-screenshot PORT FILE.png
+// Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS]
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -27,8 +29,10 @@ struct CSilentPrompt final : IPrompt {
 int main(int argc, char** argv) {
     PropRequestGlFormat();
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png\n");
+    const std::string viewClass = argc == 4 ? argv[3] : "CEventLoggerView";
+    const SModule* module = FindModuleByViewClass(viewClass);
+    if ((argc != 3 && argc != 4) || !module) {
+        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -43,13 +47,14 @@ int main(int argc, char** argv) {
     frame.resize(1280, 720);
     app.Document()->Settings().SetLocalPort(0);
     frame.ConnectAtStart(QString("127.0.0.1:%1").arg(argv[1]));
-    frame.View().OpenViewer("CEventLoggerView");
+    frame.View().OpenViewer(viewClass);
     CModuleView& navigator = frame.Navigator();
-    navigator.Switch(navigator.FindItem(VIEWER_EVENT_LOGGER));
+    navigator.Switch(navigator.FindItem(module->eKind));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);
     const QString file = argv[2];
     QTimer::singleShot(6000, [&] {
-        frame.grab().save(file);
+        // What the display shows, GL surfaces composited as the user sees them.
+        frame.screen()->grabWindow(frame.winId()).save(file);
         QApplication::quit();
     });
     return QApplication::exec();

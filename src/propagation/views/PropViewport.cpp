@@ -242,13 +242,23 @@ void CPROPViewport::Tick() {
 
 void CPROPViewport::Paint(int width, int height, float pixelRatio) {
     ++m_ulFrames;
+    // The painter writes the labels over the picture; between the native-painting
+    // calls the GL state is ours, whatever the painter left from the last frame.
+    QPainter painter(m_surface);
+    painter.beginNativePainting();
     CPropGlDraw::ResetState();
     glViewport(0, 0, static_cast<GLsizei>(static_cast<float>(width) * pixelRatio),
                static_cast<GLsizei>(static_cast<float>(height) * pixelRatio));
+    // The surface is composited into the window by its alpha: it is cleared opaque and
+    // the translucent walls blend into its colours only.
     const float grey = m_bActive ? 0.0f : 0.2f;
-    glClearColor(grey, grey, grey, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(grey, grey, grey, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     if (!m_pSource) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        painter.endNativePainting();
         m_drawn = Key();
         return;
     }
@@ -267,12 +277,18 @@ void CPROPViewport::Paint(int width, int height, float pixelRatio) {
     CPropGlDraw draw;
     if (m_flags.bGrid) DrawPropGrid(draw, camera.GetPosition());
     DrawPropScene(draw, scene, m_flags, m_sets.hidden, m_sets.selected);
-    glFlush();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_LINE_STIPPLE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    painter.endNativePainting();
     m_drawn = Key();
     if (draw.Labels().empty()) return;
 
-    // Labels over the picture, at the points the same matrices put their anchors.
-    QPainter painter(m_surface);
+    // Labels at the points the same matrices put their anchors.
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font = painter.font();
     font.setPixelSize(11);
