@@ -7,7 +7,7 @@
 #include "sim/SimServedObjects.h"
 
 CSimEngine::CSimEngine(const SimOptions& options, CRpcInstance* instance)
-    : m_options(options), m_pInstance(instance), m_world(options.ulSeed, options.rEventRate, this) {}
+    : m_options(options), m_pInstance(instance), m_world(options.ulSeed, options.rEventRate, this, options.ulSceneSize) {}
 
 CSimEngine::~CSimEngine() { CloseAllListeners(); }
 
@@ -108,6 +108,14 @@ void CSimEngine::ZoneRemoved(std::int32_t id) {
 
 void CSimEngine::PortalAdded(const CPropPortalRecord& portal, std::int32_t id) {
     ForKind(NORV_LISTENER_SCENE, [&](CSimListener& l) { l.PortalAdded(portal, id); });
+}
+
+void CSimEngine::PortalRemoved(std::int32_t id) {
+    ForKind(NORV_LISTENER_SCENE, [&](CSimListener& l) { l.PortalRemoved(id); });
+}
+
+void CSimEngine::OccluderRenamed(std::int32_t oldId, std::int32_t newId) {
+    ForKind(NORV_LISTENER_SCENE, [&](CSimListener& l) { l.OccluderRenamed(oldId, newId); });
 }
 
 void CSimEngine::OccluderValue(std::int32_t zone, std::int32_t occluder, float value) {

@@ -26,6 +26,8 @@ struct SimOptions {
     // A generated project instead of the sample one (0: not asked for).
     std::uint32_t ulGroups = 0;
     std::uint32_t ulResources = 0;
+    // Zones of the propagation scene (at least the game's four).
+    std::uint32_t ulSceneSize = 4;
 };
 
 struct SimCounts {
@@ -70,7 +72,9 @@ public:
     void ZoneAdded(const CPropZoneRecord&, std::int32_t) override;
     void ZoneRemoved(std::int32_t) override;
     void PortalAdded(const CPropPortalRecord&, std::int32_t) override;
+    void PortalRemoved(std::int32_t) override;
     void OccluderValue(std::int32_t, std::int32_t, float) override;
+    void OccluderRenamed(std::int32_t, std::int32_t) override;
 
 private:
     template <class F>

@@ -135,6 +135,14 @@ void CSimListener::PortalAdded(const CPropPortalRecord& portal, std::int32_t id)
     Send(m_scene, [&](IQuorvelSceneSink& s) { return s.AddPortal(portal, id); });
 }
 
+void CSimListener::PortalRemoved(std::int32_t id) {
+    Send(m_scene, [&](IQuorvelSceneSink& s) { return s.RemovePortal(id); });
+}
+
+void CSimListener::OccluderRenamed(std::int32_t oldId, std::int32_t newId) {
+    Send(m_scene, [&](IQuorvelSceneSink& s) { return s.RenameOccluder(oldId, newId); });
+}
+
 void CSimListener::OccluderValue(std::int32_t zone, std::int32_t occluder, float value) {
     Send(m_scene, [&](IQuorvelSceneSink& s) { return s.SetOccluderValue(zone, occluder, value); });
 }

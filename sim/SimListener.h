@@ -44,7 +44,9 @@ public:
     void ZoneAdded(const CPropZoneRecord&, std::int32_t) override;
     void ZoneRemoved(std::int32_t) override;
     void PortalAdded(const CPropPortalRecord&, std::int32_t) override;
+    void PortalRemoved(std::int32_t) override;
     void OccluderValue(std::int32_t, std::int32_t, float) override;
+    void OccluderRenamed(std::int32_t, std::int32_t) override;
 
 private:
     // Sends unless the client is too far behind; a failed send retires the listener.

@@ -28,6 +28,8 @@ const char* SimUsage() {
            "  --groups N                   play a generated project of N groups (default: the sample project)\n"
            "  --resources M                with M resources in all, one play event each (default: 10 a group;\n"
            "                               alone, a group per 1000 resources)\n"
+           "  --scene-size N               a propagation scene of N zones (default 4, at most 100000): the\n"
+           "                               game's rooms, then rooms in rows to the east, an object for five\n"
            "  --write-editor-project FILE  write the editor project (LCB file) that the game plays and exit\n"
            "  --help                       show this text\n";
 }
@@ -84,6 +86,13 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
                 return false;
             }
             options->ulDurationMs = static_cast<std::uint32_t>(seconds * 1000);
+            ++i;
+        } else if (name == "--scene-size") {
+            if (!need("a number of zones")) return false;
+            if (!ParseNumber(value, &options->ulSceneSize) || options->ulSceneSize < 4 || options->ulSceneSize > 100000) {
+                *error = std::string("not a scene size between 4 and 100000: ") + value;
+                return false;
+            }
             ++i;
         } else if (name == "--groups" || name == "--resources") {
             if (!need("a number")) return false;

@@ -19,7 +19,9 @@ struct ISimOutput {
     virtual void ZoneAdded(const CPropZoneRecord& zone, std::int32_t zoneId) = 0;
     virtual void ZoneRemoved(std::int32_t zoneId) = 0;
     virtual void PortalAdded(const CPropPortalRecord& portal, std::int32_t portalId) = 0;
+    virtual void PortalRemoved(std::int32_t portalId) = 0;
     virtual void OccluderValue(std::int32_t zoneId, std::int32_t occluderId, float value) = 0;
+    virtual void OccluderRenamed(std::int32_t oldOccluderId, std::int32_t newOccluderId) = 0;
 
 protected:
     ~ISimOutput() = default;

@@ -9,6 +9,14 @@
 namespace {
 
 constexpr float kRoom = 20.f;
+// The game is laid out in metres; the engine's scene is in centimetres.
+constexpr float kUnitsPerMetre = 100.f;
+// The large scene's extra rooms start east of the four rooms of the game.
+constexpr float kExtraX0 = 60.f;
+constexpr std::int32_t kExtraPortalIds = 1000;
+
+CVec3 Units(const CVec3& v) { return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre, v.z * kUnitsPerMetre}; }
+CVec2 Units(const CVec2& v) { return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre}; }
 constexpr float kPi = 3.14159265358979f;
 constexpr std::int32_t kDb = 65536;
 constexpr std::int32_t kSilence = -96 * kDb;
@@ -63,10 +71,23 @@ std::int32_t SimZoneAt(const CVec3& p) {
     return 1 + col + 2 * row;
 }
 
-CSimWorld::CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output)
-    : m_ulSeed(seed), m_rEventsPerSecond(eventsPerSecond), m_pOutput(output) {
+CSimWorld::CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, std::uint32_t sceneSize)
+    : m_ulSeed(seed), m_rEventsPerSecond(eventsPerSecond), m_pOutput(output), m_nSceneSize(std::max(sceneSize, 4u)) {
     Restart();
 }
+
+namespace {
+
+// Columns of the extra rooms' grid: about square.
+std::uint32_t ExtraColumns(std::uint32_t extraRooms) {
+    return std::max(1u, static_cast<std::uint32_t>(std::ceil(std::sqrt(static_cast<double>(extraRooms)))));
+}
+
+CVec2 ExtraRoomCorner(std::uint32_t index, std::uint32_t columns) {
+    return {kExtraX0 + kRoom * static_cast<float>(index % columns), kRoom * static_cast<float>(index / columns)};
+}
+
+}  // namespace
 
 void CSimWorld::Restart() {
     m_random.seed(m_ulSeed);
@@ -75,6 +96,13 @@ void CSimWorld::Restart() {
     m_playing.clear();
     m_ulNextVoiceId = 1;
     m_bZone4Removed = false;
+    for (std::int32_t zone = 1; zone <= 4; ++zone) m_lOccluderId[zone] = zone * 10 + 1;
+    m_extraObjects.clear();
+    const std::uint32_t extraRooms = m_nSceneSize - 4;
+    for (std::uint32_t i = 0; i < extraRooms / 5; ++i) {
+        const CVec2 corner = ExtraRoomCorner(i * 5, ExtraColumns(extraRooms));
+        m_extraObjects.push_back({corner.x + RandomFloat(5, 15), corner.y + RandomFloat(5, 15), 1.5f});
+    }
     m_walkers.clear();
     for (std::int32_t id = 1; id <= 5; ++id) {
         Walker w;
@@ -231,27 +259,56 @@ void CSimWorld::ChurnLoading() {
 
 void CSimWorld::SceneTick() {
     ISimOutput& to = *m_pOutput;
-    if (m_ulTimeMs % 200 == 0) {
-        TRpcArray<CPropSceneObjectRecord> objects;
-        if (objects.Allocate(static_cast<std::uint32_t>(m_walkers.size())))
-            for (std::size_t i = 0; i < m_walkers.size(); ++i) objects[static_cast<std::uint32_t>(i)] = SceneObject(m_walkers[i]);
-        to.SceneUpdate(objects, m_microphone, SimZoneAt(m_microphone), m_micDirection,
-                       CVec2{-m_micDirection.y, m_micDirection.x});
-    }
+    if (m_ulTimeMs % 200 == 0) SendSceneUpdate(to);
     if (m_ulTimeMs % 1000 == 0) {
         const std::int32_t zone = static_cast<std::int32_t>(m_ulTimeMs / 1000 % 4) + 1;
         const float value = 0.5f + 0.5f * std::sin(static_cast<float>(m_ulTimeMs) / 3000.f);
-        if (!(zone == 4 && m_bZone4Removed)) to.OccluderValue(zone, zone * 10 + 1, value);
+        if (!(zone == 4 && m_bZone4Removed)) to.OccluderValue(zone, m_lOccluderId[zone], value);
     }
-    // Now and then the fourth room leaves the scene for two seconds.
+    // Now and then the fourth room leaves the scene for two seconds, with its doorways,
+    // and the second room's occluder changes its id.
     const std::uint64_t phase = m_ulTimeMs % 15000;
-    if (phase == 10000 && !m_bZone4Removed) {
+    if (phase == 5000) {
+        const std::int32_t renamed = m_lOccluderId[2] ^ 0x100;
+        to.OccluderRenamed(m_lOccluderId[2], renamed);
+        m_lOccluderId[2] = renamed;
+    } else if (phase == 10000 && !m_bZone4Removed) {
         m_bZone4Removed = true;
+        to.PortalRemoved(3);
+        to.PortalRemoved(4);
         to.ZoneRemoved(4);
     } else if (phase == 12000 && m_bZone4Removed) {
         m_bZone4Removed = false;
         to.ZoneAdded(Zone(4), 4);
+        to.PortalAdded(Portal(2), 3);
+        to.PortalAdded(Portal(3), 4);
     }
+}
+
+void CSimWorld::SendSceneUpdate(ISimOutput& to) const {
+    TRpcArray<CPropSceneObjectRecord> objects;
+    if (objects.Allocate(static_cast<std::uint32_t>(m_walkers.size() + m_extraObjects.size()))) {
+        std::uint32_t n = 0;
+        for (const Walker& w : m_walkers) objects[n++] = SceneObject(w);
+        for (std::size_t i = 0; i < m_extraObjects.size(); ++i) objects[n++] = ExtraObject(i);
+    }
+    to.SceneUpdate(objects, Units(m_microphone), SimZoneAt(m_microphone), m_micDirection,
+                   CVec2{-m_micDirection.y, m_micDirection.x});
+}
+
+CPropSceneObjectRecord CSimWorld::ExtraObject(std::size_t index) const {
+    const CVec3& centre = m_extraObjects[index];
+    const float angle = static_cast<float>(m_ulTimeMs % 10000) / 10000.f * 2 * kPi + static_cast<float>(index);
+    const CVec3 position{centre.x + 2 * std::cos(angle), centre.y + 2 * std::sin(angle), centre.z};
+    CPropSceneObjectRecord r;
+    r.m_lObjectId = 100 + static_cast<std::int32_t>(index);
+    r.m_physicalPosition = Units(position);
+    r.m_virtualPosition = Units(position);
+    r.m_ulPathCount = 1;
+    r.m_ulVertexCount[0] = 2;
+    r.m_pathVertices[0][0] = Units(position);
+    r.m_pathVertices[0][1] = Units(m_microphone);
+    return r;
 }
 
 CPropSceneObjectRecord CSimWorld::SceneObject(const Walker& w) const {
@@ -276,39 +333,86 @@ CPropSceneObjectRecord CSimWorld::SceneObject(const Walker& w) const {
         r.m_ulVertexCount[1] = 3;
         r.m_ulPathCount = 2;
     }
+    r.m_physicalPosition = Units(r.m_physicalPosition);
+    r.m_virtualPosition = Units(r.m_virtualPosition);
+    for (std::uint32_t p = 0; p < r.m_ulPathCount; ++p)
+        for (std::uint32_t k = 0; k < r.m_ulVertexCount[p]; ++k) r.m_pathVertices[p][k] = Units(r.m_pathVertices[p][k]);
     return r;
 }
 
 CPropZoneRecord CSimWorld::Zone(std::int32_t zoneId) const {
-    const float x0 = kRoom * static_cast<float>((zoneId - 1) % 2);
-    const float y0 = kRoom * static_cast<float>((zoneId - 1) / 2);
+    float x0, y0;
+    if (zoneId <= 4) {
+        x0 = kRoom * static_cast<float>((zoneId - 1) % 2);
+        y0 = kRoom * static_cast<float>((zoneId - 1) / 2);
+    } else {
+        const CVec2 corner = ExtraRoomCorner(static_cast<std::uint32_t>(zoneId - 5), ExtraColumns(m_nSceneSize - 4));
+        x0 = corner.x;
+        y0 = corner.y;
+    }
     CPropZoneRecord z;
     z.m_ulWord1 = static_cast<std::uint32_t>(zoneId);
     z.m_rBottomHeight = 0;
-    z.m_rTopHeight = 4;
+    z.m_rTopHeight = 4 * kUnitsPerMetre;
     z.m_vertices.Allocate(6);
     const float corners[6][2] = {{x0, y0}, {x0 + kRoom, y0}, {x0 + kRoom, y0 + kRoom}, {x0, y0 + kRoom},
                                  {x0 + 8, y0 + 8}, {x0 + 12, y0 + 12}};
-    for (std::uint32_t i = 0; i < 6; ++i) z.m_vertices[i] = {corners[i][0], corners[i][1], 0, 0};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        z.m_vertices[i] = {corners[i][0] * kUnitsPerMetre, corners[i][1] * kUnitsPerMetre, 0, 0};
     z.m_wallLines.Allocate(1);
     z.m_wallLines[0] = {1, 0, 4};
     z.m_occluders.Allocate(1);
-    z.m_occluders[0] = {4, 5, 0.5f, zoneId * 10 + 1, 0};
+    z.m_occluders[0] = {4, 5, 0.5f, zoneId <= 4 ? m_lOccluderId[zoneId] : zoneId * 10 + 1, 0};
     return z;
+}
+
+CPropZoneRecord CSimWorld::Stairwell() const {
+    // An open L of stairs in the corner of room 3 (x 0..20, y 20..40), sent as a second zone 3.
+    CPropZoneRecord z;
+    z.m_ulWord1 = 3;
+    z.m_rBottomHeight = 0;
+    z.m_rTopHeight = 6 * kUnitsPerMetre;
+    z.m_vertices.Allocate(3);
+    const float corners[3][2] = {{2, 34}, {2, 38}, {8, 38}};
+    for (std::uint32_t i = 0; i < 3; ++i)
+        z.m_vertices[i] = {corners[i][0] * kUnitsPerMetre, corners[i][1] * kUnitsPerMetre, 0, 0};
+    z.m_wallLines.Allocate(1);
+    z.m_wallLines[0] = {0, 0, 3};
+    return z;
+}
+
+CPropPortalRecord CSimWorld::Portal(std::size_t index) const {
+    const PortalGeometry& p = kPortals[index];
+    CPropPortalRecord r;
+    r.m_lZoneA = p.lZoneA;
+    r.m_lZoneB = p.lZoneB;
+    r.m_point1 = Units(p.p1);
+    r.m_point2 = Units(p.p2);
+    r.m_rBottomHeight = 0;
+    r.m_rTopHeight = 2.5f * kUnitsPerMetre;
+    return r;
 }
 
 void CSimWorld::SendScene(ISimOutput& to) const {
     for (std::int32_t zone = 1; zone <= 4; ++zone)
         if (!(zone == 4 && m_bZone4Removed)) to.ZoneAdded(Zone(zone), zone);
-    for (const auto& p : kPortals) {
+    to.ZoneAdded(Stairwell(), 3);
+    for (std::size_t i = 0; i < std::size(kPortals); ++i)
+        if (!(m_bZone4Removed && (kPortals[i].lZoneA == 4 || kPortals[i].lZoneB == 4))) to.PortalAdded(Portal(i), kPortals[i].lId);
+    // The large scene's extra rooms, with a doorway to their eastern neighbour.
+    const std::uint32_t extraRooms = m_nSceneSize - 4, columns = ExtraColumns(extraRooms);
+    for (std::uint32_t k = 0; k < extraRooms; ++k) {
+        const auto id = static_cast<std::int32_t>(5 + k);
+        to.ZoneAdded(Zone(id), id);
+        if (k % columns + 1 == columns || k + 1 == extraRooms) continue;
+        const CVec2 corner = ExtraRoomCorner(k, columns);
         CPropPortalRecord r;
-        r.m_lZoneA = p.lZoneA;
-        r.m_lZoneB = p.lZoneB;
-        r.m_point1 = p.p1;
-        r.m_point2 = p.p2;
-        r.m_rBottomHeight = 0;
-        r.m_rTopHeight = 2.5f;
-        to.PortalAdded(r, p.lId);
+        r.m_lZoneA = id;
+        r.m_lZoneB = id + 1;
+        r.m_point1 = Units(CVec2{corner.x + kRoom, corner.y + 8});
+        r.m_point2 = Units(CVec2{corner.x + kRoom, corner.y + 12});
+        r.m_rTopHeight = 2.5f * kUnitsPerMetre;
+        to.PortalAdded(r, kExtraPortalIds + static_cast<std::int32_t>(k));
     }
 }
 
@@ -335,10 +439,7 @@ void CSimWorld::LoadNotification(std::uint32_t listenerKind, ISimOutput& to) {
     case NORV_LISTENER_SCENE: {
         m_ulTimeMs += SIM_TICK_MS;
         MoveWalkers();
-        TRpcArray<CPropSceneObjectRecord> objects;
-        if (objects.Allocate(static_cast<std::uint32_t>(m_walkers.size())))
-            for (std::size_t i = 0; i < m_walkers.size(); ++i) objects[static_cast<std::uint32_t>(i)] = SceneObject(m_walkers[i]);
-        to.SceneUpdate(objects, m_microphone, SimZoneAt(m_microphone), m_micDirection, m_micDirection);
+        SendSceneUpdate(to);
         break;
     }
     default:

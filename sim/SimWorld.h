@@ -27,7 +27,9 @@ inline constexpr std::uint32_t SIM_DATA_SETTINGS = 0x40000000;
 
 class CSimWorld {
 public:
-    CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output);
+    // sceneSize: the zones of the scene; beyond the four rooms of the game, further
+    // rooms in rows to their east, with a sound object for every five of them.
+    CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, std::uint32_t sceneSize = 4);
 
     // Back to game time 0, with the seed's generator and nothing playing.
     void Restart();
@@ -98,7 +100,13 @@ private:
     std::int32_t EffectiveVolume(const SimResource& resource) const;
     bool Audible(std::uint32_t resourceId) const;
     CPropSceneObjectRecord SceneObject(const Walker& w) const;
+    // The sound object of the large scene's extra rooms, circling its point.
+    CPropSceneObjectRecord ExtraObject(std::size_t index) const;
+    void SendSceneUpdate(ISimOutput& to) const;
     CPropZoneRecord Zone(std::int32_t zoneId) const;
+    // The room of the stairs in the corner of room 3, a second zone with its id.
+    CPropZoneRecord Stairwell() const;
+    CPropPortalRecord Portal(std::size_t index) const;
 
     const std::uint32_t m_ulSeed;
     const double m_rEventsPerSecond;
@@ -115,6 +123,9 @@ private:
     std::size_t m_nSoloed = 0;                   // of them soloed: a voice asks at every poll
     std::map<std::uint32_t, Loaded> m_loaded;    // atomic objects by id
     bool m_bZone4Removed = false;
+    const std::uint32_t m_nSceneSize;
+    std::int32_t m_lOccluderId[5] = {};  // of rooms 1 to 4; renamed now and then
+    std::vector<CVec3> m_extraObjects;   // centres the large scene's objects circle
 };
 
 // The rooms: zone ids 1 to 4 on a 2 x 2 grid of 20 x 20 rooms.

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "connection/views/ConnectionView.h"
+#include "propagation/views/PropViewer.h"
 #include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
 
@@ -23,6 +24,26 @@ struct CSilentPrompt final : IPrompt {
     bool AskYesNo(const std::string&) override { return true; }
     EPromptAnswer AskYesNoCancel(const std::string&) override { return ANSWER_NO; }
 };
+
+// The propagation viewer's plan cameras start a metre across at the origin;
+// norvsim's rooms span 40 m from there. Zoom out and centre the three plan views
+// on them, as a user would with the wheel and a drag.
+void FrameNorvsimScene(CPROPViewer& viewer) {
+    for (int kind = 0; kind < 3; ++kind) {
+        IPropCamera& camera = viewer.Viewport(kind)->Camera();
+        // The top view's zoom is its scale; the front and side views' is their distance.
+        const int notches = kind == 0 ? 20 : 36;
+        for (int i = 0; i < notches; ++i) camera.Wheel({0, 0, 0, 0, 0, 120});
+        auto* plan = dynamic_cast<CPropPlanCamera*>(&camera);
+        if (!plan) continue;
+        // One pixel of drag pans 0.02 x zoom display units; the scene's middle is at (20, 20) m.
+        const float perPixel = 0.02f * plan->Zoom();
+        const int toX = static_cast<int>(20.0f / perPixel), toY = static_cast<int>((kind == 0 ? 20.0f : 2.0f) / perPixel);
+        camera.ButtonDown({PROP_BUTTON_LEFT, 0, 0, 0, 0, 0});
+        camera.MouseMove({PROP_BUTTON_LEFT, toX, -toY, toX, -toY, 0});
+        camera.ButtonUp({0, toX, -toY, toX, -toY, 0});
+    }
+}
 
 }  // namespace
 
@@ -48,6 +69,7 @@ int main(int argc, char** argv) {
     app.Document()->Settings().SetLocalPort(0);
     frame.ConnectAtStart(QString("127.0.0.1:%1").arg(argv[1]));
     frame.View().OpenViewer(viewClass);
+    if (auto* viewer = qobject_cast<CPROPViewer*>(frame.View().FindViewerWidget(viewClass))) FrameNorvsimScene(*viewer);
     CModuleView& navigator = frame.Navigator();
     navigator.Switch(navigator.FindItem(module->eKind));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);

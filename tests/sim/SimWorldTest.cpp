@@ -38,6 +38,10 @@ public:
     }
     void ZoneAdded(const CPropZoneRecord& z, std::int32_t id) override { Add("zone+", {std::uint32_t(id), z.m_vertices.Count()}); }
     void ZoneRemoved(std::int32_t id) override { Add("zone-", {std::uint32_t(id)}); }
+    void PortalRemoved(std::int32_t id) override { Add("portal-", {std::uint32_t(id)}); }
+    void OccluderRenamed(std::int32_t from, std::int32_t to) override {
+        Add("occluder~", {std::uint32_t(from), std::uint32_t(to)});
+    }
     void PortalAdded(const CPropPortalRecord& p, std::int32_t id) override {
         Add("portal+", {std::uint32_t(id), std::uint32_t(p.m_lZoneA), std::uint32_t(p.m_lZoneB)});
     }
@@ -76,7 +80,8 @@ TEST(SimWorld, EveryKindOfNotificationHappensWithinTwentySeconds) {
     Transcript out;
     CSimWorld world(3, 20, &out);
     for (int t = 0; t < 20000 / int(SIM_TICK_MS); ++t) world.Tick();
-    for (const char* kind : {"event", "resource", "loading", "scene", "occluder", "zone-", "zone+"})
+    for (const char* kind : {"event", "resource", "loading", "scene", "occluder", "zone-", "zone+", "portal-", "portal+",
+                             "occluder~"})
         EXPECT_GT(out.Count(kind), 0u) << kind;
     EXPECT_EQ(out.Count("scene"), 100u) << "five scene updates a second";
     EXPECT_LE(out.maxPaths, PROP_MAX_PATHS);
@@ -88,8 +93,21 @@ TEST(SimWorld, ANewSceneListenerGetsEveryZoneAndPortal) {
     Transcript out;
     CSimWorld world(1, 0, &out);
     world.SendScene(out);
-    EXPECT_EQ(out.lines, (std::vector<std::string>{"zone+ 1 6", "zone+ 2 6", "zone+ 3 6", "zone+ 4 6", "portal+ 1 1 2",
-                                                   "portal+ 2 1 3", "portal+ 3 2 4", "portal+ 4 3 4"}));
+    EXPECT_EQ(out.lines, (std::vector<std::string>{"zone+ 1 6", "zone+ 2 6", "zone+ 3 6", "zone+ 4 6",
+                                                   "zone+ 3 3",  // the stairwell: a second zone 3
+                                                   "portal+ 1 1 2", "portal+ 2 1 3", "portal+ 3 2 4", "portal+ 4 3 4"}));
+}
+
+TEST(SimWorld, ALargeSceneAddsRoomsInRowsWithAnObjectForFive) {
+    Transcript out;
+    CSimWorld world(1, 0, &out, 1004);
+    world.SendScene(out);
+    EXPECT_EQ(out.Count("zone+"), 1004u + 1);
+    // 1000 extra rooms in rows of 32 (31 full rows and 8 more): a doorway between
+    // neighbours in a row, besides the game's four.
+    EXPECT_EQ(out.Count("portal+"), 4u + 31 * 31 + 7);
+    for (int t = 0; t < 200 / int(SIM_TICK_MS); ++t) world.Tick();
+    EXPECT_EQ(out.Count("scene 205 "), 1u) << "5 walkers and 200 objects, five times a second";
 }
 
 TEST(SimWorld, MixerVolumeMuteAndSoloChangeWhatVoicesReport) {
