@@ -21,6 +21,11 @@ struct IPropDraw {
     virtual void End() = 0;
     // A text anchored at a point, its height size units (drawn over the picture).
     virtual void Label(const std::string& text, float x, float y, float z, float size) = 0;
+    // A part of the picture that stays the same while the key does (the zones and
+    // portals while only objects move). True: it was drawn again from a cache, and
+    // its calls are skipped; false: make the calls, then EndCached.
+    virtual bool DrawCached(std::uint64_t) { return false; }
+    virtual void EndCached() {}
 
 protected:
     ~IPropDraw() = default;

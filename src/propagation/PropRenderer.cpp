@@ -249,16 +249,19 @@ void DrawPropGrid(IPropDraw& draw, const SPropVec3& centre) {
 }
 
 void DrawPropScene(IPropDraw& draw, const CPROPSceneSnapshot& scene, const SPropViewFlags& flags,
-                   const CPropZoneSet& hidden, const CPropZoneSet& selected) {
+                   const CPropZoneSet& hidden, const CPropZoneSet& selected, std::uint64_t staticKey) {
     if (scene.Zones().empty()) return;
     CSceneDrawer drawer(draw, flags);
     draw.SetPolygonFill(flags.nWallDisplay != PROP_WALLS_WIREFRAME);
-    const std::int32_t current = scene.Microphone().lCurrentZoneId;
-    for (const auto& zone : scene.Zones())
-        if (!hidden.count(zone->lZoneId)) drawer.Zone(*zone, zone->lZoneId == current, selected.count(zone->lZoneId) > 0);
-    if (flags.bShowPortals)
-        for (const CPROPPortal& portal : scene.Portals())
-            if (!(hidden.count(portal.record.m_lZoneA) && hidden.count(portal.record.m_lZoneB))) drawer.Portal(portal);
+    if (staticKey == 0 || !draw.DrawCached(staticKey)) {
+        const std::int32_t current = scene.Microphone().lCurrentZoneId;
+        for (const auto& zone : scene.Zones())
+            if (!hidden.count(zone->lZoneId)) drawer.Zone(*zone, zone->lZoneId == current, selected.count(zone->lZoneId) > 0);
+        if (flags.bShowPortals)
+            for (const CPROPPortal& portal : scene.Portals())
+                if (!(hidden.count(portal.record.m_lZoneA) && hidden.count(portal.record.m_lZoneB))) drawer.Portal(portal);
+        if (staticKey != 0) draw.EndCached();
+    }
     for (const CPROPObject& object : scene.Objects()) drawer.Object(object);
     drawer.Microphone(scene.Microphone());
 }

@@ -37,5 +37,8 @@ SPropColor PropObjectColor(std::int32_t objectId);
 void DrawPropGrid(IPropDraw& draw, const SPropVec3& centre);
 
 // Everything but the grid; nothing without a zone. Labels only with debug info.
+// With a static key (non-zero), the zones and portals are drawn through the drawing's
+// cache under that key: the caller makes the key change with everything they show
+// (the scene's geometry generation, the flags, the zone sets, the current zone).
 void DrawPropScene(IPropDraw& draw, const CPROPSceneSnapshot& scene, const SPropViewFlags& flags,
-                   const CPropZoneSet& hidden, const CPropZoneSet& selected);
+                   const CPropZoneSet& hidden, const CPropZoneSet& selected, std::uint64_t staticKey = 0);

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
+
 void CPropGlDraw::ResetState() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -49,4 +51,23 @@ void CPropGlDraw::End() { glEnd(); }
 
 void CPropGlDraw::Label(const std::string& text, float x, float y, float z, float) {
     m_labels.push_back({text, {x, y, z}});
+}
+
+bool CPropGlDraw::DrawCached(std::uint64_t key) {
+    if (!m_pCache || m_pCache->uList == 0) return false;
+    if (m_pCache->ulKey == key) {
+        glCallList(m_pCache->uList);
+        m_labels.insert(m_labels.end(), m_pCache->labels.begin(), m_pCache->labels.end());
+        return true;
+    }
+    m_pCache->ulKey = key;
+    m_nCachedFrom = m_labels.size();
+    glNewList(m_pCache->uList, GL_COMPILE_AND_EXECUTE);
+    return false;
+}
+
+void CPropGlDraw::EndCached() {
+    if (!m_pCache || m_pCache->uList == 0) return;
+    glEndList();
+    m_pCache->labels.assign(m_labels.begin() + static_cast<std::ptrdiff_t>(m_nCachedFrom), m_labels.end());
 }

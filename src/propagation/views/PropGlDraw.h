@@ -16,6 +16,16 @@ public:
         SPropVec3 anchor;
     };
 
+    // A display list and the labels of what it draws, kept by a viewport across
+    // frames while its context lives.
+    struct SCache {
+        unsigned int uList = 0;
+        std::uint64_t ulKey = 0;
+        std::vector<SLabel> labels;
+    };
+
+    explicit CPropGlDraw(SCache* cache = nullptr) : m_pCache(cache) {}
+
     // The state every frame starts from, whatever the painter of the last one left.
     static void ResetState();
 
@@ -28,9 +38,13 @@ public:
     void Vertex(float x, float y, float z) override;
     void End() override;
     void Label(const std::string& text, float x, float y, float z, float size) override;
+    bool DrawCached(std::uint64_t key) override;
+    void EndCached() override;
 
     const std::vector<SLabel>& Labels() const { return m_labels; }
 
 private:
     std::vector<SLabel> m_labels;
+    SCache* m_pCache;
+    std::size_t m_nCachedFrom = 0;
 };

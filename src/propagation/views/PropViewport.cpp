@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,9 +54,26 @@ CPropGlView::CPropGlView(CPROPViewport& viewport, QWidget* parent) : QOpenGLWidg
     setMinimumSize(40, 40);
 }
 
-void CPropGlView::initializeGL() { CPropGlDraw::ResetState(); }
+CPropGlView::~CPropGlView() {
+    if (m_cache.uList == 0 || !context()) return;
+    makeCurrent();
+    glDeleteLists(m_cache.uList, 1);
+    doneCurrent();
+}
 
-void CPropGlView::paintGL() { m_viewport.Paint(width(), height(), static_cast<float>(devicePixelRatioF())); }
+void CPropGlView::initializeGL() {
+    // A new context (the first, or after the widget moved): a new list, nothing cached.
+    m_cache = {};
+    m_cache.uList = glGenLists(1);
+    CPropGlDraw::ResetState();
+}
+
+void CPropGlView::paintGL() {
+    QElapsedTimer timer;
+    timer.start();
+    m_viewport.Paint(width(), height(), static_cast<float>(devicePixelRatioF()));
+    m_viewport.AddPaintTime(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+}
 
 void CPropGlView::mousePressEvent(QMouseEvent* event) {
     m_viewport.Activate();
@@ -130,7 +148,9 @@ CPROPViewport::CPROPViewport(int kind, CPROPSceneSource* source, const SPropZone
     SetKind(kind);
     UpdateButtons();
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
-    m_timer.start(kRedrawMs);
+    // The four viewports' ticks are spread over the period: a scene update then costs
+    // four short frames at different moments rather than one long stall of the window.
+    QTimer::singleShot(kind * kRedrawMs / 4, this, [this] { m_timer.start(kRedrawMs); });
 }
 
 void CPROPViewport::SetKind(int kind) {
@@ -274,9 +294,9 @@ void CPROPViewport::Paint(int width, int height, float pixelRatio) {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view.Data());
 
-    CPropGlDraw draw;
+    CPropGlDraw draw(&m_surface->Cache());
     if (m_flags.bGrid) DrawPropGrid(draw, camera.GetPosition());
-    DrawPropScene(draw, scene, m_flags, m_sets.hidden, m_sets.selected);
+    DrawPropScene(draw, scene, m_flags, m_sets.hidden, m_sets.selected, StaticVersion(scene));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -294,9 +314,19 @@ void CPROPViewport::Paint(int width, int height, float pixelRatio) {
     font.setPixelSize(11);
     painter.setFont(font);
     painter.setPen(QColor(230, 230, 230));
+    const QRectF visible(-200, -20, width + 220, height + 40);  // a label starts at its anchor
     for (const CPropGlDraw::SLabel& label : draw.Labels()) {
         float x = 0, y = 0;
-        if (PropProjectToWindow(projection, view, label.anchor, width, height, &x, &y))
+        if (PropProjectToWindow(projection, view, label.anchor, width, height, &x, &y) && visible.contains(x, y))
             painter.drawText(QPointF(x, y), QString::fromStdString(label.text));
     }
+}
+
+std::uint64_t CPROPViewport::StaticVersion(const CPROPSceneSnapshot& scene) {
+    const SStaticState now{scene.GeometryGeneration(), m_sets.ulVersion, m_flags, scene.Microphone().lCurrentZoneId};
+    if (!(now == m_static)) {
+        m_static = now;
+        ++m_ulStaticVersion;
+    }
+    return m_ulStaticVersion;
 }

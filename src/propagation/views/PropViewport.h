@@ -12,6 +12,7 @@
 #include "propagation/PropCamera.h"
 #include "propagation/PropRenderer.h"
 #include "propagation/PropSceneSource.h"
+#include "propagation/views/PropGlDraw.h"
 
 // The zone sets of a viewer, with a counter that changes with them.
 struct SPropZoneSets {
@@ -43,6 +44,9 @@ class CPropGlView final : public QOpenGLWidget {
     Q_OBJECT
 public:
     explicit CPropGlView(CPROPViewport& viewport, QWidget* parent);
+    ~CPropGlView() override;
+    // The zones' display list, which lives with this surface's context.
+    CPropGlDraw::SCache& Cache() { return m_cache; }
 
 protected:
     void initializeGL() override;
@@ -56,6 +60,7 @@ protected:
 
 private:
     CPROPViewport& m_viewport;
+    CPropGlDraw::SCache m_cache;
 };
 
 class CPROPViewport final : public QWidget {
@@ -81,11 +86,14 @@ public:
     // Redraws counted, and the timer's ticks that found nothing changed.
     std::uint64_t Frames() const { return m_ulFrames; }
     std::uint64_t SkippedTicks() const { return m_ulSkipped; }
+    // Time spent drawing frames, in milliseconds, for the benchmark.
+    double PaintMs() const { return m_rPaintMs; }
 
     // For the surface: draw a frame, and the input it receives.
     void Paint(int width, int height, float pixelRatio);
     void Input(int kind, const SPropMouse& mouse);
     void Activate() { emit Activated(this); }
+    void AddPaintTime(double ms) { m_rPaintMs += ms; }
 
 signals:
     void Activated(CPROPViewport* viewport);
@@ -101,6 +109,14 @@ private:
         bool operator==(const SRedrawKey&) const = default;
     };
     SRedrawKey Key() const;
+    // What the cached zones depend on; its version names the cache's contents.
+    struct SStaticState {
+        std::uint64_t ulGeometry = 0, ulSets = 0;
+        SPropViewFlags flags;
+        std::int32_t lCurrentZone = 0;
+        bool operator==(const SStaticState&) const = default;
+    };
+    std::uint64_t StaticVersion(const CPROPSceneSnapshot& scene);
     void Tick();
     void UpdateButtons();
 
@@ -116,7 +132,10 @@ private:
     std::uint64_t m_ulCameraVersion = 0;
     std::uint64_t m_ulLastSceneGeneration = 0;
     std::uint64_t m_ulFrames = 0, m_ulSkipped = 0;
+    double m_rPaintMs = 0;
     std::optional<SRedrawKey> m_drawn;
+    SStaticState m_static;
+    std::uint64_t m_ulStaticVersion = 1;
     QToolBar* m_toolbar;
     CPropGlView* m_surface;
     QTimer m_timer;
