@@ -16,10 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <unistd.h>
 
-#include "connection/ConnectProcedure.h"
+#include "BenchConnect.h"
 #include "loggers/EventLogger.h"
 #include "loggers/views/EventLoggerView.h"
 #include "shell/views/MainFrame.h"
@@ -71,15 +70,7 @@ void Flood(double seconds) {
     document.Settings().SetLocalPort(0);
     CMainFrame frame(document, prompt, store);
     frame.show();
-    std::atomic<bool> cancel{false};
-    auto outcome = std::async(std::launch::async, [&] {
-        return RunConnectProcedure(document, {"load", "127.0.0.1", "", engine.PortText()}, cancel);
-    });
-    while (outcome.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
-    if (outcome.get().lResult != 0 || !CompleteConnection(document, prompt)) {
-        std::printf("cannot connect to norvsim\n");
-        return;
-    }
+    if (!ConnectBenchProject(document, engine, prompt)) return;
     FilterPlays(*document.ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER));
     frame.View().OpenViewer("CEventLoggerView");
     auto* view = qobject_cast<CEventLoggerView*>(frame.View().FindViewerWidget("CEventLoggerView"));

@@ -16,10 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <string>
 
-#include "connection/ConnectProcedure.h"
+#include "BenchConnect.h"
 #include "propagation/views/PropGlFormat.h"
 #include "propagation/views/PropViewer.h"
 #include "shell/QuorvelDoc.h"
@@ -72,15 +71,7 @@ int main(int argc, char** argv) {
     CQuorvelDoc document(store, &prompt);
     document.OnNewDocument();
     document.Settings().SetLocalPort(0);
-    std::atomic<bool> cancel{false};
-    auto outcome = std::async(std::launch::async, [&] {
-        return RunConnectProcedure(document, {"bench", "127.0.0.1", "", engine.PortText()}, cancel);
-    });
-    while (outcome.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
-    if (outcome.get().lResult != 0 || !CompleteConnection(document, prompt)) {
-        std::printf("cannot connect to norvsim\n");
-        return 1;
-    }
+    if (!ConnectBenchProject(document, engine, prompt)) return 1;
     auto* source = dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE));
     if (!source || RpcFailed(source->Enable(true))) {
         std::printf("the engine refused the scene listener\n");

@@ -24,3 +24,7 @@ struct IMixerHost {
 protected:
     ~IMixerHost() = default;
 };
+
+// Why the editor's project cannot be used for reading (or writing): the text id of
+// the refusal (no project open, no read or write access), or 0 when it can.
+int EditorRefusal(IMixerHost& host, bool writing);

@@ -140,13 +140,8 @@ namespace {
 // A strip button's link: refused with the reason in a message box and the status.
 CEditorLink* EditorForButton(IMixerHost* host, bool writing, IPrompt& prompt) {
     if (!host) return nullptr;
-    CEditorLink* link = host->EditorLink();
-    int refusal = 0;
-    if (!link || !link->IsOpen())
-        refusal = IDS_EDITOR_NO_DOCUMENT;
-    else if (writing ? !host->EditorWriteAccess() : !host->EditorReadAccess())
-        refusal = writing ? IDS_EDITOR_NO_WRITE_ACCESS : IDS_EDITOR_NO_READ_ACCESS;
-    if (refusal == 0) return link;
+    const int refusal = EditorRefusal(*host, writing);
+    if (refusal == 0) return host->EditorLink();
     prompt.Show(PROMPT_WARNING, QvString(refusal));
     host->SetStatusMessage("Operation failed!");
     return nullptr;

@@ -147,13 +147,8 @@ CEditorLink* CResourceMixerPreset::BeginEditorFlow(const std::string& title, boo
     IMixerHost* host = m_pDocument ? m_pDocument->Host() : nullptr;
     if (!host) return nullptr;
     Report(*host, title, false);
-    CEditorLink* link = host->EditorLink();
-    int refusal = 0;
-    if (!link || !link->IsOpen())
-        refusal = IDS_EDITOR_NO_DOCUMENT;
-    else if (writing ? !host->EditorWriteAccess() : !host->EditorReadAccess())
-        refusal = writing ? IDS_EDITOR_NO_WRITE_ACCESS : IDS_EDITOR_NO_READ_ACCESS;
-    if (refusal == 0) return link;
+    const int refusal = EditorRefusal(*host, writing);
+    if (refusal == 0) return host->EditorLink();
     ReportFailure(*host, refusal);
     return nullptr;
 }
