@@ -40,7 +40,7 @@ CPROPViewer::CPROPViewer(CPROPViewerDoc& document, CPROPSceneSource* source, QWi
     }
     // Kinds in the order their panes fill a row: side, top / front, 3D.
     for (int kind : {2, 0, 1, 3}) {
-        auto* viewport = new CPROPViewport(kind, source, m_sets);
+        auto* viewport = new CPROPViewport(kind, source, *m_sets);
         m_columns[static_cast<std::size_t>(kPane[kind][0])]->addWidget(viewport);
         m_viewports[static_cast<std::size_t>(kind)] = viewport;
         connect(viewport, &CPROPViewport::Activated, this, [this](CPROPViewport* v) { Activate(v); });

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "propagation/PropViewerDoc.h"
 #include "propagation/views/PropViewport.h"
@@ -27,7 +28,9 @@ public:
 
     CPROPViewport* Viewport(int kind) const { return m_viewports[static_cast<std::size_t>(kind)]; }
     CPROPViewport* ActiveViewport() const { return m_pActive; }
-    SPropZoneSets& ZoneSets() { return m_sets; }
+    SPropZoneSets& ZoneSets() { return *m_sets; }
+    // For a pane that may outlive the viewer by a moment: it keeps the sets alive.
+    std::shared_ptr<SPropZoneSets> SharedZoneSets() const { return m_sets; }
     CPROPSceneSource* Source() const { return m_pSource; }
     const SPropFactors& Factors() const { return m_factors; }
     // Into the window and the cameras of all four viewports.
@@ -51,7 +54,7 @@ private:
 
     CPROPViewerDoc& m_document;
     CPROPSceneSource* m_pSource;
-    SPropZoneSets m_sets;
+    std::shared_ptr<SPropZoneSets> m_sets = std::make_shared<SPropZoneSets>();
     SPropFactors m_factors;
     QToolBar* m_toolbar;
     QSplitter* m_rows;

@@ -2,9 +2,11 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <utility>
 
-CZonePickerView::CZonePickerView(CPROPSceneSource& source, SPropZoneSets& sets, QWidget* parent)
-    : QListWidget(parent), m_source(source), m_sets(sets), m_model(sets.hidden, sets.selected) {
+CZonePickerView::CZonePickerView(CPROPSceneSource& source, std::shared_ptr<SPropZoneSets> sets, QWidget* parent)
+    : QListWidget(parent), m_source(source), m_pSets(std::move(sets)), m_sets(*m_pSets),
+      m_model(m_sets.hidden, m_sets.selected) {
     setObjectName("ZonePicker");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

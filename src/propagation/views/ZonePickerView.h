@@ -16,7 +16,8 @@ enum EZonePickerCommand : int { ID_SELECT_HIDDEN_ZONES = 32812, ID_SELECT_VISIBL
 class CZonePickerView final : public QListWidget {
     Q_OBJECT
 public:
-    CZonePickerView(CPROPSceneSource& source, SPropZoneSets& sets, QWidget* parent = nullptr);
+    // The sets are the viewer's, shared: the pane may go after the viewer does.
+    CZonePickerView(CPROPSceneSource& source, std::shared_ptr<SPropZoneSets> sets, QWidget* parent = nullptr);
     ~CZonePickerView() override;
 
     void RunCommand(int command);
@@ -33,6 +34,7 @@ private:
     void OnSelectionChanged();
 
     CPROPSceneSource& m_source;
+    std::shared_ptr<SPropZoneSets> m_pSets;
     SPropZoneSets& m_sets;
     CZonePickerModel m_model;
     std::unique_ptr<CMessageTarget> m_target;

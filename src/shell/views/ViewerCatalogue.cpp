@@ -47,7 +47,7 @@ QWidget* MakePropViewer(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
 QWidget* MakeZonePicker(CQuorvelDoc&, IPrompt&, QWidget* parent, QWidget* view) {
     auto* viewer = qobject_cast<CPROPViewer*>(view);
     if (!viewer || !viewer->Source()) return nullptr;
-    return new CZonePickerView(*viewer->Source(), viewer->ZoneSets(), parent);
+    return new CZonePickerView(*viewer->Source(), viewer->SharedZoneSets(), parent);
 }
 
 // Qt's offscreen platform has no OpenGL surface to show.

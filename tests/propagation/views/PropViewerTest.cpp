@@ -151,7 +151,7 @@ private slots:
         source.AddZone(SquareZone(1000, 1000), 2);
         CPROPViewerDoc document;
         CPROPViewer viewer(document, &source);
-        CZonePickerView picker(source, viewer.ZoneSets());
+        CZonePickerView picker(source, viewer.SharedZoneSets());
         QCOMPARE(picker.count(), 2);
         QCOMPARE(picker.item(0)->text(), QString("Zone #1"));
         viewer.resize(800, 600);
