@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int kRedrawMs = 64;
+
 // Where each viewport kind sits: row, column.
 constexpr int kPane[4][2] = {{0, 1}, {1, 0}, {0, 0}, {1, 1}};
 
@@ -63,6 +65,17 @@ CPROPViewer::CPROPViewer(CPROPViewerDoc& document, CPROPSceneSource* source, QWi
     connect(space, &QShortcut::activated, this, [this] { MaximizeActive(); });
     SetFactors(document.Factors());
     Layout2x2();
+    connect(&m_redraw, &QTimer::timeout, this, [this] { RedrawNext(); });
+    m_redraw.start(kRedrawMs / 4);
+}
+
+void CPROPViewer::RedrawNext() {
+    // A viewport with nothing new gives its turn to the next one that has something.
+    for (std::size_t tried = 0; tried < m_viewports.size(); ++tried) {
+        CPROPViewport* viewport = m_viewports[m_nNextRedraw];
+        m_nNextRedraw = (m_nNextRedraw + 1) % m_viewports.size();
+        if (viewport->Tick()) return;
+    }
 }
 
 void CPROPViewer::SetFactors(const SPropFactors& factors) {

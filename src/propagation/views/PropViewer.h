@@ -5,6 +5,7 @@
 // and the navigation factors its cameras use.
 
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 #include <array>
@@ -49,6 +50,10 @@ public:
 
 private:
     void Activate(CPROPViewport* viewport);
+    // One viewport checked a quarter of the redraw period, in turn: each is checked
+    // every 64 ms, and a scene update is drawn as four frames in four turns of the
+    // event loop instead of one long repaint of the whole window.
+    void RedrawNext();
     void SetColumns(int first, int second);
     void SetRows(int first, int second);
 
@@ -61,4 +66,6 @@ private:
     std::array<QSplitter*, 2> m_columns{};
     std::array<CPROPViewport*, 4> m_viewports{};
     CPROPViewport* m_pActive = nullptr;
+    QTimer m_redraw;
+    std::size_t m_nNextRedraw = 0;
 };

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kRedrawMs = 64;
 enum EInput { INPUT_DOWN, INPUT_UP, INPUT_MOVE, INPUT_WHEEL };
 
 int Buttons(Qt::MouseButtons buttons) {
@@ -147,10 +146,6 @@ CPROPViewport::CPROPViewport(int kind, CPROPSceneSource* source, const SPropZone
     layout->addWidget(m_surface, 1);
     SetKind(kind);
     UpdateButtons();
-    connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
-    // The four viewports' ticks are spread over the period: a scene update then costs
-    // four short frames at different moments rather than one long stall of the window.
-    QTimer::singleShot(kind * kRedrawMs / 4, this, [this] { m_timer.start(kRedrawMs); });
 }
 
 void CPROPViewport::SetKind(int kind) {
@@ -251,13 +246,14 @@ CPROPViewport::SRedrawKey CPROPViewport::Key() const {
     return key;
 }
 
-void CPROPViewport::Tick() {
+bool CPROPViewport::Tick() {
     if (m_pSource) m_ulLastSceneGeneration = m_pSource->TakeSnapshot().Generation();
     if (m_drawn && *m_drawn == Key()) {
         ++m_ulSkipped;
-        return;
+        return false;
     }
     m_surface->update();
+    return true;
 }
 
 void CPROPViewport::Paint(int width, int height, float pixelRatio) {

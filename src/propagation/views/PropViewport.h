@@ -4,7 +4,6 @@
 // when something that shows has changed.
 
 #include <QOpenGLWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 #include <map>
@@ -89,6 +88,9 @@ public:
     // Time spent drawing frames, in milliseconds, for the benchmark.
     double PaintMs() const { return m_rPaintMs; }
 
+    // The redraw timer's check: true when something that shows changed since the
+    // last frame (the frame is then asked for); counts the ticks that found nothing.
+    bool Tick();
     // For the surface: draw a frame, and the input it receives.
     void Paint(int width, int height, float pixelRatio);
     void Input(int kind, const SPropMouse& mouse);
@@ -117,7 +119,7 @@ private:
         bool operator==(const SStaticState&) const = default;
     };
     std::uint64_t StaticVersion(const CPROPSceneSnapshot& scene);
-    void Tick();
+
     void UpdateButtons();
 
     int m_nKind;
@@ -138,6 +140,5 @@ private:
     std::uint64_t m_ulStaticVersion = 1;
     QToolBar* m_toolbar;
     CPropGlView* m_surface;
-    QTimer m_timer;
     std::map<int, QAction*> m_actions;
 };
