@@ -19,6 +19,12 @@ int Buttons(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? PROP_BUTTON_LEFT : 0) | (buttons & Qt::RightButton ? PROP_BUTTON_RIGHT : 0);
 }
 
+// The buttons held after the event, the cursor in the surface and on the screen.
+SPropMouse MouseOf(const QSinglePointEvent& event, int wheelDelta = 0) {
+    const QPoint at = event.position().toPoint(), screen = event.globalPosition().toPoint();
+    return {Buttons(event.buttons()), at.x(), at.y(), screen.x(), screen.y(), wheelDelta};
+}
+
 struct SCommand {
     int id;
     const char* text;     // the tooltip
@@ -78,28 +84,20 @@ void CPropGlView::mousePressEvent(QMouseEvent* event) {
     m_viewport.Activate();
     // The cursor hides while the camera has it; Qt holds the mouse for us meanwhile.
     setCursor(Qt::BlankCursor);
-    const QPoint screen = event->globalPosition().toPoint();
-    m_viewport.Input(INPUT_DOWN, {Buttons(event->buttons()), event->position().toPoint().x(),
-                                  event->position().toPoint().y(), screen.x(), screen.y(), 0});
+    m_viewport.Input(INPUT_DOWN, MouseOf(*event));
 }
 
 void CPropGlView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint screen = event->globalPosition().toPoint();
-    m_viewport.Input(INPUT_UP, {Buttons(event->buttons()), event->position().toPoint().x(),
-                                event->position().toPoint().y(), screen.x(), screen.y(), 0});
+    m_viewport.Input(INPUT_UP, MouseOf(*event));
     if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton))) setCursor(Qt::ArrowCursor);
 }
 
 void CPropGlView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint screen = event->globalPosition().toPoint();
-    m_viewport.Input(INPUT_MOVE, {Buttons(event->buttons()), event->position().toPoint().x(),
-                                  event->position().toPoint().y(), screen.x(), screen.y(), 0});
+    m_viewport.Input(INPUT_MOVE, MouseOf(*event));
 }
 
 void CPropGlView::wheelEvent(QWheelEvent* event) {
-    const QPoint screen = event->globalPosition().toPoint();
-    m_viewport.Input(INPUT_WHEEL, {Buttons(event->buttons()), event->position().toPoint().x(),
-                                   event->position().toPoint().y(), screen.x(), screen.y(), event->angleDelta().y()});
+    m_viewport.Input(INPUT_WHEEL, MouseOf(*event, event->angleDelta().y()));
     event->accept();
 }
 
