@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
     SimOptions options = RunningSimulator::Defaults();
     options.rEventRate = 0;
-    options.ulSceneSize = zones;
+    options.scale.ulSceneSize = zones;
     RunningSimulator engine(options);
     QTemporaryDir dir;
     CKeyStore store(dir.filePath("registry.xml").toStdString());

@@ -7,7 +7,7 @@
 #include "sim/SimServedObjects.h"
 
 CSimEngine::CSimEngine(const SimOptions& options, CRpcInstance* instance)
-    : m_options(options), m_pInstance(instance), m_world(options.ulSeed, options.rEventRate, this, options.ulSceneSize) {}
+    : m_options(options), m_pInstance(instance), m_world(options.ulSeed, options.rEventRate, this, options.scale) {}
 
 CSimEngine::~CSimEngine() { CloseAllListeners(); }
 

@@ -26,8 +26,8 @@ struct SimOptions {
     // A generated project instead of the sample one (0: not asked for).
     std::uint32_t ulGroups = 0;
     std::uint32_t ulResources = 0;
-    // Zones of the propagation scene (at least the game's four).
-    std::uint32_t ulSceneSize = 4;
+    // The game's size (sim/SimWorld.h).
+    SSimScale scale;
 };
 
 struct SimCounts {

@@ -30,6 +30,10 @@ const char* SimUsage() {
            "                               alone, a group per 1000 resources)\n"
            "  --scene-size N               a propagation scene of N zones (default 4, at most 100000): the\n"
            "                               game's rooms, then rooms in rows to the east, an object for five\n"
+           "  --objects N                  N sound objects walk through the rooms (default 5)\n"
+           "  --loaded N                   N further sound banks loaded, 3 GiB in all, a percent of them\n"
+           "                               changing every half second\n"
+           "  --voices N                   N further voices, up to a tenth of them coming and going\n"
            "  --write-editor-project FILE  write the editor project (LCB file) that the game plays and exit\n"
            "  --help                       show this text\n";
 }
@@ -87,11 +91,24 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
             }
             options->ulDurationMs = static_cast<std::uint32_t>(seconds * 1000);
             ++i;
-        } else if (name == "--scene-size") {
-            if (!need("a number of zones")) return false;
-            if (!ParseNumber(value, &options->ulSceneSize) || options->ulSceneSize < 4 || options->ulSceneSize > 100000) {
-                *error = std::string("not a scene size between 4 and 100000: ") + value;
-                return false;
+        } else if (name == "--scene-size" || name == "--objects" || name == "--loaded" || name == "--voices") {
+            // Each a count within bounds that keep the game's lists in memory and on the wire.
+            struct Bound {
+                const char* name;
+                std::uint32_t* value;
+                std::uint32_t min, max;
+            } const bounds[] = {{"--scene-size", &options->scale.ulSceneSize, 4, 100000},
+                                {"--objects", &options->scale.ulObjects, 1, 100000},
+                                {"--loaded", &options->scale.ulLoaded, 0, 1000000},
+                                {"--voices", &options->scale.ulVoices, 0, 100000}};
+            if (!need("a number")) return false;
+            for (const Bound& b : bounds) {
+                if (name != b.name) continue;
+                if (!ParseNumber(value, b.value) || *b.value < b.min || *b.value > b.max) {
+                    *error = name + " takes a number from " + std::to_string(b.min) + " to " + std::to_string(b.max) +
+                             ": " + value;
+                    return false;
+                }
             }
             ++i;
         } else if (name == "--groups" || name == "--resources") {

@@ -71,8 +71,9 @@ std::int32_t SimZoneAt(const CVec3& p) {
     return 1 + col + 2 * row;
 }
 
-CSimWorld::CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, std::uint32_t sceneSize)
-    : m_ulSeed(seed), m_rEventsPerSecond(eventsPerSecond), m_pOutput(output), m_nSceneSize(std::max(sceneSize, 4u)) {
+CSimWorld::CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, const SSimScale& scale)
+    : m_ulSeed(seed), m_rEventsPerSecond(eventsPerSecond), m_pOutput(output), m_scale(scale),
+      m_nSceneSize(std::max(scale.ulSceneSize, 4u)) {
     Restart();
 }
 
@@ -104,7 +105,7 @@ void CSimWorld::Restart() {
         m_extraObjects.push_back({corner.x + RandomFloat(5, 15), corner.y + RandomFloat(5, 15), 1.5f});
     }
     m_walkers.clear();
-    for (std::int32_t id = 1; id <= 5; ++id) {
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(std::max(m_scale.ulObjects, 1u)); ++id) {
         Walker w;
         w.lId = id;
         w.rSpeed = RandomFloat(2, 5);
@@ -124,6 +125,12 @@ void CSimWorld::Restart() {
     m_loaded[SIM_DATA_SETTINGS | 1] = {1, 0, 2048};
     for (std::uint32_t bank = 1; bank <= 3; ++bank) m_loaded[SIM_DATA_SOUND | bank] = {1, 0, 262144u * bank};
     for (const SimEvent& e : SimSampleProject()[0].events) m_loaded[SIM_DATA_EVENT | e.ulId] = {1, 0, 64};
+    // The further banks share 3 GiB: more than a 32-bit signed total can hold.
+    if (m_scale.ulLoaded > 0) {
+        const std::uint64_t share = (std::uint64_t{3} << 30) / m_scale.ulLoaded;
+        for (m_ulNextExtraLoaded = 0; m_ulNextExtraLoaded < m_scale.ulLoaded; ++m_ulNextExtraLoaded)
+            m_loaded[SIM_DATA_SOUND | (0x100000 + m_ulNextExtraLoaded)] = {1, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(share, 0xFFFFFFFFu))};
+    }
     MoveMicrophone();
 }
 
@@ -134,6 +141,7 @@ void CSimWorld::Tick() {
     FireEvents();
     ExpireResources();
     if (m_ulTimeMs % 2000 == 0) ChurnLoading();
+    if (m_scale.ulLoaded > 0 && m_ulTimeMs % 500 == 0) ChurnExtraLoaded();
     SceneTick();
 }
 
@@ -167,7 +175,8 @@ void CSimWorld::FireEvents() {
         m_rEventDebt -= 1;
         const SimGroup& group = SimSampleProject()[Random(static_cast<std::uint32_t>(SimSampleProject().size()))];
         const SimEvent& event = group.events[Random(static_cast<std::uint32_t>(group.events.size()))];
-        FireEvent(event, static_cast<std::int32_t>(Random(100)), m_walkers[Random(5)].lId, *m_pOutput);
+        FireEvent(event, static_cast<std::int32_t>(Random(100)),
+                  m_walkers[Random(static_cast<std::uint32_t>(m_walkers.size()))].lId, *m_pOutput);
     }
 }
 
@@ -216,6 +225,35 @@ void CSimWorld::Load(std::uint32_t objectId, ISimOutput& to) {
     }
     m_loaded[objectId] = {1, 0, 4096 + Random(60000)};
     to.Loading(objectId, 4, objectId & 0xF0000000, true);
+}
+
+void CSimWorld::ChurnExtraLoaded() {
+    const std::uint32_t changes = std::max(1u, m_scale.ulLoaded / 100);
+    for (std::uint32_t i = 0; i < changes; ++i) {
+        // A bank among the live ones: ids run from the oldest kept to the newest.
+        const std::uint32_t first = m_ulNextExtraLoaded - m_scale.ulLoaded;
+        const std::uint32_t id = SIM_DATA_SOUND | (0x100000 + first + Random(m_scale.ulLoaded));
+        auto it = m_loaded.find(id);
+        if (it == m_loaded.end()) continue;
+        switch (Random(3)) {
+        case 0: ++it->second.ulLoadCount; break;                         // loaded once more
+        case 1: it->second.ulReferences = it->second.ulReferences ? 0 : 2; break;  // in use or not
+        default: {  // the oldest bank leaves and a new one arrives
+            auto oldest = m_loaded.find(SIM_DATA_SOUND | (0x100000 + first));
+            if (oldest == m_loaded.end()) break;
+            const std::uint32_t size = oldest->second.ulSize;
+            m_loaded.erase(oldest);
+            m_loaded[SIM_DATA_SOUND | (0x100000 + m_ulNextExtraLoaded++)] = {1, 0, size};
+            break;
+        }
+        }
+    }
+}
+
+std::uint32_t CSimWorld::ExtraVoiceCount() const {
+    // Up to a tenth of them end and come back over a ten-second round.
+    const std::uint32_t away = static_cast<std::uint32_t>(m_ulTimeMs / 1000 % 10) * (m_scale.ulVoices / 100);
+    return m_scale.ulVoices - std::min(away, m_scale.ulVoices);
 }
 
 void CSimWorld::ChurnLoading() {
@@ -491,8 +529,24 @@ void CSimWorld::FillMicros(CNorvMicroList& micros) const {
 }
 
 void CSimWorld::FillVoices(TRpcArray<CNorvVoiceRecord>& voices) const {
-    if (!voices.Allocate(static_cast<std::uint32_t>(m_playing.size()))) return;
+    const std::uint32_t extra = ExtraVoiceCount();
+    if (!voices.Allocate(static_cast<std::uint32_t>(m_playing.size()) + extra)) return;
     std::uint32_t i = 0;
+    const auto& project = SimSampleProject();
+    for (std::uint32_t k = 0; k < extra; ++k) {
+        const SimGroup& group = project[k % project.size()];
+        const SimResource& resource = group.resources[(k / project.size()) % group.resources.size()];
+        CNorvVoiceRecord& v = voices[i++];
+        v.m_ulType = VoiceType(resource.ulType);
+        v.m_lPriority = static_cast<std::int32_t>(k % 100);
+        v.m_lInstance = 1;
+        v.m_lVoiceId = static_cast<std::int32_t>(1000000 + k);
+        v.m_lResourceId = static_cast<std::int32_t>(resource.ulId);
+        v.m_ulStatus = (k + m_ulTimeMs / 1000) % 3 == 0 ? 2 : 1;
+        v.m_ulWord8 = static_cast<std::uint32_t>(EffectiveVolume(resource) / kDb);
+        v.m_ulNameLength = static_cast<std::uint32_t>(std::min<std::size_t>(resource.csName.size(), NORV_VOICE_NAME_MAX));
+        std::memcpy(v.m_szName, resource.csName.data(), v.m_ulNameLength);
+    }
     for (const auto& [resourceId, p] : m_playing) {
         const SimResource* resource = SimFindResource(resourceId);
         CNorvVoiceRecord& v = voices[i++];

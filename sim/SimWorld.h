@@ -25,11 +25,22 @@ inline constexpr std::uint32_t SIM_DATA_RESOURCE = 0x20000000;
 inline constexpr std::uint32_t SIM_DATA_SOUND = 0x30000000;
 inline constexpr std::uint32_t SIM_DATA_SETTINGS = 0x40000000;
 
+// How big the game is, for tests and benchmarks of scale.
+struct SSimScale {
+    // Zones of the scene; beyond the four rooms of the game, further rooms in rows to
+    // their east, with a sound object for every five of them.
+    std::uint32_t ulSceneSize = 4;
+    // Sound objects walking through the rooms.
+    std::uint32_t ulObjects = 5;
+    // Further loaded objects (sound banks) beside the game's own, over 2 GiB in all.
+    std::uint32_t ulLoaded = 0;
+    // Further voices beside those of the playing resources, some coming and going.
+    std::uint32_t ulVoices = 0;
+};
+
 class CSimWorld {
 public:
-    // sceneSize: the zones of the scene; beyond the four rooms of the game, further
-    // rooms in rows to their east, with a sound object for every five of them.
-    CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, std::uint32_t sceneSize = 4);
+    CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, const SSimScale& scale = {});
 
     // Back to game time 0, with the seed's generator and nothing playing.
     void Restart();
@@ -95,6 +106,9 @@ private:
     void StopResource(std::uint32_t resourceId, ISimOutput& to);
     void ExpireResources();
     void ChurnLoading();
+    // The further loaded objects: a percent of them change their state or leave for another.
+    void ChurnExtraLoaded();
+    std::uint32_t ExtraVoiceCount() const;
     void Load(std::uint32_t objectId, ISimOutput& to);
     void SceneTick();
     std::int32_t EffectiveVolume(const SimResource& resource) const;
@@ -123,9 +137,11 @@ private:
     std::size_t m_nSoloed = 0;                   // of them soloed: a voice asks at every poll
     std::map<std::uint32_t, Loaded> m_loaded;    // atomic objects by id
     bool m_bZone4Removed = false;
+    const SSimScale m_scale;
     const std::uint32_t m_nSceneSize;
     std::int32_t m_lOccluderId[5] = {};  // of rooms 1 to 4; renamed now and then
     std::vector<CVec3> m_extraObjects;   // centres the large scene's objects circle
+    std::uint32_t m_ulNextExtraLoaded = 0;
 };
 
 // The rooms: zone ids 1 to 4 on a 2 x 2 grid of 20 x 20 rooms.

@@ -100,7 +100,9 @@ TEST(SimWorld, ANewSceneListenerGetsEveryZoneAndPortal) {
 
 TEST(SimWorld, ALargeSceneAddsRoomsInRowsWithAnObjectForFive) {
     Transcript out;
-    CSimWorld world(1, 0, &out, 1004);
+    SSimScale scale;
+    scale.ulSceneSize = 1004;
+    CSimWorld world(1, 0, &out, scale);
     world.SendScene(out);
     EXPECT_EQ(out.Count("zone+"), 1004u + 1);
     // 1000 extra rooms in rows of 32 (31 full rows and 8 more): a doorway between
@@ -108,6 +110,47 @@ TEST(SimWorld, ALargeSceneAddsRoomsInRowsWithAnObjectForFive) {
     EXPECT_EQ(out.Count("portal+"), 4u + 31 * 31 + 7);
     for (int t = 0; t < 200 / int(SIM_TICK_MS); ++t) world.Tick();
     EXPECT_EQ(out.Count("scene 205 "), 1u) << "5 walkers and 200 objects, five times a second";
+}
+
+TEST(SimWorld, ScaleOptionsGiveManyObjectsBanksAndVoicesThatChange) {
+    Transcript out;
+    SSimScale scale;
+    scale.ulObjects = 50;
+    scale.ulLoaded = 10000;
+    scale.ulVoices = 1000;
+    CSimWorld world(2, 10, &out, scale);
+    TRpcArray<CNorvObjectRecord> objects;
+    world.FillObjects(objects);
+    EXPECT_EQ(objects.Count(), 50u);
+
+    TRpcArray<CNorvLoadedObjectRecord> loaded;
+    world.FillLoaded(loaded);
+    ASSERT_GE(loaded.Count(), 10000u);
+    std::uint64_t total = 0;
+    for (const auto& l : loaded) total += l.m_ulSize;
+    EXPECT_GT(total, std::uint64_t{2} << 30) << "more than a signed 32-bit total";
+    std::map<std::uint32_t, std::uint32_t> before;
+    for (const auto& l : loaded) before[l.m_ulObjectId] = l.m_ulLoadCount * 16 + l.m_ulReferenceCount;
+
+    TRpcArray<CNorvVoiceRecord> voices;
+    world.FillVoices(voices);
+    const std::uint32_t voicesAtStart = voices.Count();
+    EXPECT_GE(voicesAtStart, 1000u);
+    for (int t = 0; t < 3000 / int(SIM_TICK_MS); ++t) world.Tick();
+    world.FillVoices(voices);
+    EXPECT_LT(voices.Count(), voicesAtStart - 10) << "thirty of the further voices went after 3 s";
+
+    world.FillLoaded(loaded);
+    std::size_t changed = 0, gone = 0;
+    std::set<std::uint32_t> now;
+    for (const auto& l : loaded) {
+        now.insert(l.m_ulObjectId);
+        auto it = before.find(l.m_ulObjectId);
+        if (it != before.end() && it->second != l.m_ulLoadCount * 16 + l.m_ulReferenceCount) ++changed;
+    }
+    for (const auto& [id, state] : before) gone += now.count(id) == 0;
+    EXPECT_GT(changed, 0u);
+    EXPECT_GT(gone, 0u);
 }
 
 TEST(SimWorld, MixerVolumeMuteAndSoloChangeWhatVoicesReport) {
