@@ -1,5 +1,6 @@
 #include "loggers/AtomicLoadingViewerDoc.h"
 
+#include <algorithm>
 #include <array>
 
 #include "viewers/ColumnTable.h"
@@ -7,7 +8,8 @@
 namespace {
 
 std::string Hex(std::uint32_t value) { return FormatCell("0X%08X", value); }
-std::string Number(std::uint32_t value) { return FormatCell("%d", static_cast<std::int32_t>(value)); }
+// Unsigned: sizes of 2 GiB and more are common and must not read as negative.
+std::string Number(std::uint32_t value) { return FormatCell("%u", value); }
 
 using LoadedColumn = TColumnSpec<CAtomicLoadingInfoContainer>;
 // In the order the columns are first shown.
@@ -54,7 +56,8 @@ void CAtomicLoadingViewerDoc::SetAutoRefresh(bool on) {
 
 void CAtomicLoadingViewerDoc::SetRefreshInterval(std::int32_t seconds) {
     MarkModified();
-    m_nRefreshInterval = seconds;
+    // The spin control's "position plus change" can step past its range.
+    m_nRefreshInterval = std::clamp(seconds, QV_MIN_REFRESH_SECONDS, QV_MAX_REFRESH_SECONDS);
 }
 
 int CAtomicLoadingViewerDoc::SerializeXml(CConfigArchive& archive) {

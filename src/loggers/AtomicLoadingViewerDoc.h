@@ -35,6 +35,10 @@ protected:
     bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) override;
 };
 
+// The automatic refresh's interval, as its spin control offers it.
+inline constexpr std::int32_t QV_MIN_REFRESH_SECONDS = 1;
+inline constexpr std::int32_t QV_MAX_REFRESH_SECONDS = 10;
+
 class CAtomicLoadingViewerDoc final : public CColumnViewerDoc {
 public:
     int ViewerKind() const override { return VIEWER_ATOMIC_LOADING_VIEWER; }
@@ -45,6 +49,7 @@ public:
     bool AutoRefresh() const { return m_bAutoRefresh != 0; }
     void SetAutoRefresh(bool on);
     std::int32_t RefreshInterval() const { return m_nRefreshInterval; }
+    // Kept within QV_MIN_REFRESH_SECONDS to QV_MAX_REFRESH_SECONDS.
     void SetRefreshInterval(std::int32_t seconds);
 
 protected:

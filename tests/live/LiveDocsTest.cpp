@@ -217,13 +217,21 @@ TEST(AtomicLoadingViewer, CellsAndSavedForms) {
     EXPECT_EQ(LoadedObjectCellText(*r, LOADED_COLUMN_MEMORY), "4096");
     EXPECT_EQ(LoadedObjectCellText(*r, 9), "N/A");
     r->Release();
+    // 3 GiB: a signed format would show a negative size.
+    r = new CAtomicLoadingInfoContainer(0x30000003, 0x30000000, 1, 1, 1, 0xC0000000u);
+    EXPECT_EQ(LoadedObjectCellText(*r, LOADED_COLUMN_MEMORY), "3221225472");
+    EXPECT_EQ(LoadedObjectCellText(*r, LOADED_COLUMN_TOTAL_MEMORY), "3221225472");
+    r->Release();
 
     CTestProject project;
     CAtomicLoadingViewerDoc doc;
     doc.Initialise(&project);
     EXPECT_EQ(doc.Columns().Order(), std::vector<std::int32_t>({4, 0, 1, 2, 3, 5, 6}));
     doc.SetAutoRefresh(true);
-    doc.SetRefreshInterval(5);
+    for (auto [asked, kept] : {std::pair{0, 1}, {11, 10}, {-5, 1}, {5, 5}}) {
+        doc.SetRefreshInterval(asked);
+        EXPECT_EQ(doc.RefreshInterval(), kept) << asked;
+    }
     CLegacyArchiveWriter writer;
     doc.StoreArchive(writer);
     CLegacyArchiveReader reader(writer.Bytes());
