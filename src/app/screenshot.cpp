@@ -3,13 +3,15 @@
 // filling, saved as a PNG. Run it under xvfb-run with norvsim listening
 // (scripts/screenshot does both).
 //
-// Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS]
+// Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl]
 
 #include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "connection/views/ConnectionView.h"
 #include "propagation/views/PropViewer.h"
@@ -50,10 +52,16 @@ void FrameNorvsimScene(CPROPViewer& viewer) {
 int main(int argc, char** argv) {
     PropRequestGlFormat();
     QApplication application(argc, argv);
-    const std::string viewClass = argc == 4 ? argv[3] : "CEventLoggerView";
+    std::vector<std::string> positional;
+    QString project;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--project" && i + 1 < argc) project = QString::fromLocal8Bit(argv[++i]);
+        else positional.emplace_back(argv[i]);
+    }
+    const std::string viewClass = positional.size() == 3 ? positional[2] : "CEventLoggerView";
     const SModule* module = FindModuleByViewClass(viewClass);
-    if ((argc != 3 && argc != 4) || !module) {
-        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS]\n");
+    if (positional.size() < 2 || positional.size() > 3 || !module) {
+        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -63,17 +71,20 @@ int main(int argc, char** argv) {
     CQuorvelApp app(prompt, store);
     SStartOptions options;
     options.bSplash = false;
+    options.csProject = project;
     if (!app.Start(options)) return 1;
     CMainFrame& frame = *app.Frame();
     frame.resize(1280, 720);
     app.Document()->Settings().SetLocalPort(0);
-    frame.ConnectAtStart(QString("127.0.0.1:%1").arg(argv[1]));
+    frame.ConnectAtStart(QString("127.0.0.1:%1").arg(QString::fromStdString(positional[0])));
     frame.View().OpenViewer(viewClass);
     if (auto* viewer = qobject_cast<CPROPViewer*>(frame.View().FindViewerWidget(viewClass))) FrameNorvsimScene(*viewer);
+    // On, unless the project switched it on already (the navigator's command toggles).
     CModuleView& navigator = frame.Navigator();
-    navigator.Switch(navigator.FindItem(module->eKind));
+    const IEngineModule* engineModule = app.Document()->EngineModuleOf(module->eKind);
+    if (!engineModule || !engineModule->IsEnabled()) navigator.Switch(navigator.FindItem(module->eKind));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);
-    const QString file = argv[2];
+    const QString file = QString::fromStdString(positional[1]);
     QTimer::singleShot(6000, [&] {
         // What the display shows, GL surfaces composited as the user sees them.
         frame.screen()->grabWindow(frame.winId()).save(file);
