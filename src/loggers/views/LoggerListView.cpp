@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "viewers/views/Icons.h"
@@ -87,6 +88,8 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     UpdateSourceState();
     UpdatePausedState();
     KeepRowsInPlace();
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { FitUnsizedColumns(first, last); });
 }
 
 QString CLoggerListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }
@@ -200,9 +203,29 @@ void CLoggerListView::ShowColumn(std::int32_t id) {
         m_traits.nColumnMargin);
     m_table->horizontalHeader()->resizeSection(m_model->LogicalIndexOf(id), width);
     column->m_bIsVisible = 1;
+    if (column->m_nWidth == 0 && std::find(m_unsized.begin(), m_unsized.end(), id) == m_unsized.end())
+        m_unsized.push_back(id);
+}
+
+void CLoggerListView::FitUnsizedColumns(int firstRow, int lastRow) {
+    if (m_unsized.empty()) return;
+    constexpr int kSampleRows = 50;  // typical cells, not every row of a flood
+    const QFontMetrics metrics(m_table->font());
+    QHeaderView* header = m_table->horizontalHeader();
+    for (std::int32_t id : m_unsized) {
+        const int logical = m_model->LogicalIndexOf(id);
+        if (logical < 0) continue;
+        int widest = 0;
+        for (int row = firstRow; row <= std::min(lastRow, firstRow + kSampleRows - 1); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(m_model->data(m_model->index(row, logical), Qt::DisplayRole).toString()));
+        const int wanted = widest + m_traits.nColumnMargin;
+        if (wanted > header->sectionSize(logical)) header->resizeSection(logical, wanted);
+    }
+    m_unsized.clear();
 }
 
 void CLoggerListView::HideColumn(std::int32_t id) {
+    m_unsized.erase(std::remove(m_unsized.begin(), m_unsized.end(), id), m_unsized.end());
     m_model->RemoveColumn(id);
     if (CLCColumnInfo* column = m_viewerDoc.Columns().Find(id)) {
         column->m_nDisplayPosition = -1;

@@ -77,6 +77,10 @@ private:
     // a reader scrolled into the list keeps reading the same rows; at the top the
     // list follows the newest.
     void KeepRowsInPlace();
+    // Columns shown at their header's width for want of one (a new project) widen
+    // once, to their header or the widest of the first rows' cells, whichever is
+    // wider; widths from the project are left as they are.
+    void FitUnsizedColumns(int firstRow, int lastRow);
 
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
@@ -85,6 +89,7 @@ private:
     QPushButton* m_sourceOff = nullptr;
     bool m_bAtTop = true;   // before the rows being announced came
     int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
+    std::vector<std::int32_t> m_unsized;  // column ids still at their header's width
     CMessageTarget m_window;
     std::unique_ptr<CLoggerRows> m_rows;
     CLoggerTableModel* m_model = nullptr;

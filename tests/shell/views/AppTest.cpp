@@ -497,6 +497,38 @@ private slots:
         QCOMPARE(QString::fromStdString(session.Document().Settings().LCBProjectFile()), answer);
     }
 
+    void aNewProjectsColumnsFitTheirFirstCellsAndSavedWidthsStay() {
+        Session session;
+        QVERIFY(session.Start());
+        CEventLoggerView* view = session.OpenEventLogger();
+        QVERIFY(view);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
+        QHeaderView* header = view->Table()->horizontalHeader();
+        const auto widthOf = [&](std::int32_t id) { return header->sectionSize(view->Model()->LogicalIndexOf(id)); };
+        const auto textWidth = [&](std::int32_t id) {
+            const QString text = view->Model()->index(0, view->Model()->LogicalIndexOf(id)).data().toString();
+            return view->Table()->fontMetrics().horizontalAdvance(text);
+        };
+        for (std::uint32_t id = 1; id <= 3; ++id) events->OnEvent(0x30010 + id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 3);
+        for (std::int32_t id : {EVENT_COLUMN_TIME, EVENT_COLUMN_TYPE})
+            QVERIFY2(widthOf(id) >= textWidth(id), "the first cells are read whole");
+
+        // A width the user chose is saved and wins over the cells.
+        header->resizeSection(view->Model()->LogicalIndexOf(EVENT_COLUMN_TYPE), 30);
+        const QString path = session.dir.filePath("narrow.qvl");
+        QVERIFY(session.Frame().SaveProjectAs(path));
+        QVERIFY(session.Frame().NewProject());
+        QVERIFY(session.Frame().OpenProject(path));
+        view = qobject_cast<CEventLoggerView*>(session.Frame().View().FindViewerWidget("CEventLoggerView"));
+        QVERIFY(view);
+        header = view->Table()->horizontalHeader();
+        events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
+        for (std::uint32_t id = 1; id <= 3; ++id) events->OnEvent(0x30010 + id, 1, 5, 2, 1);
+        QTRY_VERIFY(view->Model()->rowCount() > 0);
+        QCOMPARE(widthOf(EVENT_COLUMN_TYPE), 30);
+    }
+
     void theEventLoggersListAndItsCommands() {
         Session session;
         QVERIFY(session.Start());
