@@ -62,13 +62,10 @@ void Flood(double seconds) {
     SimOptions options = RunningSimulator::Defaults();
     options.bLoad = true;
     RunningSimulator engine(options);
-    QTemporaryDir dir;
-    CKeyStore store(dir.filePath("registry.xml").toStdString());
-    CRecordingPrompt prompt;
-    CQuorvelDoc document(store, &prompt);
-    document.OnNewDocument();
-    document.Settings().SetLocalPort(0);
-    CMainFrame frame(document, prompt, store);
+    SBenchProject project;
+    CQuorvelDoc& document = project.document;
+    CRecordingPrompt& prompt = project.prompt;
+    CMainFrame frame(document, prompt, project.store);
     frame.show();
     if (!ConnectBenchProject(document, engine, prompt)) return;
     FilterPlays(*document.ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER));
@@ -105,12 +102,9 @@ void Flood(double seconds) {
 }
 
 void Scroll(std::size_t rows) {
-    QTemporaryDir dir;
-    CKeyStore store(dir.filePath("registry.xml").toStdString());
-    CRecordingPrompt prompt;
-    CQuorvelDoc document(store, &prompt);
-    document.OnNewDocument();
-    CMainFrame frame(document, prompt, store);
+    SBenchProject project;
+    CQuorvelDoc& document = project.document;
+    CMainFrame frame(document, project.prompt, project.store);
     frame.show();
     auto* events = static_cast<CEventLoggerSource*>(document.GetLoggerSource(SOURCE_EVENTS));
     for (std::size_t i = 0; i < rows; ++i)

@@ -65,12 +65,9 @@ int main(int argc, char** argv) {
     options.rEventRate = 0;
     options.scale.ulSceneSize = zones;
     RunningSimulator engine(options);
-    QTemporaryDir dir;
-    CKeyStore store(dir.filePath("registry.xml").toStdString());
-    CRecordingPrompt prompt;
-    CQuorvelDoc document(store, &prompt);
-    document.OnNewDocument();
-    document.Settings().SetLocalPort(0);
+    SBenchProject project;
+    CQuorvelDoc& document = project.document;
+    CRecordingPrompt& prompt = project.prompt;
     if (!ConnectBenchProject(document, engine, prompt)) return 1;
     auto* source = dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE));
     if (!source || RpcFailed(source->Enable(true))) {

@@ -32,6 +32,18 @@ CPropZoneRecord SquareZone(float x0, float y0) {
     return zone;
 }
 
+// A viewer over a scene of its own, on screen.
+struct ShownViewer {
+    explicit ShownViewer(int width = 800, int height = 600) : viewer(document, &source) {
+        viewer.resize(width, height);
+        viewer.show();
+    }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&viewer); }
+    CPROPSceneSource source{nullptr};
+    CPROPViewerDoc document;
+    CPROPViewer viewer;
+};
+
 QColor PixelAt(CPROPViewport& viewport, int x, int y) { return viewport.Surface()->grabFramebuffer().pixelColor(x, y); }
 
 bool Near(const QColor& colour, int r, int g, int b) {
@@ -50,12 +62,9 @@ class PropViewerTest : public QObject {
 
 private slots:
     void theActiveViewportIsBlackAndTheOthersGreyWithTheGridAcross() {
-        CPROPSceneSource source(nullptr);
-        CPROPViewerDoc document;
-        CPROPViewer viewer(document, &source);
-        viewer.resize(800, 600);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        ShownViewer shown;
+        QVERIFY(shown.Exposed());
+        CPROPViewer& viewer = shown.viewer;
         CPROPViewport& top = *viewer.Viewport(0);
         CPROPViewport& front = *viewer.Viewport(1);
         QTest::mouseClick(top.Surface(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -78,13 +87,11 @@ private slots:
     }
 
     void anUnchangedSceneIsNotDrawnAgain() {
-        CPROPSceneSource source(nullptr);
+        ShownViewer shown(600, 400);
+        CPROPSceneSource& source = shown.source;
+        CPROPViewer& viewer = shown.viewer;
         source.AddZone(SquareZone(0, 0), 1);
-        CPROPViewerDoc document;
-        CPROPViewer viewer(document, &source);
-        viewer.resize(600, 400);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(shown.Exposed());
         QTest::qWait(300);
         CPROPViewport& top = *viewer.Viewport(0);
         const std::uint64_t frames = top.Frames();
@@ -96,12 +103,9 @@ private slots:
     }
 
     void theLayoutsShowTwoOrOneViewport() {
-        CPROPSceneSource source(nullptr);
-        CPROPViewerDoc document;
-        CPROPViewer viewer(document, &source);
-        viewer.resize(800, 600);
-        viewer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        ShownViewer shown;
+        QVERIFY(shown.Exposed());
+        CPROPViewer& viewer = shown.viewer;
         viewer.RunCommand(ID_PROP_LAYOUT_2X1);
         std::array<int, 4> sizes = viewer.PaneSizes();
         QCOMPARE(sizes[0], 0);
