@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <future>
@@ -44,6 +45,23 @@ struct Cli : ::testing::Test {
             output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Saves a new project whose current mixer preset holds these resources at this
+    // volume on its first line; adjust may change the project and the preset first.
+    void SaveMixerProject(const fs::path& path, const std::vector<std::uint32_t>& ids, float db,
+                          const std::function<void(CQuorvelDoc&, CResourceMixerPreset&)>& adjust = {}) {
+        CKeyStore store((home / "store.xml").string());
+        CQuorvelDoc document(store);
+        ASSERT_TRUE(document.OnNewDocument());
+        CResourceMixerPreset& preset = *document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
+        for (std::uint32_t id : ids) {
+            SMixerResource resource;
+            resource.ulResourceId = id;
+            resource.rResourceVolume = ToFixedDb(db);
+            preset.AddResource(preset.LineAt(0), resource);
+        }
+        if (adjust) adjust(document, preset);
+        ASSERT_TRUE(document.OnSaveDocument(path.string()));
     }
     fs::path home;
 };
@@ -120,21 +138,10 @@ TEST_F(Cli, LogsAndPollsEveryKindOfRecord) {
 TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
     RunningSimulator simulator;
     const fs::path project = home / "mixed.qvl";
-    {
-        CKeyStore store((home / "store.xml").string());
-        CQuorvelDoc document(store);
-        ASSERT_TRUE(document.OnNewDocument());
-        auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
-        CResourceMixerPreset& preset = *mixer->CurrentPreset();
-        for (std::uint32_t id : {0x20001u, 0x20002u, 0x20003u}) {  // the footsteps, which play all the time
-            SMixerResource resource;
-            resource.ulResourceId = id;
-            resource.rResourceVolume = ToFixedDb(-3.0f);
-            preset.AddResource(preset.LineAt(0), resource);
-        }
+    // The footsteps, which play all the time.
+    SaveMixerProject(project, {0x20001u, 0x20002u, 0x20003u}, -3.0f, [](CQuorvelDoc&, CResourceMixerPreset& preset) {
         preset.FindModuleByResourceId(0x20002)->SetMute(true);
-        ASSERT_TRUE(document.OnSaveDocument(project.string()));
-    }
+    });
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
     std::string out;
     EXPECT_EQ(Run("connect " + engine + " --project '" + project.string() + "' --mix --json --for-seconds 3", &out), 0);
@@ -174,20 +181,10 @@ TEST_F(Cli, MutedAndSoloedResourcesPlayVirtualVoicesInTheEngine) {
         SCOPED_TRACE(c.name);
         RunningSimulator simulator;
         const fs::path project = home / "voices.qvl";
-        {
-            CKeyStore store((home / "store.xml").string());
-            CQuorvelDoc document(store);
-            ASSERT_TRUE(document.OnNewDocument());
-            CResourceMixerPreset& preset = *document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
-            for (std::uint32_t id : {0x20001u, 0x20002u, 0x20003u}) {
-                SMixerResource resource;
-                resource.ulResourceId = id;
-                CMixerModuleDoc* module = preset.AddResource(preset.LineAt(0), resource);
-                if (id == c.muted) module->SetMute(true);
-                if (id == c.soloed) module->SetSolo(true);
-            }
-            ASSERT_TRUE(document.OnSaveDocument(project.string()));
-        }
+        SaveMixerProject(project, {0x20001u, 0x20002u, 0x20003u}, 0.0f, [&](CQuorvelDoc&, CResourceMixerPreset& preset) {
+            if (c.muted) preset.FindModuleByResourceId(c.muted)->SetMute(true);
+            if (c.soloed) preset.FindModuleByResourceId(c.soloed)->SetSolo(true);
+        });
         std::string out;
         ASSERT_EQ(Run("connect --address 127.0.0.1 --port " + std::to_string(simulator.Port()) +
                           " --local-port 0 --project '" + project.string() +
@@ -241,26 +238,16 @@ TEST_F(Cli, SavesAPresetsVolumesIntoTheEditorsProjectAndNothingElse) {
     };
     const std::string original = read();
     const auto makeProject = [&](const fs::path& project, bool stranger) {
-        CKeyStore store((home / "store.xml").string());
-        CQuorvelDoc document(store);
-        ASSERT_TRUE(document.OnNewDocument());
-        document.Settings().SetLCBProjectFile(lcb.string());
-        document.Settings().SetReadFromCueforge(1);
-        document.Settings().SetWriteToCueforge(1);
-        CResourceMixerPreset& preset = *document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
-        for (std::uint32_t id : {0x20001u, 0x20002u}) {
-            SMixerResource resource;
-            resource.ulResourceId = id;
-            resource.rResourceVolume = ToFixedDb(-7.0f);
-            preset.AddResource(preset.LineAt(0), resource);
-        }
-        if (stranger) {
+        SaveMixerProject(project, {0x20001u, 0x20002u}, -7.0f, [&](CQuorvelDoc& document, CResourceMixerPreset& preset) {
+            document.Settings().SetLCBProjectFile(lcb.string());
+            document.Settings().SetReadFromCueforge(1);
+            document.Settings().SetWriteToCueforge(1);
+            if (!stranger) return;
             SMixerResource resource;
             resource.ulResourceId = 0x90001;
             resource.csResourceName = "Stranger";
             preset.AddResource(preset.LineAt(0), resource);
-        }
-        ASSERT_TRUE(document.OnSaveDocument(project.string()));
+        });
     };
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
     std::string out;
