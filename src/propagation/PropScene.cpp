@@ -1,7 +1,5 @@
 #include "propagation/PropScene.h"
 
-#include <utility>
-
 CPROPZone CPROPZone::FromRecord(const CPropZoneRecord& record, std::int32_t zoneId, std::size_t* dropped) {
     CPROPZone zone;
     zone.lZoneId = zoneId;
@@ -29,20 +27,3 @@ CPROPZone CPROPZone::FromRecord(const CPropZoneRecord& record, std::int32_t zone
     if (dropped) *dropped += refused;
     return zone;
 }
-
-CPROPSceneSnapshot::CPROPSceneSnapshot()
-    : m_zones(std::make_shared<const CPROPZoneList>()),
-      m_portals(std::make_shared<const CPROPPortalList>()),
-      m_objects(std::make_shared<const CPROPObjectList>()) {}
-
-CPROPSceneSnapshot::CPROPSceneSnapshot(std::shared_ptr<const CPROPZoneList> zones,
-                                       std::shared_ptr<const CPROPPortalList> portals,
-                                       std::shared_ptr<const CPROPObjectList> objects,
-                                       const SPropMicrophone& microphone, std::uint64_t generation,
-                                       std::uint64_t geometryGeneration)
-    : m_zones(std::move(zones)),
-      m_portals(std::move(portals)),
-      m_objects(std::move(objects)),
-      m_microphone(microphone),
-      m_ulGeneration(generation),
-      m_ulGeometryGeneration(geometryGeneration) {}

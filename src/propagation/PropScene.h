@@ -46,27 +46,31 @@ using CPROPZoneList = std::vector<std::shared_ptr<const CPROPZone>>;
 using CPROPPortalList = std::vector<CPROPPortal>;
 using CPROPObjectList = std::vector<CPROPObject>;
 
+// The scene at one moment: the lists, shared and never changed once made, and the
+// counters that tell a view whether anything it drew has changed.
+struct SPropSceneState {
+    std::shared_ptr<const CPROPZoneList> zones = std::make_shared<const CPROPZoneList>();
+    std::shared_ptr<const CPROPPortalList> portals = std::make_shared<const CPROPPortalList>();
+    std::shared_ptr<const CPROPObjectList> objects = std::make_shared<const CPROPObjectList>();
+    SPropMicrophone microphone;
+    // Changes with every notification that changes anything.
+    std::uint64_t ulGeneration = 0;
+    // Changes only with zones and portals (their geometry, occlusion values and ids).
+    std::uint64_t ulGeometryGeneration = 0;
+};
+
 class CPROPSceneSnapshot {
 public:
-    CPROPSceneSnapshot();
-    CPROPSceneSnapshot(std::shared_ptr<const CPROPZoneList> zones, std::shared_ptr<const CPROPPortalList> portals,
-                       std::shared_ptr<const CPROPObjectList> objects, const SPropMicrophone& microphone,
-                       std::uint64_t generation, std::uint64_t geometryGeneration);
+    CPROPSceneSnapshot() = default;
+    explicit CPROPSceneSnapshot(const SPropSceneState& state) : m_state(state) {}
 
-    const CPROPZoneList& Zones() const { return *m_zones; }
-    const CPROPPortalList& Portals() const { return *m_portals; }
-    const CPROPObjectList& Objects() const { return *m_objects; }
-    const SPropMicrophone& Microphone() const { return m_microphone; }
-    // Changes with every notification that changes anything.
-    std::uint64_t Generation() const { return m_ulGeneration; }
-    // Changes only with zones and portals (their geometry, occlusion values and ids).
-    std::uint64_t GeometryGeneration() const { return m_ulGeometryGeneration; }
+    const CPROPZoneList& Zones() const { return *m_state.zones; }
+    const CPROPPortalList& Portals() const { return *m_state.portals; }
+    const CPROPObjectList& Objects() const { return *m_state.objects; }
+    const SPropMicrophone& Microphone() const { return m_state.microphone; }
+    std::uint64_t Generation() const { return m_state.ulGeneration; }
+    std::uint64_t GeometryGeneration() const { return m_state.ulGeometryGeneration; }
 
 private:
-    std::shared_ptr<const CPROPZoneList> m_zones;
-    std::shared_ptr<const CPROPPortalList> m_portals;
-    std::shared_ptr<const CPROPObjectList> m_objects;
-    SPropMicrophone m_microphone;
-    std::uint64_t m_ulGeneration = 0;
-    std::uint64_t m_ulGeometryGeneration = 0;
+    SPropSceneState m_state;
 };

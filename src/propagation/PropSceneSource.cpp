@@ -5,10 +5,9 @@
 #include "base/StringTable.h"
 
 CPROPSceneSource::CPROPSceneSource(IEngineInfoProvider* owner)
-    : CLoggerSource(NORV_LISTENER_SCENE, owner),
-      m_zones(std::make_shared<const CPROPZoneList>()),
-      m_portals(std::make_shared<const CPROPPortalList>()),
-      m_objects(std::make_shared<const CPROPObjectList>()) {
+    : CLoggerSource(NORV_LISTENER_SCENE, owner) {
+    // Past the generation of an empty snapshot, so a view draws the source's first state.
+    m_scene.ulGeneration = m_scene.ulGeometryGeneration = 1;
     RegisterCookie<ISceneSource>(this);
 }
 
@@ -25,17 +24,18 @@ RpcResult CPROPSceneSource::Enable(bool enable) {
 void CPROPSceneSource::Clear() {
     {
         std::lock_guard lock(m_lock);
-        m_zones = std::make_shared<const CPROPZoneList>();
-        m_portals = std::make_shared<const CPROPPortalList>();
-        m_objects = std::make_shared<const CPROPObjectList>();
+        const SPropSceneState empty;
+        m_scene.zones = empty.zones;
+        m_scene.portals = empty.portals;
+        m_scene.objects = empty.objects;
         GeometryChanged();
     }
     NotifyTargets();
 }
 
 void CPROPSceneSource::GeometryChanged() {
-    ++m_ulGeneration;
-    ++m_ulGeometryGeneration;
+    ++m_scene.ulGeneration;
+    ++m_scene.ulGeometryGeneration;
 }
 
 void CPROPSceneSource::NotifyTargets() {
@@ -50,9 +50,9 @@ RpcResult CPROPSceneSource::UpdateScene(const TRpcArray<CPropSceneObjectRecord>&
     list->reserve(objects.Count());
     for (std::uint32_t i = 0; i < objects.Count(); ++i) list->push_back(objects[i]);
     std::lock_guard lock(m_lock);
-    m_objects = std::move(list);
-    m_microphone = {microphonePosition, microphoneDirection, secondVector, currentZoneId};
-    ++m_ulGeneration;
+    m_scene.objects = std::move(list);
+    m_scene.microphone = {microphonePosition, microphoneDirection, secondVector, currentZoneId};
+    ++m_scene.ulGeneration;
     return 0;
 }
 
@@ -61,9 +61,9 @@ RpcResult CPROPSceneSource::AddZone(const CPropZoneRecord& record, std::int32_t 
     auto zone = std::make_shared<const CPROPZone>(CPROPZone::FromRecord(record, zoneId, &dropped));
     {
         std::lock_guard lock(m_lock);
-        auto zones = std::make_shared<CPROPZoneList>(*m_zones);
+        auto zones = std::make_shared<CPROPZoneList>(*m_scene.zones);
         zones->push_back(std::move(zone));
-        m_zones = std::move(zones);
+        m_scene.zones = std::move(zones);
         m_ulDropped += dropped;
         GeometryChanged();
     }
@@ -75,10 +75,10 @@ RpcResult CPROPSceneSource::RemoveZone(std::int32_t zoneId) {
     bool removed = false;
     {
         std::lock_guard lock(m_lock);
-        auto zones = std::make_shared<CPROPZoneList>(*m_zones);
+        auto zones = std::make_shared<CPROPZoneList>(*m_scene.zones);
         removed = std::erase_if(*zones, [&](const auto& zone) { return zone->lZoneId == zoneId; }) > 0;
         if (removed) {
-            m_zones = std::move(zones);
+            m_scene.zones = std::move(zones);
             GeometryChanged();
         }
     }
@@ -88,51 +88,51 @@ RpcResult CPROPSceneSource::RemoveZone(std::int32_t zoneId) {
 
 RpcResult CPROPSceneSource::AddPortal(const CPropPortalRecord& record, std::int32_t portalId) {
     std::lock_guard lock(m_lock);
-    auto portals = std::make_shared<CPROPPortalList>(*m_portals);
+    auto portals = std::make_shared<CPROPPortalList>(*m_scene.portals);
     portals->push_back({portalId, record});
-    m_portals = std::move(portals);
+    m_scene.portals = std::move(portals);
     GeometryChanged();
     return 0;
 }
 
 RpcResult CPROPSceneSource::RemovePortal(std::int32_t portalId) {
     std::lock_guard lock(m_lock);
-    auto portals = std::make_shared<CPROPPortalList>(*m_portals);
+    auto portals = std::make_shared<CPROPPortalList>(*m_scene.portals);
     if (std::erase_if(*portals, [&](const CPROPPortal& p) { return p.lPortalId == portalId; }) == 0) return 0;
-    m_portals = std::move(portals);
+    m_scene.portals = std::move(portals);
     GeometryChanged();
     return 0;
 }
 
 RpcResult CPROPSceneSource::SetOccluderValue(std::int32_t zoneId, std::int32_t occluderId, float value) {
     std::lock_guard lock(m_lock);
-    const auto zone = std::find_if(m_zones->begin(), m_zones->end(),
+    const auto zone = std::find_if(m_scene.zones->begin(), m_scene.zones->end(),
                                    [&](const auto& z) { return z->lZoneId == zoneId; });
-    if (zone == m_zones->end()) return 0;
+    if (zone == m_scene.zones->end()) return 0;
     const auto& occluders = (*zone)->occluders;
     const auto occluder = std::find_if(occluders.begin(), occluders.end(),
                                        [&](const CPropOccluder& o) { return o.m_lOccluderId == occluderId; });
     if (occluder == occluders.end()) return 0;
     auto changed = std::make_shared<CPROPZone>(**zone);
     changed->occluders[static_cast<std::size_t>(occluder - occluders.begin())].m_rOcclusion = value;
-    auto zones = std::make_shared<CPROPZoneList>(*m_zones);
-    (*zones)[static_cast<std::size_t>(zone - m_zones->begin())] = std::move(changed);
-    m_zones = std::move(zones);
+    auto zones = std::make_shared<CPROPZoneList>(*m_scene.zones);
+    (*zones)[static_cast<std::size_t>(zone - m_scene.zones->begin())] = std::move(changed);
+    m_scene.zones = std::move(zones);
     GeometryChanged();
     return 0;
 }
 
 RpcResult CPROPSceneSource::RenameOccluder(std::int32_t oldOccluderId, std::int32_t newOccluderId) {
     std::lock_guard lock(m_lock);
-    for (std::size_t z = 0; z < m_zones->size(); ++z) {
-        const auto& occluders = (*m_zones)[z]->occluders;
+    for (std::size_t z = 0; z < m_scene.zones->size(); ++z) {
+        const auto& occluders = (*m_scene.zones)[z]->occluders;
         for (std::size_t o = 0; o < occluders.size(); ++o) {
             if (occluders[o].m_lOccluderId != oldOccluderId) continue;
-            auto changed = std::make_shared<CPROPZone>(*(*m_zones)[z]);
+            auto changed = std::make_shared<CPROPZone>(*(*m_scene.zones)[z]);
             changed->occluders[o].m_lOccluderId = newOccluderId;
-            auto zones = std::make_shared<CPROPZoneList>(*m_zones);
+            auto zones = std::make_shared<CPROPZoneList>(*m_scene.zones);
             (*zones)[z] = std::move(changed);
-            m_zones = std::move(zones);
+            m_scene.zones = std::move(zones);
             GeometryChanged();
             return 0;
         }
@@ -152,7 +152,7 @@ void CPROPSceneSource::RemoveTarget(IMessageTarget* window) {
 
 CPROPSceneSnapshot CPROPSceneSource::TakeSnapshot() const {
     std::lock_guard lock(m_lock);
-    return {m_zones, m_portals, m_objects, m_microphone, m_ulGeneration, m_ulGeometryGeneration};
+    return CPROPSceneSnapshot(m_scene);
 }
 
 std::uint64_t CPROPSceneSource::DroppedItems() const {

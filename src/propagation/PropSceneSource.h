@@ -54,12 +54,7 @@ private:
     void NotifyTargets();
 
     mutable std::mutex m_lock;
-    std::shared_ptr<const CPROPZoneList> m_zones;
-    std::shared_ptr<const CPROPPortalList> m_portals;
-    std::shared_ptr<const CPROPObjectList> m_objects;
-    SPropMicrophone m_microphone;
-    std::uint64_t m_ulGeneration = 1;
-    std::uint64_t m_ulGeometryGeneration = 1;
+    SPropSceneState m_scene;
     std::uint64_t m_ulDropped = 0;
 
     // Taken while posting, so a window cannot go between the look-up and the post.
