@@ -427,7 +427,7 @@ int CliConnect(const std::vector<std::string>& args) {
                 recordPrinter.PrintObjects(objects->CopyMicroList(), objects->CopyObjectList());
             }
             if (options.bPollLoaded && loaded->IsEnabled() && RpcSucceeded(loaded->Poll()))
-                recordPrinter.PrintLoaded(loaded->Loaded());
+                recordPrinter.PrintLoaded(*loaded->Loaded());
         }
         auto wait = std::chrono::milliseconds(50);
         if (polling)

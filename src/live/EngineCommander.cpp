@@ -7,6 +7,13 @@ bool CEngineCommander::IsEnabled() const {
 
 RpcResult CEngineCommander::Enable(bool enable) {
     if (enable == IsEnabled()) return 0;
+    RpcResult result = 0;
+    RunOnOwnThread([&] { result = EnableHere(enable); });
+    return result;
+}
+
+RpcResult CEngineCommander::EnableHere(bool enable) {
+    if (enable == IsEnabled()) return 0;
     if (enable) {
         if (m_pOwner->ConnectionState() != CONNECTION_ESTABLISHED) return NotConnectedResult();
         const RpcResult r = OpenEngineObject();

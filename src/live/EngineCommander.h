@@ -3,9 +3,12 @@
 // for: switched on, it opens the object; polled by its viewer, it asks the engine
 // for the current state and keeps the answer; switched off (by its viewer, the
 // navigator or a lost connection), it drops the object and what it kept.
-// Commanders are switched and polled on the user's thread; the lock guards the
-// enabled flag and the copies handed to viewers.
+// A commander that says so makes its engine calls on the project's engine-call
+// thread (switching it from any thread waits for that thread); the others call on
+// the caller's thread. The lock guards the enabled flag and the state handed to
+// viewers.
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -25,6 +28,11 @@ public:
     RpcResult Enable(bool enable) override;
 
 protected:
+    // Whether the engine object lives on the host's engine-call thread.
+    virtual bool UsesEngineThread() const { return false; }
+    void RunOnOwnThread(const std::function<void()>& job) {
+        RunOnEngineThread(UsesEngineThread() ? m_pOwner->EngineCallThread() : nullptr, job);
+    }
     // What Enable(true) returns without an established connection.
     virtual RpcResult NotConnectedResult() const = 0;
     virtual RpcResult OpenEngineObject() = 0;
@@ -37,6 +45,8 @@ protected:
     mutable std::mutex m_lock;
 
 private:
+    RpcResult EnableHere(bool enable);
+
     ICommanderHost* const m_pOwner;
     bool m_bEnabled = false;
 };

@@ -6,14 +6,17 @@ void CObjectCommander::EmptyState() {
     m_objects.clear();
 }
 
-void CObjectCommander::Poll() {
-    if (!m_engine) return;
-    m_micros.clear();
-    CNorvMicroList micros;
-    if (m_engine->GetMicros(&micros) == 0) m_micros.assign(micros.begin(), micros.end());
+RpcResult CObjectCommander::PollEngine() {
+    if (!m_engine) return CONN_E_NOT_STARTED;
+    std::vector<CNorvMicro> micros;
+    CNorvMicroList answer;
+    if (m_engine->GetMicros(&answer) == 0) micros.assign(answer.begin(), answer.end());
     TRpcArray<CNorvObjectRecord> objects;
-    if (m_engine->GetObjects(&objects) != 0) return;
-    m_objects.assign(objects.begin(), objects.end());
+    const RpcResult result = m_engine->GetObjects(&objects);
+    std::lock_guard lock(m_lock);
+    m_micros = std::move(micros);
+    if (result == 0) m_objects.assign(objects.begin(), objects.end());
+    return result;
 }
 
 std::vector<CNorvMicro> CObjectCommander::CopyMicroList() const {

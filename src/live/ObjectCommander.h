@@ -5,23 +5,24 @@
 #include <vector>
 
 #include "connection/ConnectionResults.h"
-#include "live/EngineCommander.h"
+#include "live/PolledCommander.h"
 #include "remote/NorvInterfaces.h"
 
-class CObjectCommander final : public TMonitoringCommander<INorvObjectMonitor> {
+class CObjectCommander final : public TPolledCommander<TMonitoringCommander<INorvObjectMonitor>> {
 public:
-    using TMonitoringCommander::TMonitoringCommander;
+    using TPolledCommander::TPolledCommander;
+    ~CObjectCommander() override { StopPolling(); }
     std::string GetName() const override { return "CObjectCommander"; }
 
-    // The micro list is emptied and refilled when the engine answers; the object list
-    // is replaced only when the engine answers, else it keeps the previous poll's.
-    void Poll();
     std::vector<CNorvMicro> CopyMicroList() const;
     std::vector<CNorvObjectRecord> CopyObjectList() const;
 
 protected:
     RpcResult NotConnectedResult() const override { return CONN_E_NOT_CONNECTED; }
     void EmptyState() override;
+    // The micro list is emptied and refilled when the engine answers; the object list
+    // is replaced only when the engine answers, else it keeps the previous poll's.
+    RpcResult PollEngine() override;
 
 private:
     std::vector<CNorvMicro> m_micros;

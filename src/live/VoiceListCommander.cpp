@@ -5,13 +5,17 @@ void CVoiceListCommander::EmptyState() {
     m_voices.clear();
 }
 
-RpcResult CVoiceListCommander::Poll() {
-    m_voices.clear();
-    if (!m_engine) return CONN_E_NOT_STARTED;
-    TRpcArray<CNorvVoiceRecord> voices;
-    const RpcResult r = m_engine->GetVoices(&voices);
-    m_voices.assign(voices.begin(), voices.end());
-    return r;
+RpcResult CVoiceListCommander::PollEngine() {
+    std::vector<CNorvVoiceRecord> voices;
+    RpcResult result = CONN_E_NOT_STARTED;
+    if (m_engine) {
+        TRpcArray<CNorvVoiceRecord> answer;
+        result = m_engine->GetVoices(&answer);
+        voices.assign(answer.begin(), answer.end());
+    }
+    std::lock_guard lock(m_lock);
+    m_voices = std::move(voices);
+    return result;
 }
 
 std::vector<CNorvVoiceRecord> CVoiceListCommander::CopyVoiceList() const {

@@ -4,21 +4,22 @@
 #include <vector>
 
 #include "connection/ConnectionResults.h"
-#include "live/EngineCommander.h"
+#include "live/PolledCommander.h"
 #include "remote/NorvInterfaces.h"
 
-class CVoiceListCommander final : public TMonitoringCommander<INorvVoiceMonitor> {
+class CVoiceListCommander final : public TPolledCommander<TMonitoringCommander<INorvVoiceMonitor>> {
 public:
-    using TMonitoringCommander::TMonitoringCommander;
+    using TPolledCommander::TPolledCommander;
+    ~CVoiceListCommander() override { StopPolling(); }
     std::string GetName() const override { return "CVoiceListCommander"; }
 
-    // Empties the list and refills it from the engine; the engine call's result.
-    RpcResult Poll();
     std::vector<CNorvVoiceRecord> CopyVoiceList() const;
 
 protected:
     RpcResult NotConnectedResult() const override { return CONN_E_NOT_CONNECTED; }
     void EmptyState() override;
+    // Replaces the list with the engine's answer (empty when it fails).
+    RpcResult PollEngine() override;
 
 private:
     std::vector<CNorvVoiceRecord> m_voices;

@@ -194,6 +194,7 @@ bool CQuorvelDoc::OnNewDocument() {
 void CQuorvelDoc::DeleteContents() {
     StopLink();
     m_pTabs->CloseAll();
+    m_callThread.Drain();  // what the closed views asked of the commanders
     m_sources = TIntTable<CLoggerSource>();
     m_commanders = TIntTable<CEngineCommander>();
     for (int kind : m_viewerDocs.Keys()) {
@@ -287,8 +288,18 @@ void CQuorvelDoc::RefreshStatus() {
 
 RpcResult CQuorvelDoc::StartLink() { return m_worker.Start(m_settings.LocalPort(), m_pFrame); }
 
+RpcResult CQuorvelDoc::CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) {
+    if (m_callThread.IsCallingThread()) {
+        const RpcResult attached = m_worker.AttachCallingThread();
+        if (RpcFailed(attached)) return attached;
+    }
+    return m_worker.CreateRemoteObject(classId, interfaceId, out);
+}
+
 void CQuorvelDoc::StopLink() {
     Disconnect();
+    // The worker's instance is replaced below: nothing may be calling through it.
+    m_callThread.Drain();
     m_worker.Stop();
 }
 

@@ -157,9 +157,9 @@ public:
     RpcResult GetEngineVersion(std::string* version) override;
     EConnectionState ConnectionState() const override { return m_eConnectionState; }
     void UpdateViews(int hint) override;
-    RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override {
-        return m_worker.CreateRemoteObject(classId, interfaceId, out);
-    }
+    // On the engine-call thread, which registers with the link on its first open.
+    RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override;
+    CEngineCallThread* EngineCallThread() override { return &m_callThread; }
 
     RpcResult GetEngineInfo(RpcPtr<INorvMonitorManager>* out) override;
     void ReleaseEngineInfo() { m_engineInfo.Reset(); }
@@ -186,6 +186,7 @@ private:
     IPrompt* m_pPrompt;
     CProjectSettings m_settings{*this};
     CConnectionWorker m_worker;
+    CEngineCallThread m_callThread;  // before the commanders, which it calls: it goes after them
     IMessageTarget* m_pFrame = nullptr;
     std::atomic<EConnectionState> m_eConnectionState{CONNECTION_NONE};  // read by the UI from any thread
     mutable std::mutex m_nameLock;

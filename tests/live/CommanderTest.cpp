@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "connection/ConnectProcedure.h"
 #include "live/AtomicLoadingCommander.h"
@@ -128,19 +130,19 @@ TEST_F(Commanders, TheLoadedSetIsKeptByIdWithTheLaterRecordWinning) {
     CAtomicLoadingCommander loading(&host);
     ASSERT_EQ(loading.Enable(true), 0);
     ASSERT_EQ(loading.Poll(), 0);
-    ASSERT_EQ(loading.Loaded().size(), 2u);
-    EXPECT_EQ(loading.Loaded().begin()->first, 0x10000005u) << "ascending ids";
-    const CAtomicLoadingInfoContainer& later = *loading.Loaded().at(0x10000005);
+    ASSERT_EQ(loading.Loaded()->size(), 2u);
+    EXPECT_EQ(loading.Loaded()->begin()->first, 0x10000005u) << "ascending ids";
+    const CAtomicLoadingInfoContainer& later = *loading.Loaded()->at(0x10000005);
     EXPECT_EQ(later.LoadCount(), 7u);
     EXPECT_EQ(later.ReferenceCount(), 8u);
     EXPECT_EQ(later.LoadState(), 0u) << "unloaded flag 1";
     EXPECT_EQ(later.ObjectSize(), 200u);
     EXPECT_EQ(later.ObjectName(), "object 5");
-    const CAtomicLoadingInfoContainer& other = *loading.Loaded().at(0x50000004);
+    const CAtomicLoadingInfoContainer& other = *loading.Loaded()->at(0x50000004);
     EXPECT_EQ(other.LoadState(), 1u) << "unloaded flag 0";
     EXPECT_EQ(other.ObjectName(), "") << "only ids of the four editor families have names there";
     loading.Enable(false);
-    EXPECT_TRUE(loading.Loaded().empty());
+    EXPECT_TRUE(loading.Loaded()->empty());
 }
 
 TEST_F(Commanders, TheMixerForwardsEveryOperationOnlyWithAnEngineObject) {
@@ -159,6 +161,72 @@ TEST_F(Commanders, TheMixerForwardsEveryOperationOnlyWithAnEngineObject) {
     EXPECT_EQ(mixer.SetResourceSolo(3, 0), 0);
     EXPECT_EQ(Logged(5), std::vector<std::string>({"AddResource 3", "IsPlaying 1", "SetVolume 3 -65536", "SetMute 3 1",
                                                    "SetSolo 3 0"}));
+}
+
+// A window that only counts the messages posted to it.
+struct CountingWindow final : IMessageTarget {
+    void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
+        std::lock_guard lock(m_lock);
+        ++nPosted;
+        ulLastMessage = message;
+        ulLastPollCount = wParam;
+        m_posted.notify_all();
+    }
+    void SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        PostMessage(message, wParam, lParam);
+    }
+    bool WaitFor(int posts) {
+        std::unique_lock lock(m_lock);
+        return m_posted.wait_for(lock, std::chrono::seconds(10), [&] { return nPosted >= posts; });
+    }
+    int Posted() {
+        std::lock_guard lock(m_lock);
+        return nPosted;
+    }
+    int nPosted = 0;
+    std::uint32_t ulLastMessage = 0;
+    std::uintptr_t ulLastPollCount = 0;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_posted;
+};
+
+TEST_F(Commanders, AStalledEnginePollsOnceOnTheEngineCallThreadAndNeverBlocksTheAsker) {
+    CEngineCallThread callThread;
+    host.pCallThread = &callThread;
+    CountingWindow window;
+    {
+        CVoiceListCommander voices(&host);
+        voices.SetPollListener(&window, 1234);
+        EXPECT_FALSE(voices.RequestPoll()) << "off: not polled";
+        ASSERT_EQ(voices.Enable(true), 0);
+
+        FakeEngineLog::Get().CloseGate();
+        ASSERT_TRUE(voices.RequestPoll());
+        // Were the asker waiting on the engine, the test would hang here.
+        EXPECT_FALSE(voices.RequestPoll()) << "one poll in flight at most";
+        EXPECT_FALSE(voices.RequestPoll());
+        EXPECT_TRUE(voices.PollInFlight());
+        EXPECT_EQ(window.Posted(), 0);
+        FakeEngineLog::Get().OpenGate();
+        ASSERT_TRUE(window.WaitFor(1));
+        EXPECT_EQ(window.ulLastMessage, 1234u);
+        EXPECT_EQ(window.ulLastPollCount, 1u);
+        EXPECT_EQ(voices.CopyVoiceList().size(), 2u);
+        EXPECT_EQ(Logged(2), std::vector<std::string>({"StartVoices", "GetVoices"})) << "asked once";
+
+        ASSERT_TRUE(voices.RequestPoll()) << "the next tick asks again";
+        ASSERT_TRUE(window.WaitFor(2));
+        EXPECT_EQ(voices.Poll(), 0) << "a waiting poll from any thread";
+        EXPECT_EQ(voices.PollCount(), 3u);
+        // Destroyed with a poll asked for: the poll finishes first and posts nothing after.
+        voices.RequestPoll();
+    }
+    const int posted = window.Posted();
+    callThread.Drain();
+    EXPECT_EQ(window.Posted(), posted);
+    host.pCallThread = nullptr;
 }
 
 TEST(CommandersWithNorvsim, PollTheEngineAndGoOffWithTheConnection) {
@@ -182,7 +250,7 @@ TEST(CommandersWithNorvsim, PollTheEngineAndGoOffWithTheConnection) {
     EXPECT_EQ(objects->CopyObjectList().size(), 5u);
     auto* loading = document.GetCommanderOf<CAtomicLoadingCommander>(2);
     EXPECT_EQ(loading->Poll(), 0);
-    EXPECT_FALSE(loading->Loaded().empty());
+    EXPECT_FALSE(loading->Loaded()->empty());
     EXPECT_EQ(document.GetCommanderOf<CVoiceListCommander>(4)->Poll(), 0);
     EXPECT_EQ(document.GetCommanderOf<CResMixerCommander>(1)->AddResource(0x10001), 0);
 
@@ -191,7 +259,7 @@ TEST(CommandersWithNorvsim, PollTheEngineAndGoOffWithTheConnection) {
     for (int key = 1; key <= 4; ++key) EXPECT_FALSE(document.GetCommander(key)->IsEnabled()) << key;
     EXPECT_FALSE(objects->HoldsEngineObject());
     EXPECT_TRUE(objects->CopyObjectList().empty());
-    EXPECT_TRUE(loading->Loaded().empty());
+    EXPECT_TRUE(loading->Loaded()->empty());
     document.StopLink();
     std::filesystem::remove(storePath);
 }

@@ -132,6 +132,7 @@ public:
     }
     RpcResult GetVoices(TRpcArray<CNorvVoiceRecord>* voices) override {
         Log().Add("GetVoices");
+        Log().WaitAtGate();
         voices->Allocate(2);
         (*voices)[0] = SampleVoice(1, "Rain");
         (*voices)[1] = SampleVoice(2, "");

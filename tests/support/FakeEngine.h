@@ -3,6 +3,8 @@
 // call as a line of text and returns canned outputs, so a test can check both
 // directions of every method of every engine interface.
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +22,22 @@ public:
     std::atomic<int> liveObjects{0};
     std::atomic<bool> failCalls{false};  // every two-way method answers E_FAIL
     std::atomic<bool> failMicros{false};  // only the micro request fails
+    // While closed, the voice request waits as a game stopped at a breakpoint would.
+    void CloseGate() {
+        std::lock_guard lock(m_lock);
+        m_bGateOpen = false;
+    }
+    void OpenGate() {
+        {
+            std::lock_guard lock(m_lock);
+            m_bGateOpen = true;
+        }
+        m_gate.notify_all();
+    }
+    void WaitAtGate() {
+        std::unique_lock lock(m_lock);
+        m_gate.wait(lock, [this] { return m_bGateOpen; });
+    }
     // What the atomic loading monitor answers instead of its three samples, when set.
     void SetLoaded(std::vector<CNorvLoadedObjectRecord> loaded) {
         std::lock_guard lock(m_lock);
@@ -32,6 +50,8 @@ public:
 
 private:
     std::mutex m_lock;
+    std::condition_variable m_gate;
+    bool m_bGateOpen = true;
     std::vector<std::string> m_lines;
     std::vector<CNorvLoadedObjectRecord> m_loaded;
 };

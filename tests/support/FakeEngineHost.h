@@ -17,14 +17,17 @@ struct FakeEngineHost final : ICommanderHost {
     bool ReadsFromEditor() const override { return bReadsFromEditor; }
     INameResolver* NameResolver() override { return pResolver; }
     EConnectionState ConnectionState() const override { return eState; }
+    CEngineCallThread* EngineCallThread() override { return pCallThread; }
     RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override {
         ++nOpens;
+        pInstance->RegisterThread();  // the engine-call thread, on its first open
         CRpcAddress address{};
         std::snprintf(address.szAddress, sizeof address.szAddress, "127.0.0.1");
         address.lPort = lPort;
         return pInstance->OpenRemote(&address, &classId, &interfaceId, out);
     }
     CRpcInstance* pInstance = nullptr;
+    CEngineCallThread* pCallThread = nullptr;  // none: calls on the caller's thread
     std::int32_t lPort = 0;
     EConnectionState eState = CONNECTION_ESTABLISHED;
     int nOpens = 0;

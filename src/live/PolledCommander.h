@@ -1,0 +1,86 @@
+#pragma once
+// A commander whose viewer polls it. Its engine object lives on the project's
+// engine-call thread: a poll asked for by a viewer runs there, at most one at a
+// time, and the viewer hears of its end by a message and then copies the result
+// under the commander's lock. A poll asked for while one is waiting or running is
+// not queued behind it: an engine that does not answer is asked once, not once a
+// tick.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/WindowMessages.h"
+#include "live/EngineCommander.h"
+
+template <class Base>
+class TPolledCommander : public Base {
+public:
+    using Base::Base;
+    ~TPolledCommander() override { StopPolling(); }
+
+    // No poll after this returns, and no message: the poll asked for last has
+    // ended. A commander's own destructor calls it first, while the state its
+    // poll fills is still there.
+    void StopPolling() {
+        SetPollListener(nullptr, 0);
+        if (CEngineCallThread* thread = this->Owner()->EngineCallThread()) thread->Drain();
+    }
+
+    // Polls and waits for the engine's answer: the headless client and tests.
+    RpcResult Poll() {
+        PreparePoll();
+        RpcResult result = 0;
+        this->RunOnOwnThread([&] { result = PollHere(); });
+        return result;
+    }
+
+    // Asks for a poll unless one is waiting or running; whether one was asked for.
+    // A commander that is off is not polled (its state stays as it is).
+    bool RequestPoll() {
+        CEngineCallThread* thread = this->Owner()->EngineCallThread();
+        if (!this->IsEnabled() || m_bPollQueued.exchange(true)) return false;
+        PreparePoll();
+        auto job = [this] {
+            if (this->IsEnabled()) PollHere();
+            m_bPollQueued = false;
+            Notify();
+        };
+        if (!thread) job();
+        else if (!thread->Post(job)) m_bPollQueued = false;
+        return true;
+    }
+    bool PollInFlight() const { return m_bPollQueued; }
+
+    // Told (posted, wParam the number of polls so far) after each requested poll;
+    // none stops it, and once this returns no message is posted any more.
+    void SetPollListener(IMessageTarget* target, std::uint32_t message) {
+        std::lock_guard lock(this->m_lock);
+        m_pListener = target;
+        m_ulMessage = message;
+    }
+    std::uint64_t PollCount() const { return m_ullPolls; }
+
+protected:
+    bool UsesEngineThread() const override { return true; }
+    // On the asking thread, before the poll: what the poll needs of the project.
+    virtual void PreparePoll() {}
+    // On the engine-call thread: asks the engine and replaces the kept state
+    // (under the lock); the engine call's result.
+    virtual RpcResult PollEngine() = 0;
+
+private:
+    RpcResult PollHere() {
+        const RpcResult result = PollEngine();
+        ++m_ullPolls;
+        return result;
+    }
+    void Notify() {
+        std::lock_guard lock(this->m_lock);
+        if (m_pListener) m_pListener->PostMessage(m_ulMessage, static_cast<std::uintptr_t>(m_ullPolls.load()), 0);
+    }
+
+    std::atomic<bool> m_bPollQueued{false};
+    std::atomic<std::uint64_t> m_ullPolls{0};
+    IMessageTarget* m_pListener = nullptr;
+    std::uint32_t m_ulMessage = 0;
+};
