@@ -20,7 +20,7 @@
 
 #include "BenchConnect.h"
 #include "loggers/EventLogger.h"
-#include "loggers/views/EventLoggerView.h"
+#include "loggers/views/LoggerViews.h"
 #include "shell/views/MainFrame.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"

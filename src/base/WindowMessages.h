@@ -10,16 +10,20 @@ inline constexpr std::uint32_t UM_CONNECT_ERROR = 1074;
 inline constexpr std::uint32_t UM_STATUS_REFRESH = 1076;
 inline constexpr std::uint32_t UM_CONNECTION_LOST = 1077;
 inline constexpr std::uint32_t WM_INFO_QUEUE = 1078;  // a logger source queued records for the view
+inline constexpr std::uint32_t WM_RESOURCE_QUEUE = 1079;  // the same, for the resource logger's view
 inline constexpr std::uint32_t WM_REFRESH_FROM_HISTORY = 1080;
 inline constexpr std::uint32_t WM_MIXER_PRESET_CHANGED = 1081;
 inline constexpr std::uint32_t WM_MIXER_RESOURCE_EVENT = 1082;
 inline constexpr std::uint32_t WM_MIXER_LINE_MUTED = 1083;
+inline constexpr std::uint32_t WM_ATOMIC_LOADING_QUEUE = 1084;  // the same, for the atomic loading logger's view
 inline constexpr std::uint32_t WM_PROP_ZONES_CHANGED = 1086;
 inline constexpr std::uint32_t WM_MIXER_LINE_CHANGED = 1087;
 inline constexpr std::uint32_t WM_MIXER_LINE_EDITED = 1088;
 inline constexpr std::uint32_t WM_MIXER_PRESET_ADDED = 1089;
 // Ours, above the numbers the engine's tools use: the mixer has pushes waiting.
 inline constexpr std::uint32_t UM_MIXER_PUSHES_WAITING = WM_USER + 200;
+// A poll asked of a commander ended (wParam: the commander's polls so far).
+inline constexpr std::uint32_t UM_COMMANDER_POLLED = WM_USER + 201;
 
 struct IMessageTarget {
     // Queued for the target's thread; returns at once.

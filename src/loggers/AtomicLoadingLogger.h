@@ -53,6 +53,8 @@ public:
     bool Uses(EAtomicLoadingCriterion criterion) const { return (m_ulUsedParams & criterion) != 0; }
     const CAtomicLoadingInfoContainer& Template() const { return *m_template; }
     const std::string& ObjectIdText() const { return m_csObjectId; }
+    const std::string& LoadCountText() const { return m_csLoadCount; }
+    const std::string& RefCountText() const { return m_csRefCount; }
 
 protected:
     void SerializeOwnXml(CConfigArchive& archive) override;

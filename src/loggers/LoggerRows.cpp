@@ -10,7 +10,7 @@ void CLoggerRows::Start() {
     m_source.RefreshFromHistory(&m_window);
 }
 
-void CLoggerRows::Subscribe() { m_queue = m_source.AddQueue(&m_window, WM_INFO_QUEUE); }
+void CLoggerRows::Subscribe() { m_queue = m_source.AddQueue(&m_window, m_ulQueueMessage); }
 
 void CLoggerRows::Stop() {
     m_source.RemoveQueue(&m_window);
@@ -20,7 +20,7 @@ void CLoggerRows::Stop() {
 std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
     if (!m_queue || m_queue->Id() != wParam) return 0;
     std::size_t added = 0;
-    const std::size_t handled = DrainQueue(*m_queue, m_window, WM_INFO_QUEUE, [&](CInfoContainer* record) {
+    const std::size_t handled = DrainQueue(*m_queue, m_window, m_ulQueueMessage, [&](CInfoContainer* record) {
         if (AddRecord(record, true)) ++added;
     });
     if (added && m_pObserver) m_pObserver->RowsInsertedAtTop(added);

@@ -28,8 +28,11 @@ class CLoggerRows {
 public:
     using CellText = std::function<std::string(const CInfoContainer&, std::int32_t column)>;
 
-    CLoggerRows(CLoggerViewerDoc& document, CLoggerSource& source, IMessageTarget& window, CellText cell)
-        : m_document(document), m_source(source), m_window(window), m_cell(std::move(cell)) {}
+    // The source wakes the window with queueMessage (each logger's view has its own).
+    CLoggerRows(CLoggerViewerDoc& document, CLoggerSource& source, IMessageTarget& window, CellText cell,
+                std::uint32_t queueMessage = WM_INFO_QUEUE)
+        : m_document(document), m_source(source), m_window(window), m_cell(std::move(cell)),
+          m_ulQueueMessage(queueMessage) {}
     ~CLoggerRows();
     CLoggerRows(const CLoggerRows&) = delete;
     CLoggerRows& operator=(const CLoggerRows&) = delete;
@@ -41,7 +44,7 @@ public:
     // The view goes: no more records for it.
     void Stop();
 
-    // The window's WM_INFO_QUEUE message; records handled. A message with the id of
+    // The window's queue message; records handled. A message with the id of
     // a queue the rows no longer hold (replaced by a refresh, or stopped) is ignored.
     std::size_t OnQueueMessage(std::uintptr_t wParam);
     void Refresh();
@@ -51,6 +54,7 @@ public:
     // After the columns changed: the kept rows drawn again, unchanged.
     void Redisplay();
 
+    std::uint32_t QueueMessage() const { return m_ulQueueMessage; }
     std::size_t RowCount() const { return m_rows.size(); }
     // Row 0 is the newest.
     const CInfoContainer& Row(std::size_t row) const { return *m_rows[m_rows.size() - 1 - row]; }
@@ -66,6 +70,7 @@ private:
     CLoggerSource& m_source;
     IMessageTarget& m_window;
     CellText m_cell;
+    const std::uint32_t m_ulQueueMessage;
     ILoggerRowsObserver* m_pObserver = nullptr;
     std::shared_ptr<CInfoQueue> m_queue;  // while live updates are on
     std::vector<TInfoPtr<CInfoContainer>> m_rows;  // oldest first

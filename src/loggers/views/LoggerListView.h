@@ -3,7 +3,7 @@
 // table of the kept rows, newest on top, whose columns are shown, hidden and
 // reordered through the header (drag and drop, and a menu on right click). The
 // loggers differ only in their document and source and in their traits: their
-// texts and their cells.
+// command numbers, queue message, texts and cells, and a menu on their rows.
 
 #include <QAction>
 #include <QMenu>
@@ -15,24 +15,34 @@
 
 #include "loggers/LoggerRows.h"
 #include "loggers/views/LoggerTableModel.h"
+#include "viewers/views/ColumnLayout.h"
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/MessageTarget.h"
 
+// A logger's toolbar commands are its first command plus these.
+enum ELoggerCommand : int {
+    LOGGER_EMPTY_LIST = 0,
+    LOGGER_REFRESH = 1,
+    LOGGER_DISABLE_REFRESH = 2,
+    LOGGER_EMPTY_HISTORY = 3,
+};
+
 struct SLoggerViewTraits {
+    int nFirstCommand;       // 9600 for the event logger, 9700 resources, 9900 atomic loading
     int nColumnCommandBase;  // the header menu's command for column i is this plus i
     int nColumnMargin;       // added to a header's text width for columns without a width
-    // Tooltips of the toolbar's commands 9603 (empty history), 9600 (empty list),
-    // 9601 (refresh) and 9602 (disable refresh), in this order.
+    std::uint32_t ulQueueMessage;  // what the source posts to the view's window
+    // Tooltips of the toolbar's commands: empty history, empty list, refresh and
+    // disable refresh, in this order.
     const char* pszTips[4];
     CLoggerRows::CellText cell;
 };
 
+// The event logger's commands.
 inline constexpr int ID_EMPTY_LIST = 9600;
 inline constexpr int ID_REFRESH = 9601;
 inline constexpr int ID_DISABLE_REFRESH = 9602;
 inline constexpr int ID_EMPTY_HISTORY = 9603;
-inline constexpr int ID_HIDE_ALL_COLUMNS = 32787;
-inline constexpr int ID_DISPLAY_ALL_COLUMNS = 32789;
 
 class CLoggerListView : public QWidget, public ICopyableList {
     Q_OBJECT
@@ -43,10 +53,20 @@ public:
     ~CLoggerListView() override;
 
     // The layout on screen into the document (before a save, on destruction, before the column menu).
-    void SaveLayout();
+    void SaveLayout() { m_layout->SaveLayout(); }
     // The header's column menu, built afresh (the layout is saved first).
     std::unique_ptr<QMenu> BuildColumnMenu();
+    // A toolbar command (the traits' numbers) or a column menu command.
     void RunCommand(int id);
+    int CommandId(ELoggerCommand command) const { return m_traits.nFirstCommand + command; }
+
+    // The menu of a right click on the rows (the column menu while no column is
+    // shown); a logger that has one adds its items for the rows selected, newest first.
+    using RowMenu = std::function<void(QMenu& menu, const std::vector<const CInfoContainer*>& selected)>;
+    void SetRowMenu(RowMenu rowMenu) { m_rowMenu = std::move(rowMenu); }
+    std::unique_ptr<QMenu> BuildRowMenu();
+    // The records of the selected rows, as shown, top first.
+    std::vector<const CInfoContainer*> SelectedRecords() const;
 
     // What pressing the "source off" bar does: switches the source on as the
     // navigator would (and remembers it with the project); the engine's result.
@@ -67,8 +87,6 @@ public:
 
 private:
     void OnMessage(std::uint32_t message, std::uintptr_t wParam);
-    void ShowColumn(std::int32_t id);
-    void HideColumn(std::int32_t id);
     void ShowHeaderMenu(const QPoint& at);
     void OnSourceOffPressed();
     // "Disable refresh" shows pressed, and the window title (the tab) says "paused".
@@ -77,21 +95,17 @@ private:
     // a reader scrolled into the list keeps reading the same rows; at the top the
     // list follows the newest.
     void KeepRowsInPlace();
-    // Columns shown at their header's width for want of one (a new project) widen
-    // once, to their header or the widest of the first rows' cells, whichever is
-    // wider; widths from the project are left as they are.
-    void FitUnsizedColumns(int firstRow, int lastRow);
-
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
     CLoggerSource& m_source;
     std::function<RpcResult()> m_switchOn;
+    RowMenu m_rowMenu;
     QPushButton* m_sourceOff = nullptr;
     bool m_bAtTop = true;   // before the rows being announced came
     int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
-    std::vector<std::int32_t> m_unsized;  // column ids still at their header's width
     CMessageTarget m_window;
     std::unique_ptr<CLoggerRows> m_rows;
     CLoggerTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;
+    std::unique_ptr<CColumnLayout> m_layout;
 };

@@ -1,9 +1,7 @@
 #include "loggers/views/LoggerTableModel.h"
 
-#include <algorithm>
-
 CLoggerTableModel::CLoggerTableModel(CLoggerRows& rows, const CColumnSet& columns, QObject* parent)
-    : QAbstractTableModel(parent), m_rows(rows), m_columns(columns), m_nRows(static_cast<int>(rows.RowCount())) {
+    : CColumnListModel(columns, parent), m_rows(rows), m_nRows(static_cast<int>(rows.RowCount())) {
     m_rows.SetObserver(this);
     m_flush.setSingleShot(true);
     m_flush.setInterval(25);
@@ -14,47 +12,17 @@ CLoggerTableModel::~CLoggerTableModel() { m_rows.SetObserver(nullptr); }
 
 int CLoggerTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_nRows; }
 
-int CLoggerTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
-}
-
 QVariant CLoggerTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nRows ||
-        index.column() >= static_cast<int>(m_shown.size()))
-        return {};
-    return QString::fromStdString(
-        m_rows.Cell(static_cast<std::size_t>(index.row() + m_nPending), m_shown[index.column()]));
+    const std::int32_t id = ColumnIdAt(index.column());
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nRows || id < 0) return {};
+    return QString::fromStdString(m_rows.Cell(static_cast<std::size_t>(index.row() + m_nPending), id));
 }
 
-QVariant CLoggerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_shown.size())) return {};
-    if (role == Qt::DisplayRole) {
-        const CLCColumnInfo* column = m_columns.Find(m_shown[section]);
-        return column ? QString::fromStdString(column->m_csHeader) : QString();
-    }
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
-
-int CLoggerTableModel::LogicalIndexOf(std::int32_t id) const {
-    const auto it = std::find(m_shown.begin(), m_shown.end(), id);
-    return it == m_shown.end() ? -1 : static_cast<int>(it - m_shown.begin());
-}
-
-void CLoggerTableModel::AppendColumn(std::int32_t id) {
-    if (LogicalIndexOf(id) >= 0) return;
-    const int at = static_cast<int>(m_shown.size());
-    beginInsertColumns({}, at, at);
-    m_shown.push_back(id);
-    endInsertColumns();
-}
-
-void CLoggerTableModel::RemoveColumn(std::int32_t id) {
-    const int at = LogicalIndexOf(id);
-    if (at < 0) return;
-    beginRemoveColumns({}, at, at);
-    m_shown.erase(m_shown.begin() + at);
-    endRemoveColumns();
+const CInfoContainer* CLoggerTableModel::RecordAt(int row) const {
+    // Rows not announced yet sit on top of the table's rows.
+    if (row < 0 || row >= m_nRows) return nullptr;
+    const std::size_t at = static_cast<std::size_t>(row + m_nPending);
+    return at < m_rows.RowCount() ? &m_rows.Row(at) : nullptr;
 }
 
 void CLoggerTableModel::RemoveAllColumns() {

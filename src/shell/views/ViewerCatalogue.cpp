@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 
 #include "base/StringTable.h"
-#include "loggers/views/EventLoggerFilterView.h"
-#include "loggers/views/EventLoggerView.h"
+#include "loggers/views/LoggerFilterViews.h"
+#include "loggers/views/LoggerViews.h"
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/ZonePickerView.h"
 #include "shell/views/OutputView.h"

@@ -228,6 +228,36 @@ void CFilterView::ApplyTextRow(CTextCriterion& criterion, QTreeWidgetItem* row) 
     MarkModifiedIf(criterion.Set(text));
 }
 
+void CFilterView::ApplyTextEdit(QTreeWidgetItem* row, const std::function<void(const std::string&)>& set) {
+    const std::string text = CPropertyGrid::Text(row).toStdString();
+    set(ShowsIgnored(text, row) ? std::string() : text);
+    MarkModifiedIf(true);
+}
+
+void CFilterView::ApplyNumericEdit(QTreeWidgetItem* row, const std::string& before,
+                                   const std::function<bool(const std::string&)>& set) {
+    const std::string text = CPropertyGrid::Text(row).toStdString();
+    if (ShowsIgnored(text, row)) {
+        set(std::string());
+    } else if (!set(text)) {
+        m_prompt.Show(PROMPT_WARNING, "Invalid numeric value");
+        m_pGrid->SetText(row, QString::fromStdString(before));
+        set(before == QV_ITEM_IGNORED ? std::string() : before);
+    }
+    MarkModifiedIf(true);
+}
+
+void CFilterView::ApplyListEdit(QTreeWidgetItem* row, const std::function<void(std::int32_t)>& set) {
+    set(CPropertyGrid::ListValue(row));
+    MarkModifiedIf(true);
+}
+
+void CFilterView::AddIgnorableListRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
+                                      std::vector<CPropertyGrid::ListEntry> entries, std::int32_t selected) {
+    entries.insert(entries.begin(), {QString::fromUtf8(QV_ITEM_IGNORED), -1});
+    m_pGrid->AddListRow(group, caption, description, entries, selected);
+}
+
 void CFilterView::MarkModifiedIf(bool changed) {
     // The criteria know no project; their edits are reported from here.
     if (!changed) return;

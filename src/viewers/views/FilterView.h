@@ -9,6 +9,7 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,6 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     CPropertyGrid* Grid() const { return m_pGrid; }
 
-protected:
-    // Adds the logger's criterion rows under a descriptor's group.
-    virtual void AddDescriptorRows(CFilterDescriptor& descriptor, QTreeWidgetItem* group) = 0;
-    // The user changed one of those rows.
-    virtual void OnDescriptorRowChanged(CFilterDescriptor& descriptor, QTreeWidgetItem* row) = 0;
-
     // Row helpers shared by the loggers' panes.
     void AddTextRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
                     const CTextCriterion& criterion);
@@ -47,8 +42,7 @@ protected:
     template <class T>
     void AddListRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
                     std::vector<CPropertyGrid::ListEntry> entries, const TListCriterion<T>& criterion) {
-        entries.insert(entries.begin(), {QString::fromUtf8(QV_ITEM_IGNORED), -1});
-        m_pGrid->AddListRow(group, caption, description, entries,
+        AddIgnorableListRow(group, caption, description, std::move(entries),
                             criterion.bUsed ? static_cast<std::int32_t>(criterion.value) : -1);
     }
 
@@ -78,6 +72,23 @@ protected:
             criterion.Choose(static_cast<T>(code));
         MarkModifiedIf(State(criterion) != before);
     }
+    // The same rules for criteria kept otherwise, through their setters: a text
+    // (empty when ignored), a number typed as text (set answers false when it is
+    // not one, and the text before comes back), a list code (-1 when ignored). The
+    // project becomes modified.
+    void ApplyTextEdit(QTreeWidgetItem* row, const std::function<void(const std::string&)>& set);
+    void ApplyNumericEdit(QTreeWidgetItem* row, const std::string& before,
+                          const std::function<bool(const std::string&)>& set);
+    void ApplyListEdit(QTreeWidgetItem* row, const std::function<void(std::int32_t)>& set);
+    // A list row whose entries follow "ITEM IGNORED" (-1).
+    void AddIgnorableListRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
+                             std::vector<CPropertyGrid::ListEntry> entries, std::int32_t selected);
+
+protected:
+    // Adds the logger's criterion rows under a descriptor's group.
+    virtual void AddDescriptorRows(CFilterDescriptor& descriptor, QTreeWidgetItem* group) = 0;
+    // The user changed one of those rows.
+    virtual void OnDescriptorRowChanged(CFilterDescriptor& descriptor, QTreeWidgetItem* row) = 0;
 
 private:
     // What a criterion holds, to tell whether an edit changed it.

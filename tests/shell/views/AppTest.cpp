@@ -20,7 +20,7 @@
 #include "base/StringTable.h"
 #include "connection/ConnectProcedure.h"
 #include "loggers/EventLogger.h"
-#include "loggers/views/EventLoggerView.h"
+#include "loggers/views/LoggerViews.h"
 #include "connection/ConnectionViewDoc.h"
 #include "connection/views/ConnectionView.h"
 #include "shell/views/OutputView.h"

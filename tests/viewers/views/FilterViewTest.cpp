@@ -10,7 +10,7 @@
 
 #include "base/ConfigArchive.h"
 #include "loggers/EventLogger.h"
-#include "loggers/views/EventLoggerFilterView.h"
+#include "loggers/views/LoggerFilterViews.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestProject.h"
 

@@ -1,0 +1,45 @@
+#include "loggers/views/LoggerViews.h"
+
+namespace {
+
+template <class Record, std::string (*Cell)(const Record&, std::int32_t)>
+std::string CellOf(const CInfoContainer& record, std::int32_t column) {
+    return Cell(static_cast<const Record&>(record), column);
+}
+
+constexpr const char* kEmptyListTip = "Empty list contol (only the screen will be deleted but not the history)";
+
+SLoggerViewTraits EventTraits() {
+    return {9600, 9650, QV_COLUMN_MARGIN_LOGGER, WM_INFO_QUEUE,
+            {"Empty Event History", kEmptyListTip, "Refresh the list of events from history and NORV",
+             "Disable the refresh of the list of events"},
+            CellOf<CEventInfoContainer, EventCellText>};
+}
+
+SLoggerViewTraits ResourceTraits() {
+    return {9700, 9750, QV_COLUMN_MARGIN_LOGGER, WM_RESOURCE_QUEUE,
+            {"Empty Resource History", kEmptyListTip, "Refresh the list of resources from history and NORV",
+             "Disable the refresh of the list of resources"},
+            CellOf<CResourceInfoContainer, ResourceCellText>};
+}
+
+SLoggerViewTraits AtomicLoadingTraits() {
+    return {9900, 9950, QV_COLUMN_MARGIN_LIST, WM_ATOMIC_LOADING_QUEUE,
+            {"Empty Atomic Loading History",
+             "Empty list control (only the screen will be deleted but not the history)",
+             "Refresh the list of atomic loading from history and NORV",
+             "Disable the refresh of the list of atomic loading"},
+            CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>};
+}
+
+}  // namespace
+
+CEventLoggerView::CEventLoggerView(CEventLoggerViewerDoc& document, CLoggerSource& source, QWidget* parent)
+    : CLoggerListView(document, source, EventTraits(), parent) {}
+
+CResourceLoggerView::CResourceLoggerView(CResourceLoggerViewerDoc& document, CLoggerSource& source, QWidget* parent)
+    : CLoggerListView(document, source, ResourceTraits(), parent) {}
+
+CAtomicLoadingLoggerView::CAtomicLoadingLoggerView(CAtomicLoadingLoggerViewerDoc& document, CLoggerSource& source,
+                                                   QWidget* parent)
+    : CLoggerListView(document, source, AtomicLoadingTraits(), parent) {}

@@ -1,0 +1,54 @@
+#pragma once
+// A list's columns as a table model sees them: the shown columns, by id, in the
+// order they were shown (the header's drag and drop decides where each is seen),
+// titled from the column set. The rows are the subclass's.
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "viewers/ColumnSet.h"
+
+class CColumnListModel : public QAbstractTableModel {
+public:
+    CColumnListModel(const CColumnSet& columns, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_columns(columns) {}
+
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The list's columns, by the column ids they show (logical order).
+    const std::vector<std::int32_t>& ShownIds() const { return m_shown; }
+    int LogicalIndexOf(std::int32_t id) const;
+    void AppendColumn(std::int32_t id);
+    void RemoveColumn(std::int32_t id);
+    virtual void RemoveAllColumns();
+
+protected:
+    // The id of the column at a model column, or -1.
+    std::int32_t ColumnIdAt(int section) const {
+        return section >= 0 && section < static_cast<int>(m_shown.size()) ? m_shown[static_cast<std::size_t>(section)]
+                                                                         : -1;
+    }
+    const CColumnSet& m_columns;
+    std::vector<std::int32_t> m_shown;
+};
+
+// A virtual list of records that some document keeps: the model holds no text and
+// asks for the cells on screen. A new count inserts or removes rows at the end
+// and repaints the rest, so that scroll position and selection stay.
+class CRecordListModel final : public CColumnListModel {
+public:
+    using CellText = std::function<QString(std::size_t row, std::int32_t column)>;
+    CRecordListModel(const CColumnSet& columns, CellText cell, QObject* parent = nullptr)
+        : CColumnListModel(columns, parent), m_cell(std::move(cell)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_nRows; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    void SetRowCount(int rows);
+
+private:
+    CellText m_cell;
+    int m_nRows = 0;
+};
