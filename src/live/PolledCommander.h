@@ -12,8 +12,23 @@
 #include "base/WindowMessages.h"
 #include "live/EngineCommander.h"
 
+// What a viewer needs of a polled commander.
+struct IPolledCommander {
+    // Asks for a poll unless one is waiting or running; whether one was asked for.
+    virtual bool RequestPoll() = 0;
+    // Told (posted, wParam the number of polls so far) after each requested poll;
+    // none stops it, and once this returns no message is posted any more.
+    virtual void SetPollListener(IMessageTarget* target, std::uint32_t message) = 0;
+    // Switches on or off on the engine-call thread, without waiting (a viewer
+    // opened while connected switches its commander on).
+    virtual void RequestEnable(bool on) = 0;
+
+protected:
+    ~IPolledCommander() = default;
+};
+
 template <class Base>
-class TPolledCommander : public Base {
+class TPolledCommander : public Base, public IPolledCommander {
 public:
     using Base::Base;
     ~TPolledCommander() override { StopPolling(); }
@@ -34,9 +49,8 @@ public:
         return result;
     }
 
-    // Asks for a poll unless one is waiting or running; whether one was asked for.
     // A commander that is off is not polled (its state stays as it is).
-    bool RequestPoll() {
+    bool RequestPoll() override {
         CEngineCallThread* thread = this->Owner()->EngineCallThread();
         if (!this->IsEnabled() || m_bPollQueued.exchange(true)) return false;
         PreparePoll();
@@ -51,9 +65,12 @@ public:
     }
     bool PollInFlight() const { return m_bPollQueued; }
 
-    // Told (posted, wParam the number of polls so far) after each requested poll;
-    // none stops it, and once this returns no message is posted any more.
-    void SetPollListener(IMessageTarget* target, std::uint32_t message) {
+    void RequestEnable(bool on) override {
+        CEngineCallThread* thread = this->Owner()->EngineCallThread();
+        if (!thread || !thread->Post([this, on] { this->Enable(on); })) this->Enable(on);
+    }
+
+    void SetPollListener(IMessageTarget* target, std::uint32_t message) override {
         std::lock_guard lock(this->m_lock);
         m_pListener = target;
         m_ulMessage = message;

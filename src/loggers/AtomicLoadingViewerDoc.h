@@ -63,8 +63,8 @@ private:
 
 // What the refresh needs of the view's tree: one top-level line per object id.
 struct ILoadedObjectTree {
-    virtual void InsertItem(const CAtomicLoadingInfoContainer& record) = 0;  // after the last line
-    virtual void UpdateItem(const CAtomicLoadingInfoContainer& record) = 0;
+    virtual void InsertItem(CAtomicLoadingInfoContainer& record) = 0;  // after the last line
+    virtual void UpdateItem(CAtomicLoadingInfoContainer& record) = 0;
     virtual void DeleteItem(std::uint32_t objectId) = 0;
     virtual void SetRedraw(bool on) = 0;
 

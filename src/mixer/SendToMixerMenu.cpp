@@ -33,3 +33,12 @@ std::size_t SendResourcesToLine(CResourceMixerPreset& preset, CMixerLineDoc& lin
         if (preset.AddResource(&line, resource)) ++added;
     return added;
 }
+
+std::size_t SendResourcesToMixer(CResourceMixerViewerDoc& document, CResourceMixerPreset& preset,
+                                 CMixerLineDoc& line, const std::vector<SMixerResource>& resources) {
+    const std::size_t added = SendResourcesToLine(preset, line, resources);
+    CResourceMixerPreset* current = document.CurrentPreset();
+    if (added && current && document.Window())
+        document.Window()->PostMessage(WM_MIXER_PRESET_CHANGED, current->Id(), 0);
+    return added;
+}

@@ -29,3 +29,9 @@ CMixerLineDoc* LineOfSendCommand(const CResourceMixerViewerDoc& document, int co
 // already; the number added.
 std::size_t SendResourcesToLine(CResourceMixerPreset& preset, CMixerLineDoc& line,
                                 const std::vector<SMixerResource>& resources);
+
+// The same from a list's "Send to Mixer": when anything was added, the mixer's
+// window (if it has one) hears that its current preset changed, so that it shows
+// the new modules; a mixer without a current preset has nothing to show.
+std::size_t SendResourcesToMixer(CResourceMixerViewerDoc& document, CResourceMixerPreset& preset,
+                                 CMixerLineDoc& line, const std::vector<SMixerResource>& resources);

@@ -134,12 +134,12 @@ TEST(VoiceList, CellsRollOffAndResourceNames) {
 
 // The view's tree, as lines keyed by object id with their cells.
 struct Tree final : ILoadedObjectTree {
-    void InsertItem(const CAtomicLoadingInfoContainer& r) override {
+    void InsertItem(CAtomicLoadingInfoContainer& r) override {
         ASSERT_FALSE(lines.count(r.ObjectId()));
         lines[r.ObjectId()] = LoadedObjectCellText(r, LOADED_COLUMN_OBJECT_NAME);
         ++inserts;
     }
-    void UpdateItem(const CAtomicLoadingInfoContainer& r) override {
+    void UpdateItem(CAtomicLoadingInfoContainer& r) override {
         ASSERT_TRUE(lines.count(r.ObjectId()));
         ++updates;
     }

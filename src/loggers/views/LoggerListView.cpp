@@ -7,13 +7,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "viewers/views/Icons.h"
-
-namespace {
-constexpr const char* kSourceOffText = "Source off: right-click it in the navigator, or press here to switch it on.";
-}  // namespace
+#include "viewers/views/RecordListView.h"
 
 CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& source, SLoggerViewTraits traits,
                                  QWidget* parent)
@@ -42,32 +38,14 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     }
     layout->addWidget(toolbar);
 
-    // A list that stays empty because its source is off says so where the rows would be.
-    m_sourceOff = new QPushButton(kSourceOffText, this);
-    m_sourceOff->setObjectName("sourceOff");
-    m_sourceOff->setFlat(true);
-    m_sourceOff->setStyleSheet("QPushButton { text-align: left; padding: 4px; background: palette(tooltip-base); }");
-    m_sourceOff->setCursor(Qt::PointingHandCursor);
-    connect(m_sourceOff, &QPushButton::clicked, this, &CLoggerListView::OnSourceOffPressed);
+    m_sourceOff = new CSourceOffBar([this] { return m_source.IsEnabled(); }, this);
     layout->addWidget(m_sourceOff);
-    auto* sourceTimer = new QTimer(this);
-    connect(sourceTimer, &QTimer::timeout, this, &CLoggerListView::UpdateSourceState);
-    sourceTimer->start(500);
 
     m_table = new QTableView(this);
     m_model = new CLoggerTableModel(*m_rows, m_viewerDoc.Columns(), this);
     m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SetUpListTable(*m_table, QAbstractItemView::ExtendedSelection);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // KeepRowsInPlace counts in rows
-    m_table->setShowGrid(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setSectionsMovable(true);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &CLoggerListView::ShowHeaderMenu);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -83,7 +61,6 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     m_layout->ShowSavedColumns();
     m_viewerDoc.SetViewWindow(&m_window);
     m_rows->Start();
-    UpdateSourceState();
     UpdatePausedState();
     KeepRowsInPlace();
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
@@ -115,27 +92,6 @@ void CLoggerListView::KeepRowsInPlace() {
         m_nPendingShift = wanted - bar->value();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_nPendingShift = 0; });
-}
-
-void CLoggerListView::UpdateSourceState() {
-    const bool off = !m_source.IsEnabled();
-    if (!off) m_sourceOff->setText(kSourceOffText);  // ready for the next time
-    m_sourceOff->setVisible(off);
-}
-
-void CLoggerListView::OnSourceOffPressed() {
-    if (!m_switchOn) return;
-    const RpcResult result = m_switchOn();
-    if (RpcFailed(result)) {
-        char text[256];
-        if (IsNotConnectedCode(result))
-            std::snprintf(text, sizeof text, "Source off, and no engine is connected: connect in the Connections tab, then press here.");
-        else
-            std::snprintf(text, sizeof text, "Source off: switching it on failed (error 0x%08X). Press here to try again.",
-                          static_cast<unsigned>(result));
-        m_sourceOff->setText(text);
-    }
-    UpdateSourceState();
 }
 
 CLoggerListView::~CLoggerListView() {

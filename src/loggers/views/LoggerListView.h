@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -15,6 +14,7 @@
 
 #include "loggers/LoggerRows.h"
 #include "loggers/views/LoggerTableModel.h"
+#include "loggers/views/SourceOffBar.h"
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/MessageTarget.h"
@@ -70,11 +70,11 @@ public:
 
     // What pressing the "source off" bar does: switches the source on as the
     // navigator would (and remembers it with the project); the engine's result.
-    void SetSwitchOn(std::function<RpcResult()> switchOn) { m_switchOn = std::move(switchOn); }
+    void SetSwitchOn(std::function<RpcResult()> switchOn) { m_sourceOff->SetSwitchOn(std::move(switchOn)); }
     // The bar over the list while the source is off; hidden while it is on.
-    QPushButton* SourceOffBar() const { return m_sourceOff; }
+    CSourceOffBar* SourceOffBar() const { return m_sourceOff; }
     // Shows the source's state; a timer calls it, tests too.
-    void UpdateSourceState();
+    void UpdateSourceState() { m_sourceOff->UpdateState(); }
 
     QAbstractItemView* CopyView() const override { return m_table; }
     QString SelectionText() const override;
@@ -88,7 +88,6 @@ public:
 private:
     void OnMessage(std::uint32_t message, std::uintptr_t wParam);
     void ShowHeaderMenu(const QPoint& at);
-    void OnSourceOffPressed();
     // "Disable refresh" shows pressed, and the window title (the tab) says "paused".
     void UpdatePausedState();
     // Rows announced above the rows on screen move the view down with them, so that
@@ -98,9 +97,8 @@ private:
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
     CLoggerSource& m_source;
-    std::function<RpcResult()> m_switchOn;
     RowMenu m_rowMenu;
-    QPushButton* m_sourceOff = nullptr;
+    CSourceOffBar* m_sourceOff = nullptr;
     bool m_bAtTop = true;   // before the rows being announced came
     int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
     CMessageTarget m_window;

@@ -3,8 +3,12 @@
 #include <QGuiApplication>
 
 #include "base/StringTable.h"
+#include "live/views/AtomicLoadingViewer.h"
+#include "live/views/ObjectViewer.h"
+#include "live/views/VoiceListView.h"
 #include "loggers/views/LoggerFilterViews.h"
 #include "loggers/views/LoggerViews.h"
+#include "mixer/views/SendToMixerMenuView.h"
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/ZonePickerView.h"
 #include "shell/views/OutputView.h"
@@ -21,6 +25,41 @@ QWidget* MakeLoggerView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     view->SetSwitchOn([&document] {
         const RpcResult result = document.SwitchModule(Kind, true);
         document.UpdateViews(0);  // the navigator shows the new state
+        return result;
+    });
+    return view;
+}
+
+// The resource logger's rows go to the mixer's lines.
+QWidget* MakeResourceLoggerView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
+    QWidget* widget =
+        MakeLoggerView<CResourceLoggerView, CResourceLoggerViewerDoc, VIEWER_RESOURCE_LOGGER>(document, prompt, parent);
+    auto* view = static_cast<CResourceLoggerView*>(widget);
+    if (!view) return nullptr;
+    view->SetRowMenu([&document, view](QMenu& menu, const std::vector<const CInfoContainer*>& selected) {
+        AddSendToMixerMenu(menu, document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER), !selected.empty(),
+                           [view] {
+                               // Read when a line is chosen: the rows selected then.
+                               std::vector<SMixerResource> resources;
+                               for (const CInfoContainer* record : view->SelectedRecords())
+                                   if (auto* resource = dynamic_cast<const CResourceInfoContainer*>(record))
+                                       resources.push_back(SMixerResource::FromRecord(*resource));
+                               return resources;
+                           });
+    });
+    return view;
+}
+
+// A viewer over a polled commander; its bar switches the commander on as the navigator would.
+template <class View, class Doc, class Commander, EViewerKind Kind, ECommanderKey Key>
+QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
+    auto* doc = document.ViewerDoc<Doc>(Kind);
+    auto* commander = document.GetCommanderOf<Commander>(Key);
+    if (!doc || !commander) return nullptr;
+    auto* view = new View(*doc, *commander, parent);
+    view->SourceOffBar()->SetSwitchOn([&document] {
+        const RpcResult result = document.SwitchModule(Kind, true);
+        document.UpdateViews(0);
         return result;
     });
     return view;
@@ -60,6 +99,26 @@ const std::vector<SViewerWidgets>& Widgets() {
     static const std::vector<SViewerWidgets> widgets = {
         {VIEWER_EVENT_LOGGER, MakeLoggerView<CEventLoggerView, CEventLoggerViewerDoc, VIEWER_EVENT_LOGGER>,
          {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CEventLoggerFilterView, VIEWER_EVENT_LOGGER>}},
+         {}},
+        {VIEWER_RESOURCE_LOGGER, MakeResourceLoggerView,
+         {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CResourceLoggerFilterView, VIEWER_RESOURCE_LOGGER>}},
+         {}},
+        {VIEWER_ATOMIC_LOADING_LOGGER,
+         MakeLoggerView<CAtomicLoadingLoggerView, CAtomicLoadingLoggerViewerDoc, VIEWER_ATOMIC_LOADING_LOGGER>,
+         {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CAtomicLoadingLoggerFilterView, VIEWER_ATOMIC_LOADING_LOGGER>}},
+         {}},
+        {VIEWER_ATOMIC_LOADING_VIEWER,
+         MakeCommanderView<CAtomicLoadingViewer, CAtomicLoadingViewerDoc, CAtomicLoadingCommander,
+                           VIEWER_ATOMIC_LOADING_VIEWER, COMMANDER_ATOMIC_LOADING>,
+         {{IDS_VIEWLOGGER_FILTER, true, MakeFilterPane<CAtomicLoadingViewerFilterView, VIEWER_ATOMIC_LOADING_VIEWER>}},
+         {}},
+        {VIEWER_OBJECTS,
+         MakeCommanderView<CObjectViewer, CObjectViewerDoc, CObjectCommander, VIEWER_OBJECTS, COMMANDER_OBJECTS>,
+         {},
+         {}},
+        {VIEWER_VOICE_LIST,
+         MakeCommanderView<CVoiceListView, CVoiceListViewDoc, CVoiceListCommander, VIEWER_VOICE_LIST, COMMANDER_VOICES>,
+         {},
          {}},
         {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
          {},

@@ -67,6 +67,10 @@ bool CColumnLayout::RunCommand(int id) {
 
 std::unique_ptr<QMenu> CColumnLayout::BuildMenu(const std::function<void(int)>& run) {
     SaveLayout();
+    return BuildColumnMenu(m_columns, m_nCommandBase, run);
+}
+
+std::unique_ptr<QMenu> BuildColumnMenu(const CColumnSet& columns, int commandBase, const std::function<void(int)>& run) {
     auto menu = std::make_unique<QMenu>();
     auto add = [&](int id, const QString& text, bool checkable, bool checked) {
         QAction* action = menu->addAction(text);
@@ -78,10 +82,10 @@ std::unique_ptr<QMenu> CColumnLayout::BuildMenu(const std::function<void(int)>& 
     add(ID_DISPLAY_ALL_COLUMNS, "Display All Columns", false, false);
     add(ID_HIDE_ALL_COLUMNS, "Hide All Columns", false, false);
     menu->addSeparator();
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(m_columns.Count()); ++i) {
-        const CLCColumnInfo* column = m_columns.Find(i);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(columns.Count()); ++i) {
+        const CLCColumnInfo* column = columns.Find(i);
         if (!column) continue;
-        add(m_nCommandBase + i, QString::fromStdString(column->m_csHeader), true, column->m_bIsVisible != 0);
+        add(commandBase + i, QString::fromStdString(column->m_csHeader), true, column->m_bIsVisible != 0);
     }
     return menu;
 }

@@ -20,6 +20,11 @@
 inline constexpr int ID_HIDE_ALL_COLUMNS = 32787;
 inline constexpr int ID_DISPLAY_ALL_COLUMNS = 32789;
 
+// The header menu over a column set: "Display All Columns", "Hide All Columns", a
+// separator, then column i checked when visible, as command commandBase + i. Each
+// item runs its command through run.
+std::unique_ptr<QMenu> BuildColumnMenu(const CColumnSet& columns, int commandBase, const std::function<void(int)>& run);
+
 class CColumnLayout {
 public:
     CColumnLayout(QAbstractItemView& view, QHeaderView& header, CColumnListModel& model, CColumnSet& columns,

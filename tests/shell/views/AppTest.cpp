@@ -324,7 +324,8 @@ private slots:
         QVERIFY(session.Frame().View().IsActive("CEventLoggerView"));
         QCOMPARE(session.Frame().ContextBar().count(), 1);  // the filter pane
         navigator.Activate(navigator.FindItem(10));
-        QCOMPARE(session.Frame().View().Tabs()->count(), 1);  // no view for this viewer yet
+        QCOMPARE(session.Frame().View().Tabs()->count(), 2);  // the object viewer has its view
+        QVERIFY(session.Frame().View().IsActive("CObjectViewer"));
 
         QVERIFY(session.Connect(engine));
         session.prompt.shown.clear();
@@ -716,9 +717,9 @@ private slots:
         Session session;
         QVERIFY(session.Start());
         CModuleView& navigator = session.Frame().Navigator();
-        navigator.Activate(navigator.FindItem(VIEWER_OBJECTS));
+        navigator.Activate(navigator.FindItem(VIEWER_RESOURCE_MIXER));
         QCOMPARE(session.Frame().View().Tabs()->count(), 0);
-        QVERIFY2(session.Document().StatusText().find("Object Viewer is not available in this version yet") !=
+        QVERIFY2(session.Document().StatusText().find("Resource Mixer is not available in this version yet") !=
                      std::string::npos,
                  session.Document().StatusText().c_str());
     }

@@ -1,0 +1,73 @@
+#pragma once
+// The atomic loading viewer: the engine's loaded set as a tree of objects with
+// their load state, counts and memory, filtered by the viewer's filter, with the
+// memory of all objects and of those shown below it. It refreshes when asked and,
+// with "Auto-Refresh", every 1 to 10 seconds; the engine is asked on the
+// engine-call thread and the tree follows when the answer is in.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QWidget>
+#include <memory>
+
+#include "live/AtomicLoadingCommander.h"
+#include "live/views/CommanderPoller.h"
+#include "live/views/LoadedObjectModel.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/views/SourceOffBar.h"
+#include "viewers/views/CopyableList.h"
+#include "viewers/views/MessageTarget.h"
+
+inline constexpr int ID_LOADED_REFRESH = 10008;
+inline constexpr int ID_LOADED_EXPAND_ALL = 10010;
+inline constexpr int ID_LOADED_COLLAPSE_ALL = 10011;
+inline constexpr int ID_LOADED_AUTO_REFRESH = 1033;
+inline constexpr int ID_LOADED_INTERVAL = 1036;
+inline constexpr int ID_LOADED_COLUMN_FIRST = 10050;
+
+class CAtomicLoadingViewer final : public QWidget, public ICopyableList {
+    Q_OBJECT
+public:
+    CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
+                         QWidget* parent = nullptr);
+    // Saves the layout and switches the commander off.
+    ~CAtomicLoadingViewer() override;
+
+    // With poll: asks the engine, and the tree follows when it answered; without:
+    // the tree follows the set last polled (after a filter change, a column shown).
+    void Refresh(bool poll);
+    void RunCommand(int id);
+    std::unique_ptr<QMenu> BuildColumnMenu();
+    void SaveLayout();
+
+    QTreeView* Tree() const { return m_tree; }
+    CLoadedObjectModel* Model() const { return m_model; }
+    QCheckBox* AutoRefreshBox() const { return m_autoRefresh; }
+    QSpinBox* IntervalSpin() const { return m_interval; }
+    QLabel* TotalLabel() const { return m_total; }
+    QLabel* FilteredTotalLabel() const { return m_filteredTotal; }
+    CSourceOffBar* SourceOffBar() const { return m_sourceOff; }
+    CCommanderPoller& Poller() { return *m_poller; }
+    QAbstractItemView* CopyView() const override { return m_tree; }
+    QString SelectionText() const override;
+
+private:
+    void ShowColumn(std::int32_t id, bool fromMenu);
+    void HideColumn(std::int32_t id);
+    void OnAutoRefreshClicked(bool checked);
+
+    CAtomicLoadingViewerDoc& m_document;
+    CAtomicLoadingCommander& m_commander;
+    CAtomicLoadingRefresh m_refresh;
+    CMessageTarget m_window;
+    CSourceOffBar* m_sourceOff = nullptr;
+    QSpinBox* m_interval = nullptr;
+    QCheckBox* m_autoRefresh = nullptr;
+    QTreeView* m_tree = nullptr;
+    CLoadedObjectModel* m_model = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_filteredTotal = nullptr;
+    CCommanderPoller* m_poller = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "viewers/views/RecordListView.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+void SetUpListTable(QTableView& table, QAbstractItemView::SelectionMode selection) {
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(selection);
+    table.setShowGrid(true);
+    table.setWordWrap(false);
+    table.verticalHeader()->hide();
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + 4);
+    table.horizontalHeader()->setSectionsMovable(true);
+    table.horizontalHeader()->setHighlightSections(false);
+    table.horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+CRecordListView::CRecordListView(CColumnSet& columns, int commandBase, CRecordListModel::CellText cell,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QTableView(this);
+    m_model = new CRecordListModel(columns, std::move(cell), this);
+    m_table->setModel(m_model);
+    SetUpListTable(*m_table, QAbstractItemView::SingleSelection);
+    layout->addWidget(m_table);
+    m_layout = std::make_unique<CColumnLayout>(*m_table, *m_table->horizontalHeader(), *m_model, columns, commandBase,
+                                               QV_COLUMN_MARGIN_LIST);
+    m_layout->ShowSavedColumns();
+    const auto showMenu = [this](QWidget* on, const QPoint& at) { BuildColumnMenu()->exec(on->mapToGlobal(at)); };
+    connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this, showMenu](const QPoint& at) { showMenu(m_table->horizontalHeader(), at); });
+    // With every column hidden the header is gone: the list itself offers the menu.
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QTableView::customContextMenuRequested, this,
+            [this, showMenu](const QPoint& at) { showMenu(m_table->viewport(), at); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { m_layout->FitUnsizedColumns(first, last); });
+}
+
+CRecordListView::~CRecordListView() { SaveLayout(); }
+
+void CRecordListView::SetRowCount(std::size_t rows) {
+    m_model->SetRowCount(static_cast<int>(std::min<std::size_t>(rows, INT_MAX)));
+}
+
+std::unique_ptr<QMenu> CRecordListView::BuildColumnMenu() {
+    return m_layout->BuildMenu([this](int id) { RunCommand(id); });
+}
+
+QString CRecordListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }
