@@ -27,6 +27,7 @@ struct Commanders : ::testing::Test {
         FakeEngineLog::Get().Clear();
         FakeEngineLog::Get().failCalls = false;
         FakeEngineLog::Get().failMicros = false;
+        FakeEngineLog::Get().voiceCount = 2;
         FakeEngineLog::Get().SetLoaded({});
         host.pInstance = caller.Instance();
         host.lPort = engine.Port();

@@ -133,9 +133,9 @@ public:
     RpcResult GetVoices(TRpcArray<CNorvVoiceRecord>* voices) override {
         Log().Add("GetVoices");
         Log().WaitAtGate();
-        voices->Allocate(2);
-        (*voices)[0] = SampleVoice(1, "Rain");
-        (*voices)[1] = SampleVoice(2, "");
+        const int count = Log().voiceCount;
+        voices->Allocate(static_cast<std::uint32_t>(count));
+        for (int i = 0; i < count; ++i) (*voices)[static_cast<std::uint32_t>(i)] = SampleVoice(i + 1, i == 0 ? "Rain" : "");
         return Canned();
     }
 };

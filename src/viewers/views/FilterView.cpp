@@ -234,7 +234,7 @@ void CFilterView::ApplyTextEdit(QTreeWidgetItem* row, const std::function<void(c
     MarkModifiedIf(true);
 }
 
-void CFilterView::ApplyNumericEdit(QTreeWidgetItem* row, const std::string& before,
+void CFilterView::ApplyNumericEdit(QTreeWidgetItem* row, std::string before,
                                    const std::function<bool(const std::string&)>& set) {
     const std::string text = CPropertyGrid::Text(row).toStdString();
     if (ShowsIgnored(text, row)) {

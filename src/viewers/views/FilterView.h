@@ -74,10 +74,10 @@ public:
     }
     // The same rules for criteria kept otherwise, through their setters: a text
     // (empty when ignored), a number typed as text (set answers false when it is
-    // not one, and the text before comes back), a list code (-1 when ignored). The
+    // not one, and the text before, a copy, comes back), a list code (-1 when ignored). The
     // project becomes modified.
     void ApplyTextEdit(QTreeWidgetItem* row, const std::function<void(const std::string&)>& set);
-    void ApplyNumericEdit(QTreeWidgetItem* row, const std::string& before,
+    void ApplyNumericEdit(QTreeWidgetItem* row, std::string before,
                           const std::function<bool(const std::string&)>& set);
     void ApplyListEdit(QTreeWidgetItem* row, const std::function<void(std::int32_t)>& set);
     // A list row whose entries follow "ITEM IGNORED" (-1).

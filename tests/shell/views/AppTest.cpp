@@ -27,53 +27,13 @@
 #include "shell/views/QuorvelApp.h"
 #include "propagation/PropViewerDoc.h"
 #include "shell/views/SettingsDialog.h"
+#include "support/AppSession.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
 #include "viewers/views/FilterView.h"
 #include "viewers/views/QtPrompt.h"
 
 namespace {
-
-// One run of the application with its own settings, runtime directory and prompt.
-struct Session {
-    Session() : store(dir.filePath("registry.xml").toStdString()) {
-        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-        app = std::make_unique<CQuorvelApp>(prompt, store);
-    }
-    bool Start(const QString& project = {}) {
-        SStartOptions options;
-        options.bSplash = false;
-        options.csProject = project;
-        if (!app->Start(options)) return false;
-        Document().Settings().SetLocalPort(0);  // the system picks a free port
-        return true;
-    }
-    CQuorvelDoc& Document() { return *app->Document(); }
-    CMainFrame& Frame() { return *app->Frame(); }
-    // The status dialog's procedure and what follows it, with the user's thread
-    // serving the document's messages meanwhile.
-    bool Connect(const RunningSimulator& engine) {
-        std::atomic<bool> cancel{false};
-        auto outcome = std::async(std::launch::async, [&] {
-            return RunConnectProcedure(Document(), {"Test engine", "127.0.0.1", "", engine.PortText()}, cancel);
-        });
-        while (outcome.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents();
-        if (outcome.get().lResult != 0) return false;
-        const bool completed = CompleteConnection(Document(), prompt);
-        Frame().OnUpdate(HINT_CONNECTION_ESTABLISHED);
-        return completed;
-    }
-    CEventLoggerView* OpenEventLogger() {
-        Frame().View().OpenViewer("CEventLoggerView");
-        return qobject_cast<CEventLoggerView*>(Frame().View().FindViewerWidget("CEventLoggerView"));
-    }
-
-    QTemporaryDir dir;
-    CKeyStore store;
-    CRecordingPrompt prompt;
-    std::unique_ptr<CQuorvelApp> app;
-};
 
 int ImageOf(CMainFrame& frame, int data) { return CModuleView::ItemImage(frame.Navigator().FindItem(data)); }
 
@@ -137,7 +97,7 @@ private slots:
         Session session;
         QVERIFY(session.Start());
         QVERIFY(session.Connect(engine));
-        QVERIFY(session.OpenEventLogger());
+        QVERIFY(session.Open<CEventLoggerView>("CEventLoggerView"));
         const int tabs = session.Frame().View().Tabs()->count();
         QFile invalid(session.dir.filePath("invalid.qvl"));
         QVERIFY(invalid.open(QIODevice::WriteOnly));
@@ -186,7 +146,7 @@ private slots:
         Session session;
         QVERIFY(session.Start());
         QVERIFY(session.Connect(engine));
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         QVERIFY(view);
         CLoggerSource& events = *session.Document().GetLoggerSource(SOURCE_EVENTS);
         QVERIFY(!view->SourceOffBar()->isHidden());
@@ -210,7 +170,7 @@ private slots:
         QVERIFY(session.Frame().OpenProject(path));
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
         QVERIFY(session.Document().GetLoggerSource(SOURCE_EVENTS)->IsEnabled());
-        view = session.OpenEventLogger();
+        view = session.Open<CEventLoggerView>("CEventLoggerView");
         QTRY_VERIFY_WITH_TIMEOUT(view->Model()->rowCount() > 0, 10000);
 
         session.prompt.answerYes = false;
@@ -352,7 +312,7 @@ private slots:
         rain->SetName("Rain");
         doc->AddNewFilter()->SetName("Wind");
         doc->SetCurrentFilter(rain);
-        session.OpenEventLogger();
+        session.Open<CEventLoggerView>("CEventLoggerView");
         auto* pane = qobject_cast<CFilterView*>(session.Frame().ContextBar().widget(0));
         QVERIFY(pane);
         QStringList entries;
@@ -501,7 +461,7 @@ private slots:
     void aNewProjectsColumnsFitTheirFirstCellsAndSavedWidthsStay() {
         Session session;
         QVERIFY(session.Start());
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         QVERIFY(view);
         auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
         QHeaderView* header = view->Table()->horizontalHeader();
@@ -533,7 +493,7 @@ private slots:
     void theEventLoggersListAndItsCommands() {
         Session session;
         QVERIFY(session.Start());
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         QVERIFY(view);
         CLoggerSource& source = *session.Document().GetLoggerSource(1);
         auto* events = static_cast<CEventLoggerSource*>(&source);
@@ -587,7 +547,7 @@ private slots:
     void rowsStayPutWhileScrolledAndTheNewestAreFollowedAtTheTop() {
         Session session;
         QVERIFY(session.Start());
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         QVERIFY(view);
         auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
         for (std::uint32_t id = 1; id <= 300; ++id) events->OnEvent(id, 1, 5, 2, 1);
@@ -625,7 +585,7 @@ private slots:
         QVERIFY(session.Start());
         session.Frame().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&session.Frame()));
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
         for (std::uint32_t id = 1; id <= 4; ++id) events->OnEvent(id, 1, 5, 2, 1);
         QTRY_COMPARE(view->Model()->rowCount(), 4);
@@ -654,7 +614,7 @@ private slots:
     void aListWithoutColumnsCanShowOneAgainAndReopensWithColumns() {
         Session session;
         QVERIFY(session.Start());
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         view->RunCommand(ID_HIDE_ALL_COLUMNS);
         QCOMPARE(view->Model()->columnCount(), 0);
         // With no header left, the list itself offers the column menu.
@@ -667,7 +627,7 @@ private slots:
         const QString path = session.dir.filePath("no-columns.qvl");
         QVERIFY(session.Frame().SaveProjectAs(path));
         QVERIFY(session.Frame().OpenProject(path));
-        view = session.OpenEventLogger();
+        view = session.Open<CEventLoggerView>("CEventLoggerView");
         QCOMPARE(view->Model()->columnCount(), 9);
     }
 
@@ -789,7 +749,7 @@ private slots:
     void aProjectReopensWithItsTabColumnsAndFilters() {
         Session session;
         QVERIFY(session.Start());
-        CEventLoggerView* view = session.OpenEventLogger();
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         view->RunCommand(9650 + EVENT_COLUMN_INFO);
         auto* doc = session.Document().ViewerDoc<CEventLoggerViewerDoc>(1);
         CFilter* filter = doc->AddNewFilter();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ConfigArchive.h"
+#include "loggers/AtomicLoadingViewerDoc.h"
 #include "loggers/EventLogger.h"
 #include "loggers/views/LoggerFilterViews.h"
 #include "support/RecordingPrompt.h"
@@ -23,16 +24,17 @@ struct CRecordingWindow final : IMessageTarget {
     std::vector<std::uint32_t> sent;
 };
 
-// A project, an event logger document and its pane, refreshed as the shell does.
-struct CPane {
-    CPane() {
+// A project, a logger's document and its pane, refreshed as the shell does.
+template <class Doc, class View>
+struct TPane {
+    TPane() {
         doc.Initialise(&project);
-        view = std::make_unique<CEventLoggerFilterView>(doc, prompt);
+        view = std::make_unique<View>(doc, prompt);
         view->Refresh();
     }
 
     void Trigger(int command) {
-        QAction* action = view->findChild<QAction*>(QString::number(command));
+        QAction* action = view->template findChild<QAction*>(QString::number(command));
         QVERIFY2(action, qPrintable(QString("no action %1").arg(command)));
         action->trigger();
     }
@@ -73,8 +75,9 @@ struct CPane {
             names << QString::fromStdString(f->GetDescriptor(i)->GetName());
         return names;
     }
-    CEventFilterDescriptor& Descriptor(std::size_t filter, std::size_t index) {
-        return static_cast<CEventFilterDescriptor&>(*doc.GetFilter(filter)->GetDescriptor(index));
+    template <class D = CEventFilterDescriptor>
+    D& Descriptor(std::size_t filter, std::size_t index) {
+        return static_cast<D&>(*doc.GetFilter(filter)->GetDescriptor(index));
     }
     // Filters made through the model, as a loaded project holds them.
     void AddFilters(const QStringList& names) {
@@ -82,10 +85,11 @@ struct CPane {
     }
 
     CTestProject project;
-    CEventLoggerViewerDoc doc;
+    Doc doc;
     CRecordingPrompt prompt;
-    std::unique_ptr<CEventLoggerFilterView> view;
+    std::unique_ptr<View> view;
 };
+using CPane = TPane<CEventLoggerViewerDoc, CEventLoggerFilterView>;
 
 // A criterion row's state read back from the model, whatever the criterion's type.
 struct CCriterion {
@@ -135,6 +139,7 @@ private slots:
     void rowsShowTheDescriptorsCriteria();
     void refreshAfterLoadingShowsTheCurrentFilter();
     void refreshFromHistoryPostsToTheViewWindow();
+    void theResourceAndAtomicLoadingPanesOfferTheirCriteria();
 };
 
 void FilterViewTest::refreshOfAnEmptyDocumentShowsOnlyNoFilter() {
@@ -566,3 +571,66 @@ void FilterViewTest::refreshFromHistoryPostsToTheViewWindow() {
 
 QTEST_MAIN(FilterViewTest)
 #include "FilterViewTest.moc"
+
+void FilterViewTest::theResourceAndAtomicLoadingPanesOfferTheirCriteria() {
+    const auto captions = [](QTreeWidgetItem* group) {
+        QStringList list;
+        for (int i = 2; i < group->childCount(); ++i) list << CPropertyGrid::Caption(group->child(i));
+        return list;
+    };
+    {
+        TPane<CResourceLoggerViewerDoc, CResourceLoggerFilterView> pane;
+        pane.Trigger(9904);
+        pane.Trigger(9906);
+        QCOMPARE(captions(pane.Group(1)),
+                 QStringList({"Resource Name", "Resource group name", "Resource Id", "Resource type"}));
+        auto& d = pane.Descriptor<CResourceFilterDescriptor>(0, 0);
+        // Ten types after "ITEM IGNORED"; 9 reads as 0 does.
+        for (auto [code, text] : {std::pair{0, "RES_INVALID"}, std::pair{1, "RES_SAMPLE"}, std::pair{9, "RES_INVALID"}}) {
+            pane.Choose(1, "Resource type", code);
+            QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Resource type")), QString(text));
+            QCOMPARE(d.m_resourceType.value, std::uint32_t(code));
+        }
+        pane.SetText(1, "Resource Name", "Rain");
+        QCOMPARE(d.m_resourceName.bUsed, 1);
+        pane.SetText(1, "Resource Id", "0xG1");
+        QCOMPARE(pane.prompt.Last(), std::string("Invalid numeric value"));
+        QCOMPARE(d.m_resourceId.bUsed, 0);
+    }
+    {
+        TPane<CAtomicLoadingViewerDoc, CAtomicLoadingViewerFilterView> pane;
+        pane.Trigger(9904);
+        pane.Trigger(9906);
+        QCOMPARE(captions(pane.Group(1)), QStringList({"Object Id", "Data Type", "Object Name", "Load State",
+                                                       "Load Count", "Ref Count"}));
+        auto& d = pane.Descriptor<CAtomicLoadingFilterDescriptor>(0, 0);
+        pane.SetText(1, "Load Count", "3");
+        QVERIFY(d.Uses(LOADING_BY_LOAD_COUNT));
+        const int modified = pane.project.nModified;
+        pane.SetText(1, "Load Count", "three");
+        QCOMPARE(pane.prompt.Last(), std::string("Invalid numeric value"));
+        QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Load Count")), QString("3"));
+        QVERIFY(d.Uses(LOADING_BY_LOAD_COUNT));  // the previous text, set again
+        QCOMPARE(d.Template().LoadCount(), 3u);
+        QVERIFY(pane.project.nModified > modified);
+        pane.Choose(1, "Data Type", 0x30000000);
+        QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Data Type")), QString("Sound Data"));
+        QVERIFY(d.Uses(LOADING_BY_DATA_TYPE));
+        pane.Choose(1, "Load State", 1);
+        QVERIFY(d.Uses(LOADING_BY_LOAD_STATE) && d.Template().LoadState() == 1);
+        pane.Choose(1, "Load State", -1);
+        QVERIFY(!d.Uses(LOADING_BY_LOAD_STATE));
+        pane.SetText(1, "Object Name", "");
+        QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Object Name")), QString("ITEM IGNORED"));
+        QVERIFY(!d.Uses(LOADING_BY_OBJECT_NAME));
+    }
+    {
+        TPane<CAtomicLoadingLoggerViewerDoc, CAtomicLoadingLoggerFilterView> pane;
+        pane.Trigger(9904);
+        pane.Trigger(9906);
+        QCOMPARE(captions(pane.Group(1)),
+                 QStringList({"Atomic Loading Event", "Data Type", "Object Id", "Object Name"}));
+        pane.Choose(1, "Atomic Loading Event", 8);
+        QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Atomic Loading Event")), QString("Create"));
+    }
+}

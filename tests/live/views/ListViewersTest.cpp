@@ -1,0 +1,258 @@
+// The list viewers on the offscreen platform: each fills live against norvsim
+// from the navigator's tabs; the polled ones against the fake engine, where a
+// test can choose the engine's answers and hold them back as a game stopped at a
+// breakpoint would.
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QtTest>
+
+#include "live/views/AtomicLoadingViewer.h"
+#include "live/views/ObjectViewer.h"
+#include "live/views/VoiceListView.h"
+#include "loggers/views/LoggerViews.h"
+#include "mixer/SendToMixerMenu.h"
+#include "remote/QuorvelFactories.h"
+#include "shell/views/MainFrame.h"
+#include "shell/views/QuorvelView.h"
+#include "support/AppSession.h"
+#include "support/FakeEngine.h"
+#include "support/FakeEngineHost.h"
+#include "support/ServingPeer.h"
+#include "support/TestProject.h"
+
+namespace {
+
+QAction* FindAction(const QMenu& menu, int id) { return menu.findChild<QAction*>(QString::number(id)); }
+
+// A commander's project against the fake engine, calling it from an engine-call thread.
+struct FakeEngineProject {
+    FakeEngineProject() {
+        FakeEngineLog::Get().Clear();
+        FakeEngineLog::Get().voiceCount = 2;
+        FakeEngineLog::Get().SetLoaded({});
+        host.pInstance = caller.Instance();
+        host.lPort = engine.Port();
+        host.pCallThread = &callThread;
+    }
+    ~FakeEngineProject() { FakeEngineLog::Get().OpenGate(); }
+
+    ServingPeer engine{FactoryList{CreateFakeEngineFactory()}};
+    CallingPeer caller{FactoryList{CreateQuorvelFactory()}};
+    CEngineCallThread callThread;
+    FakeEngineHost host;
+};
+
+CNorvLoadedObjectRecord Loaded(std::uint32_t id, std::uint32_t size, std::uint32_t unloaded = 1) {
+    // Wire order: id, data type, load count, reference count, unloaded flag, size.
+    return {id, 0x20000000, 1, 1, unloaded, size};
+}
+
+}  // namespace
+
+class ListViewersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyViewerOfTheNavigatorFillsLive() {
+        SimOptions options = RunningSimulator::Defaults();
+        options.scale.ulLoaded = 50;
+        options.scale.ulVoices = 20;
+        RunningSimulator engine(options);
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        CQuorvelDoc& document = session.Document();
+        for (int kind : {VIEWER_RESOURCE_LOGGER, VIEWER_ATOMIC_LOADING_LOGGER})
+            QCOMPARE(document.SwitchModule(kind, true), RpcResult(0));
+
+        auto* resources = session.Open<CResourceLoggerView>("CResourceLoggerView");
+        auto* loading = session.Open<CAtomicLoadingLoggerView>("CAtomicLoadingLoggerView");
+        auto* loaded = session.Open<CAtomicLoadingViewer>("CAtomicLoadingViewer");
+        auto* objects = session.Open<CObjectViewer>("CObjectViewer");
+        auto* voices = session.Open<CVoiceListView>("CVoiceListView");
+        QVERIFY(resources && loading && loaded && objects && voices);
+        QCOMPARE(session.Frame().View().Tabs()->count(), 5);
+
+        QTRY_VERIFY_WITH_TIMEOUT(resources->Model()->rowCount() > 2, 10000);
+        QVERIFY(resources->Model()->index(0, RESOURCE_COLUMN_TYPE).data().toString().startsWith("RES_"));
+        QTRY_VERIFY_WITH_TIMEOUT(loading->Model()->rowCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(objects->ObjectList()->Model()->rowCount() == 5, 5000);
+        QCOMPARE(objects->MicroList()->Model()->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(voices->List()->Model()->rowCount() >= 20, 5000);
+        // The loaded set is asked for on demand.
+        loaded->RunCommand(ID_LOADED_REFRESH);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded->Model()->rowCount() >= 50, 5000);
+        // Over 2 GiB in all, said in full.
+        const QString total = loaded->TotalLabel()->text();
+        QVERIFY2(total.startsWith("Total Memory Usage (Bytes): ") && total.mid(28).toULongLong() > (1ull << 31),
+                 qPrintable(total));
+        for (int row = 0; row < loaded->Model()->rowCount(); ++row)
+            QVERIFY(!loaded->Model()->index(row, 0).data().toString().isEmpty());
+
+        // "Send to Mixer": grayed out without a selection; a row goes to a line once.
+        CResourceMixerViewerDoc* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        QVERIFY(mixer && mixer->CurrentPreset());
+        resources->Table()->clearSelection();
+        std::unique_ptr<QMenu> menu = resources->BuildRowMenu();
+        QMenu* send = menu->findChild<QMenu*>("sendToMixer");
+        QVERIFY(send);
+        QVERIFY(!send->isEnabled());
+        resources->Table()->selectRow(0);
+        const std::uint32_t chosen = static_cast<const CResourceInfoContainer*>(resources->SelectedRecords().at(0))->ResourceId();
+        menu = resources->BuildRowMenu();
+        send = menu->findChild<QMenu*>("sendToMixer");
+        QVERIFY(send->isEnabled());
+        QAction* line = FindAction(*send, ID_SEND_TO_MIXER_FIRST);
+        QVERIFY(line);
+        line->trigger();
+        line->trigger();
+        const CMixerLineDoc* first = mixer->CurrentPreset()->LineAt(0);
+        QCOMPARE(first->Modules().size(), std::size_t(1));
+        QCOMPARE(first->Modules()[0]->ResourceId(), chosen);
+    }
+
+    void theLoadedSetTotalsFilterAndFollowTheEngine() {
+        FakeEngineProject project;
+        FakeEngineLog::Get().SetLoaded({Loaded(0x20000001, 100), Loaded(0x20000002, 200), Loaded(0x20000003, 300)});
+        CTestProject owner;
+        CAtomicLoadingViewerDoc document;
+        document.Initialise(&owner);
+        CAtomicLoadingCommander commander(&project.host);
+        {
+            CAtomicLoadingViewer viewer(document, commander);
+            QTRY_VERIFY(commander.IsEnabled());
+            viewer.RunCommand(ID_LOADED_REFRESH);
+            QTRY_COMPARE(viewer.Model()->rowCount(), 3);
+            QCOMPARE(viewer.TotalLabel()->text(), QString("Total Memory Usage (Bytes): 600"));
+            // An unnamed object shows its id as its name.
+            const int nameSlot = viewer.Model()->SlotOf(LOADED_COLUMN_OBJECT_NAME);
+            QCOMPARE(viewer.Model()->index(0, nameSlot).data().toString(), QString("0X20000001"));
+
+            // A filter that accepts only the second object.
+            CFilter* filter = document.AddNewFilter();
+            auto* only = static_cast<CAtomicLoadingFilterDescriptor*>(filter->AddNewDescriptor());
+            only->SetType(FILTER_INCLUDE);
+            QVERIFY(only->SetObjectIdText("0x20000002"));
+            document.SetCurrentFilter(filter);
+            viewer.Refresh(false);
+            QCOMPARE(viewer.Model()->rowCount(), 1);
+            QCOMPARE(viewer.TotalLabel()->text(), QString("Total Memory Usage (Bytes): 600"));
+            QCOMPARE(viewer.FilteredTotalLabel()->text(), QString("Filtered Memory Usage (Bytes): 200"));
+            document.SetCurrentFilter(nullptr);
+            viewer.Refresh(false);
+            QCOMPARE(viewer.Model()->rowCount(), 3);
+
+            // The engine drops one object and changes another: one line goes, one is repainted.
+            viewer.Tree()->setCurrentIndex(viewer.Model()->index(2, 0));
+            QSignalSpy reset(viewer.Model(), &QAbstractItemModel::modelReset);
+            QSignalSpy changed(viewer.Model(), &QAbstractItemModel::dataChanged);
+            FakeEngineLog::Get().SetLoaded({Loaded(0x20000001, 100), Loaded(0x20000003, 900, 0)});
+            viewer.RunCommand(ID_LOADED_REFRESH);
+            QTRY_COMPARE(viewer.Model()->rowCount(), 2);
+            QCOMPARE(viewer.Model()->RowOf(0x20000002), -1);
+            QCOMPARE(reset.count(), 0);
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(viewer.Tree()->currentIndex().row(), 1);  // the selection follows its object
+            QCOMPARE(viewer.TotalLabel()->text(), QString("Total Memory Usage (Bytes): 1000"));
+
+            // A hidden column keeps its place and comes back to it.
+            const int idSlot = viewer.Model()->SlotOf(LOADED_COLUMN_OBJECT_ID);
+            viewer.RunCommand(ID_LOADED_COLUMN_FIRST + LOADED_COLUMN_OBJECT_ID);
+            QVERIFY(viewer.Tree()->header()->isSectionHidden(idSlot));
+            QVERIFY(!document.Columns().Find(LOADED_COLUMN_OBJECT_ID)->m_bIsVisible);
+            viewer.RunCommand(ID_LOADED_COLUMN_FIRST + LOADED_COLUMN_OBJECT_ID);
+            QCOMPARE(viewer.Model()->SlotOf(LOADED_COLUMN_OBJECT_ID), idSlot);
+            QVERIFY(!viewer.Tree()->header()->isSectionHidden(idSlot));
+            viewer.RunCommand(ID_HIDE_ALL_COLUMNS);
+            QVERIFY(document.Columns().Order().empty());
+            viewer.RunCommand(ID_DISPLAY_ALL_COLUMNS);
+            QCOMPARE(document.Columns().Order().size(), std::size_t(7));
+
+            // Off: the tree stays, the totals read 0.
+            commander.Enable(false);
+            viewer.Refresh(true);
+            QCOMPARE(viewer.Model()->rowCount(), 2);
+            QCOMPARE(viewer.TotalLabel()->text(), QString("Total Memory Usage (Bytes): 0"));
+        }
+        QTRY_VERIFY(!commander.IsEnabled());
+    }
+
+    void autoRefreshKeepsItsIntervalUntilSwitchedAgain() {
+        FakeEngineProject project;
+        CTestProject owner;
+        CAtomicLoadingViewerDoc document;
+        document.Initialise(&owner);
+        CAtomicLoadingCommander commander(&project.host);
+        CAtomicLoadingViewer viewer(document, commander);
+        viewer.IntervalSpin()->setValue(3);
+        viewer.AutoRefreshBox()->click();
+        QVERIFY(document.AutoRefresh());
+        QCOMPARE(viewer.Poller().Interval(), 3000);
+        viewer.IntervalSpin()->setValue(5);
+        QCOMPARE(document.RefreshInterval(), 5);
+        QCOMPARE(viewer.Poller().Interval(), 3000);
+        viewer.AutoRefreshBox()->click();
+        QVERIFY(!viewer.Poller().IsRunning());
+        viewer.AutoRefreshBox()->click();
+        QCOMPARE(viewer.Poller().Interval(), 5000);
+        viewer.IntervalSpin()->setValue(11);
+        QCOMPARE(document.RefreshInterval(), QV_MAX_REFRESH_SECONDS);
+    }
+
+    void thePolledListsFollowTheEngineAndAStalledOneLeavesTheWindowFree() {
+        FakeEngineProject project;
+        CTestProject owner;
+        CVoiceListViewDoc document;
+        document.Initialise(&owner);
+        CVoiceListCommander commander(&project.host);
+        FakeEngineLog::Get().voiceCount = 10;
+        CVoiceListView view(document, commander);
+        QTRY_COMPARE(view.List()->Model()->rowCount(), 10);
+        QCOMPARE(view.List()->Model()->index(0, 9).data().toString(), QString("Rain"));
+        view.List()->Table()->selectRow(1);
+        FakeEngineLog::Get().voiceCount = 3;
+        QTRY_COMPARE(view.List()->Model()->rowCount(), 3);
+        QCOMPARE(view.List()->Table()->currentIndex().row(), 1);
+
+        // The engine stops answering: the window goes on, the list keeps its rows,
+        // and the engine is asked once, not once a tick.
+        FakeEngineLog::Get().CloseGate();
+        FakeEngineLog::Get().Clear();
+        FakeEngineLog::Get().voiceCount = 7;
+        QTRY_VERIFY(commander.PollInFlight());
+        QTest::qWait(1600);  // three ticks
+        QCOMPARE(view.List()->Model()->rowCount(), 3);
+        int asked = 0;
+        for (const std::string& line : FakeEngineLog::Get().Take()) asked += line == "GetVoices";
+        QCOMPARE(asked, 1);
+        FakeEngineLog::Get().OpenGate();
+        QTRY_COMPARE(view.List()->Model()->rowCount(), 7);
+    }
+
+    void eachListOfTheObjectViewerHasItsOwnColumns() {
+        FakeEngineProject project;
+        CTestProject owner;
+        CObjectViewerDoc document;
+        document.Initialise(&owner);
+        CObjectCommander commander(&project.host);
+        CObjectViewer viewer(document, commander);
+        QTRY_COMPARE(viewer.ObjectList()->Model()->rowCount(), 2);
+        QCOMPARE(viewer.MicroList()->Model()->rowCount(), 1);
+        std::unique_ptr<QMenu> menu = viewer.ObjectList()->BuildColumnMenu();
+        QVERIFY(FindAction(*menu, ID_OBJECT_COLUMN_FIRST + 8));
+        QVERIFY(!FindAction(*menu, ID_MICRO_COLUMN_FIRST));
+        FindAction(*menu, ID_HIDE_ALL_COLUMNS)->trigger();
+        QCOMPARE(viewer.ObjectList()->Model()->columnCount(), 0);
+        QCOMPARE(viewer.MicroList()->Model()->columnCount(), 10);
+        QVERIFY(document.ObjectColumns().Order().empty());
+        QCOMPARE(document.MicroColumns().Order().size(), std::size_t(10));
+        viewer.MicroList()->RunCommand(ID_MICRO_COLUMN_FIRST + 0);
+        QCOMPARE(viewer.MicroList()->Model()->LogicalIndexOf(0), -1);
+        viewer.ObjectList()->RunCommand(ID_DISPLAY_ALL_COLUMNS);
+        QCOMPARE(viewer.ObjectList()->Model()->columnCount(), 9);
+        QCOMPARE(viewer.ObjectList()->Model()->index(0, 0).data().toString(), QString("0X00000064"));
+    }
+};
+
+QTEST_MAIN(ListViewersTest)
+#include "ListViewersTest.moc"
