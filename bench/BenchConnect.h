@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <string>
 
 #include "connection/ConnectProcedure.h"
 #include "shell/QuorvelDoc.h"
@@ -29,10 +30,10 @@ struct SBenchProject {
 };
 
 // False (with a line on stdout) when the connection cannot be made.
-inline bool ConnectBenchProject(IConnectionDocument& document, const RunningSimulator& engine, IPrompt& prompt) {
+inline bool ConnectBenchProject(IConnectionDocument& document, const std::string& port, IPrompt& prompt) {
     std::atomic<bool> cancel{false};
     auto outcome = std::async(std::launch::async, [&] {
-        return RunConnectProcedure(document, {"bench", "127.0.0.1", "", engine.PortText()}, cancel);
+        return RunConnectProcedure(document, {"bench", "127.0.0.1", "", port}, cancel);
     });
     while (outcome.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
     if (outcome.get().lResult != 0 || !CompleteConnection(document, prompt)) {
@@ -40,4 +41,8 @@ inline bool ConnectBenchProject(IConnectionDocument& document, const RunningSimu
         return false;
     }
     return true;
+}
+
+inline bool ConnectBenchProject(IConnectionDocument& document, const RunningSimulator& engine, IPrompt& prompt) {
+    return ConnectBenchProject(document, engine.PortText(), prompt);
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "BenchConnect.h"
+#include "BenchLateness.h"
 #include "loggers/EventLogger.h"
 #include "loggers/views/LoggerViews.h"
 #include "shell/views/MainFrame.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
@@ -36,16 +37,6 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
-
-void Pump(std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // A filter that shows the play events only, so every event goes through the filter.
 void FilterPlays(CEventLoggerViewerDoc& doc) {
@@ -73,29 +64,19 @@ void Flood(double seconds) {
     auto* view = qobject_cast<CEventLoggerView*>(frame.View().FindViewerWidget("CEventLoggerView"));
     CLoggerSource& source = *document.GetLoggerSource(SOURCE_EVENTS);
 
-    std::vector<double> lateness;
-    const auto period = std::chrono::milliseconds(10);
-    auto expected = Clock::now() + period;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - expected).count()));
-        expected = now + period;
-    });
-    timer.start(period);
+    CLatenessProbe probe;
+    probe.Start();
     source.Enable(true);
     const auto start = Clock::now();
     Pump(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     source.Enable(false);
-    timer.stop();
+    probe.Stop();
     const double taken = static_cast<double>(source.HistorySize());
     const double shown = view->Model()->rowCount();
     std::printf("flood: %.0f events/s taken in, %.0f rows/s shown (filtered), over %.1f s\n", taken / elapsed,
                 shown / elapsed, elapsed);
-    std::printf("user's thread lateness: median %.1f ms, 99th percentile %.1f ms, worst %.1f ms (target p99 <= 100)\n",
-                Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0));
+    probe.Print("flood", 100);
     std::printf("resident memory: %.0f MiB with %.0f records in the history\n", ResidentMiB(), taken);
     document.Disconnect();
     document.StopLink();

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "BenchConnect.h"
+#include "BenchLateness.h"
 #include "propagation/views/PropGlFormat.h"
 #include "propagation/views/PropViewer.h"
 #include "shell/QuorvelDoc.h"
@@ -27,20 +28,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
-
-// Runs the event loop for a while, sleeping when there is nothing to do.
-void Pump(std::chrono::milliseconds duration) {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using Clock = BenchClock;
 
 std::array<std::uint64_t, 4> Frames(const CPROPViewer& viewer) {
     std::array<std::uint64_t, 4> frames{};
@@ -85,19 +73,12 @@ int main(int argc, char** argv) {
     std::printf("scene: %zu zones, %zu portals, %zu objects\n", scene.Zones().size(), scene.Portals().size(),
                 scene.Objects().size());
 
-    std::vector<double> lateness;
-    auto last = Clock::now();
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - 10.0));
-        last = now;
-    });
-    probe.start(10);
+    CLatenessProbe probe;
+    probe.Start();
     const auto before = Frames(viewer);
     Pump(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     const auto after = Frames(viewer);
-    probe.stop();
+    probe.Stop();
     std::printf("live scene, %.0f s: frames per second per viewport (top, front, side, 3D):", seconds);
     for (std::size_t k = 0; k < 4; ++k) std::printf(" %.1f", static_cast<double>(after[k] - before[k]) / seconds);
     std::printf("\nmilliseconds a frame (top, front, side, 3D):");
@@ -105,8 +86,8 @@ int main(int argc, char** argv) {
         const auto frames = after[static_cast<std::size_t>(k)];
         std::printf(" %.1f", frames ? viewer.Viewport(k)->PaintMs() / static_cast<double>(frames) : 0.0);
     }
-    std::printf("\nuser thread lateness: median %.1f ms, p99 %.1f ms, worst %.1f ms (target p99 <= 100 ms)\n",
-                Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0));
+    std::printf("\n");
+    probe.Print("scene at 5 Hz", 100);
 
     // The engine pauses (a breakpoint in the game): nothing that shows changes.
     engine.Stop();

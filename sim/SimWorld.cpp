@@ -573,7 +573,10 @@ void CSimWorld::FillLoaded(TRpcArray<CNorvLoadedObjectRecord>& loaded) const {
     std::uint32_t i = 0;
     for (const auto& [id, l] : m_loaded) {
         const bool playing = (id & 0xF0000000) == SIM_DATA_RESOURCE && m_playing.count(id & 0x0FFFFFFF);
-        loaded[i++] = {id, id & 0xF0000000, l.ulLoadCount, playing ? 1u : l.ulReferences, 0, l.ulSize};
+        const std::uint32_t references = playing ? 1u : l.ulReferences;
+        // The fifth value is non-zero for an object in use ("Loaded"); one nobody
+        // references any more stays in the set as "Unloaded" until it is dropped.
+        loaded[i++] = {id, id & 0xF0000000, l.ulLoadCount, references, references != 0 ? 1u : 0u, l.ulSize};
     }
 }
 

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+
 #include "connection/views/ConnectionView.h"
+#include "live/views/AtomicLoadingViewer.h"
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
@@ -45,6 +49,16 @@ void FrameNorvsimScene(CPROPViewer& viewer) {
         camera.MouseMove({PROP_BUTTON_LEFT, toX, -toY, toX, -toY, 0});
         camera.ButtonUp({0, toX, -toY, toX, -toY, 0});
     }
+}
+
+// Whether the viewer's lists have rows to show (a view without lists always has).
+bool ShowsContent(QWidget* view) {
+    if (!view) return true;
+    const QList<QAbstractItemView*> lists = view->findChildren<QAbstractItemView*>();
+    if (lists.isEmpty()) return true;
+    for (const QAbstractItemView* list : lists)
+        if (!list->model() || list->model()->rowCount() == 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -79,16 +93,30 @@ int main(int argc, char** argv) {
     frame.ConnectAtStart(QString("127.0.0.1:%1").arg(QString::fromStdString(positional[0])));
     frame.View().OpenViewer(viewClass);
     if (auto* viewer = qobject_cast<CPROPViewer*>(frame.View().FindViewerWidget(viewClass))) FrameNorvsimScene(*viewer);
-    // On, unless the project switched it on already (the navigator's command toggles).
+    // A source goes on, unless the project switched it on already (the navigator's
+    // command toggles); a commander's viewer switches its commander on itself.
     CModuleView& navigator = frame.Navigator();
     const IEngineModule* engineModule = app.Document()->EngineModuleOf(module->eKind);
-    if (!engineModule || !engineModule->IsEnabled()) navigator.Switch(navigator.FindItem(module->eKind));
+    if (module->eNavigator == NAV_SOURCE && (!engineModule || !engineModule->IsEnabled()))
+        navigator.Switch(navigator.FindItem(module->eKind));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);
+    QWidget* view = frame.View().FindViewerWidget(viewClass);
+    auto* loaded = qobject_cast<CAtomicLoadingViewer*>(view);
     const QString file = QString::fromStdString(positional[1]);
-    QTimer::singleShot(6000, [&] {
+    // The picture is taken once the viewer shows a screenful (or after 15 s), and
+    // never before 4 s, so that the loggers have a history to show.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (loaded && clock.elapsed() > 2000) loaded->RunCommand(ID_LOADED_REFRESH);  // asked for on demand
+        const bool full = ShowsContent(view);
+        if (clock.elapsed() < 4000 || (!full && clock.elapsed() < 15000)) return;
+        poll.stop();
         // What the display shows, GL surfaces composited as the user sees them.
         frame.screen()->grabWindow(frame.winId()).save(file);
         QApplication::quit();
     });
+    poll.start(500);
     return QApplication::exec();
 }

@@ -89,33 +89,36 @@ void CAtomicLoadingRefresh::Refresh(const CLoadedSet* loaded, CFilter* filter, I
     m_ullTotal = m_ullFiltered = 0;
     if (!loaded) return;
     tree.SetRedraw(false);
+    std::vector<std::uint32_t> shown;
+    shown.reserve(m_shown.size());
+    std::vector<std::uint32_t> gone;  // shown, and no longer in the set
+    auto before = m_shown.cbegin();
     for (const auto& [id, record] : *loaded) {
+        for (; before != m_shown.cend() && *before < id; ++before) gone.push_back(*before);
+        const bool wasShown = before != m_shown.cend() && *before == id;
+        if (wasShown) ++before;
         const bool accepted = !filter || filter->Accept(*record) != 0;
-        auto shown = m_shown.find(id);
-        if (shown == m_shown.end()) {
-            if (accepted) {
+        if (accepted) {
+            if (wasShown)
+                tree.UpdateItem(*record);
+            else
                 tree.InsertItem(*record);
-                m_shown.emplace(id, true);
-            }
-        } else if (accepted) {
-            tree.UpdateItem(*record);
-        } else {
+            shown.push_back(id);
+        } else if (wasShown) {
             tree.DeleteItem(id);
-            m_shown.erase(shown);
         }
         const std::uint32_t size = record->ObjectSize();
         m_ullTotal += size;
         if (accepted) m_ullFiltered += size;
     }
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        if (loaded->count(it->first)) {
-            ++it;
-            continue;
-        }
-        tree.DeleteItem(it->first);
-        it = m_shown.erase(it);
-    }
+    gone.insert(gone.end(), before, m_shown.cend());
+    for (std::uint32_t id : gone) tree.DeleteItem(id);
+    m_shown = std::move(shown);
     tree.SetRedraw(true);
+}
+
+bool CAtomicLoadingRefresh::IsShown(std::uint32_t objectId) const {
+    return std::binary_search(m_shown.begin(), m_shown.end(), objectId);
 }
 
 std::string CAtomicLoadingRefresh::TotalText() const {

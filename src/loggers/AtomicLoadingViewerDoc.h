@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "loggers/AtomicLoadingLogger.h"
 #include "viewers/ColumnViewerDoc.h"
@@ -82,10 +83,12 @@ public:
     std::uint64_t FilteredTotal() const { return m_ullFiltered; }
     std::string TotalText() const;
     std::string FilteredTotalText() const;
-    bool IsShown(std::uint32_t objectId) const { return m_shown.count(objectId) != 0; }
+    bool IsShown(std::uint32_t objectId) const;
 
 private:
-    std::map<std::uint32_t, bool> m_shown;  // object ids with a line
+    // Object ids with a line, ascending: a refresh walks them beside the loaded set,
+    // once, rather than looking each object up.
+    std::vector<std::uint32_t> m_shown;
     std::uint64_t m_ullTotal = 0;
     std::uint64_t m_ullFiltered = 0;
 };

@@ -60,6 +60,11 @@ CAtomicLoadingInfoContainer::Fields CAtomicLoadingInfoContainer::Get() const {
             m_ulLoadState, m_ulObjectSize, m_ulTotalSize, CNameTable::Text(m_ulNameId)};
 }
 
+CAtomicLoadingInfoContainer::Shown CAtomicLoadingInfoContainer::ShownValues() const {
+    std::lock_guard lock(Lock());
+    return {m_ulDataType, m_ulLoadCount, m_ulReferenceCount, m_ulLoadState, m_ulObjectSize, m_ulTotalSize, m_ulNameId};
+}
+
 void CAtomicLoadingInfoContainer::Set(const Fields& f) {
     const std::uint32_t nameId = CNameTable::Intern(f.objectName);
     std::lock_guard lock(Lock());

@@ -102,6 +102,13 @@ public:
     };
     Fields Get() const;
     void Set(const Fields& fields);
+    // What a loaded set's line shows, the name as its interned id: cheap to compare
+    // across polls.
+    struct Shown {
+        std::uint32_t dataType, loadCount, referenceCount, loadState, objectSize, totalSize, nameId;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown ShownValues() const;
 
     std::uint32_t ObjectId() const;
     std::uint32_t EventType() const;

@@ -103,12 +103,6 @@ void CLoadedObjectModel::FreeSlot(int slot) {
     if (slot >= 0 && slot < static_cast<int>(m_slots.size())) m_slots[static_cast<std::size_t>(slot)] = -1;
 }
 
-bool CLoadedObjectModel::SameValues(const CAtomicLoadingInfoContainer& a, const CAtomicLoadingInfoContainer& b) {
-    return a.DataType() == b.DataType() && a.ReferenceCount() == b.ReferenceCount() && a.LoadCount() == b.LoadCount() &&
-           a.LoadState() == b.LoadState() && a.ObjectSize() == b.ObjectSize() && a.TotalSize() == b.TotalSize() &&
-           a.ObjectName() == b.ObjectName();
-}
-
 void CLoadedObjectModel::InsertItem(CAtomicLoadingInfoContainer& record) {
     record.AddRef();  // the line shares the record with the loaded set
     m_inserted.emplace_back(&record);
@@ -119,7 +113,7 @@ void CLoadedObjectModel::UpdateItem(CAtomicLoadingInfoContainer& record) {
     const int row = RowOf(record.ObjectId());
     if (row < 0) return;
     Record& shown = m_rows[static_cast<std::size_t>(row)];
-    if (shown.get() == &record || SameValues(*shown, record)) return;
+    if (shown.get() == &record || shown->ShownValues() == record.ShownValues()) return;
     record.AddRef();
     shown = Record(&record);
     m_changed.push_back(row);

@@ -47,7 +47,6 @@ public:
 
 private:
     using Record = TInfoPtr<CAtomicLoadingInfoContainer>;
-    static bool SameValues(const CAtomicLoadingInfoContainer& a, const CAtomicLoadingInfoContainer& b);
     void Apply();
 
     const CColumnSet& m_columns;

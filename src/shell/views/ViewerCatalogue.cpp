@@ -1,6 +1,7 @@
 #include "shell/views/ViewerCatalogue.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "base/StringTable.h"
 #include "live/views/AtomicLoadingViewer.h"
@@ -50,6 +51,35 @@ QWidget* MakeResourceLoggerView(CQuorvelDoc& document, IPrompt& prompt, QWidget*
     return view;
 }
 
+// A viewer over a polled commander switches it on when it opens (the view asks)
+// and again whenever the project connects, as long as the view is open. Those
+// switches happen on the engine-call thread; the navigator's mark follows them.
+class CCommanderSwitcher final : public QObject, public IDocumentView {
+public:
+    template <class Commander>
+    CCommanderSwitcher(CQuorvelDoc& document, Commander& commander, QObject* view)
+        : QObject(view), m_document(document), m_commander(commander), m_module(commander) {
+        m_document.AddView(this);
+        connect(&m_watch, &QTimer::timeout, this, [this] {
+            if (m_module.IsEnabled() == m_bWasOn) return;
+            m_bWasOn = !m_bWasOn;
+            m_document.UpdateViews(0);
+        });
+        m_watch.start(250);
+    }
+    ~CCommanderSwitcher() override { m_document.RemoveView(this); }
+    void OnUpdate(int hint) override {
+        if (hint == HINT_CONNECTION_ESTABLISHED) m_commander.RequestEnable(true);
+    }
+
+private:
+    CQuorvelDoc& m_document;
+    IPolledCommander& m_commander;
+    const IEngineModule& m_module;
+    bool m_bWasOn = false;
+    QTimer m_watch;
+};
+
 // A viewer over a polled commander; its bar switches the commander on as the navigator would.
 template <class View, class Doc, class Commander, EViewerKind Kind, ECommanderKey Key>
 QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
@@ -57,6 +87,7 @@ QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     auto* commander = document.GetCommanderOf<Commander>(Key);
     if (!doc || !commander) return nullptr;
     auto* view = new View(*doc, *commander, parent);
+    new CCommanderSwitcher(document, *commander, view);
     view->SourceOffBar()->SetSwitchOn([&document] {
         const RpcResult result = document.SwitchModule(Kind, true);
         document.UpdateViews(0);
