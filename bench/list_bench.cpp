@@ -152,12 +152,13 @@ void PausedEngineLateness(const char* norvsim, double seconds) {
     Pump(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     probe.Stop();
     probe.Print("every list open, engine stopped (SIGSTOP)", 100);
-    ::kill(static_cast<pid_t>(engine.processId()), SIGCONT);
-    Pump(std::chrono::milliseconds(500));
-    const auto start = BenchClock::now();
+    auto start = BenchClock::now();
     project.document.Disconnect();
+    std::printf("disconnect while the engine is stopped: %.0f ms on the user's thread\n", MsSince(start));
+    ::kill(static_cast<pid_t>(engine.processId()), SIGCONT);
+    start = BenchClock::now();
     project.document.StopLink();
-    std::printf("disconnect after the pause: %.0f ms\n", MsSince(start));
+    std::printf("then, the engine running again, the link stopped in %.0f ms\n", MsSince(start));
     engine.terminate();
     engine.waitForFinished(5000);
 }

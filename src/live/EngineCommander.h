@@ -26,6 +26,10 @@ public:
     bool IsSwitchable() const override { return true; }
     bool IsEnabled() const override;
     RpcResult Enable(bool enable) override;
+    // Switches off without waiting for the engine where the commander can (the
+    // polled ones, on their thread): a disconnect from a game stopped at a
+    // breakpoint must not wait a call time-out per commander.
+    virtual void SwitchOffWithoutWaiting() { Enable(false); }
 
 protected:
     // Whether the engine object lives on the host's engine-call thread.

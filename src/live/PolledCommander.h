@@ -65,6 +65,8 @@ public:
     }
     bool PollInFlight() const { return m_bPollQueued; }
 
+    void SwitchOffWithoutWaiting() override { RequestEnable(false); }
+
     void RequestEnable(bool on) override {
         CEngineCallThread* thread = this->Owner()->EngineCallThread();
         if (!thread || !thread->Post([this, on] { this->Enable(on); })) this->Enable(on);

@@ -323,7 +323,9 @@ RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, co
 
 void CQuorvelDoc::Disconnect() {
     if (m_eConnectionState == CONNECTION_NONE) return;
-    m_commanders.ForEach([](int, CEngineCommander& commander) { commander.Enable(false); });
+    // The polled commanders let go of their objects on the engine-call thread, after
+    // any poll under way; StopLink waits for them before the link goes.
+    m_commanders.ForEach([](int, CEngineCommander& commander) { commander.SwitchOffWithoutWaiting(); });
     for (IEngineObjectHolder* holder : m_holders) holder->ReleaseEngineObjects();
     // The engine forgets its listeners with the link; so do the sources.
     m_sources.ForEach([](int, CLoggerSource& source) { source.ForgetEngine(); });

@@ -257,6 +257,7 @@ TEST(CommandersWithNorvsim, PollTheEngineAndGoOffWithTheConnection) {
 
     simulator.Kill();
     document.Disconnect();  // what the main frame does when the link is lost
+    document.EngineCallThread()->Drain();  // the polled commanders go off there
     for (int key = 1; key <= 4; ++key) EXPECT_FALSE(document.GetCommander(key)->IsEnabled()) << key;
     EXPECT_FALSE(objects->HoldsEngineObject());
     EXPECT_TRUE(objects->CopyObjectList().empty());
