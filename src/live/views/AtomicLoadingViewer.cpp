@@ -10,15 +10,13 @@
 
 CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
                                            QWidget* parent)
-    : QWidget(parent),
+    : CPolledView(commander, parent),
       m_document(document),
       m_commander(commander),
       m_window([this](std::uint32_t message, std::uintptr_t, std::intptr_t) {
           if (message == WM_REFRESH_FROM_HISTORY) Refresh(false);
       }) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = Layout();
     auto* toolbar = new QToolBar(this);
     toolbar->setIconSize(QSize(16, 16));
     for (auto [id, icon, text] : {std::tuple{ID_LOADED_REFRESH, EIcon::Refresh, "Refresh from NORV"},
@@ -28,7 +26,7 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
         action->setObjectName(QString::number(id));
         connect(action, &QAction::triggered, this, [this, id = id] { RunCommand(id); });
     }
-    layout->addWidget(toolbar);
+    layout->insertWidget(0, toolbar);  // above the bar
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(2, 0, 2, 2);
@@ -46,10 +44,7 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
     controls->addWidget(m_interval);
     controls->addWidget(m_autoRefresh);
     controls->addStretch(1);
-    layout->addLayout(controls);
-
-    m_sourceOff = new CSourceOffBar([this] { return m_commander.IsEnabled(); }, this);
-    layout->addWidget(m_sourceOff);
+    layout->insertLayout(1, controls);
 
     m_tree = new QTreeView(this);
     m_model = new CLoadedObjectModel(document.Columns(), this);
@@ -83,10 +78,8 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
     for (std::int32_t id : order)
         if (document.Columns().Find(id)) ShowColumn(id, false);
 
-    m_poller = new CCommanderPoller(commander, [this] { Refresh(false); }, this);
-    if (document.AutoRefresh()) m_poller->Start(m_interval->value() * 1000);
+    if (document.AutoRefresh()) Poller().Start(m_interval->value() * 1000);
     m_document.SetViewWindow(&m_window);
-    commander.RequestEnable(true);
     Refresh(false);
 }
 
@@ -98,7 +91,7 @@ CAtomicLoadingViewer::~CAtomicLoadingViewer() {
 
 void CAtomicLoadingViewer::Refresh(bool poll) {
     if (poll && m_commander.IsEnabled()) {
-        m_poller->PollNow();  // the tree follows when the answer is in
+        Poller().PollNow();  // the tree follows when the answer is in
         return;
     }
     const std::shared_ptr<const CLoadedSet> loaded = m_commander.Loaded();
@@ -109,9 +102,9 @@ void CAtomicLoadingViewer::Refresh(bool poll) {
 
 void CAtomicLoadingViewer::OnAutoRefreshClicked(bool checked) {
     if (checked && !m_document.AutoRefresh())
-        m_poller->Start(m_interval->value() * 1000);
+        Poller().Start(m_interval->value() * 1000);
     else if (!checked && m_document.AutoRefresh())
-        m_poller->Stop();
+        Poller().Stop();
     m_document.SetAutoRefresh(checked);
 }
 

@@ -9,14 +9,12 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTreeView>
-#include <QWidget>
 #include <memory>
 
 #include "live/AtomicLoadingCommander.h"
-#include "live/views/CommanderPoller.h"
 #include "live/views/LoadedObjectModel.h"
+#include "live/views/PolledView.h"
 #include "loggers/AtomicLoadingViewerDoc.h"
-#include "loggers/views/SourceOffBar.h"
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/MessageTarget.h"
 
@@ -27,7 +25,7 @@ inline constexpr int ID_LOADED_AUTO_REFRESH = 1033;
 inline constexpr int ID_LOADED_INTERVAL = 1036;
 inline constexpr int ID_LOADED_COLUMN_FIRST = 10050;
 
-class CAtomicLoadingViewer final : public QWidget, public ICopyableList {
+class CAtomicLoadingViewer final : public CPolledView, public ICopyableList {
     Q_OBJECT
 public:
     CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
@@ -48,10 +46,12 @@ public:
     QSpinBox* IntervalSpin() const { return m_interval; }
     QLabel* TotalLabel() const { return m_total; }
     QLabel* FilteredTotalLabel() const { return m_filteredTotal; }
-    CSourceOffBar* SourceOffBar() const { return m_sourceOff; }
-    CCommanderPoller& Poller() { return *m_poller; }
     QAbstractItemView* CopyView() const override { return m_tree; }
     QString SelectionText() const override;
+
+protected:
+    // The tree follows the set the engine answered.
+    void OnPolled() override { Refresh(false); }
 
 private:
     void ShowColumn(std::int32_t id, bool fromMenu);
@@ -62,12 +62,10 @@ private:
     CAtomicLoadingCommander& m_commander;
     CAtomicLoadingRefresh m_refresh;
     CMessageTarget m_window;
-    CSourceOffBar* m_sourceOff = nullptr;
     QSpinBox* m_interval = nullptr;
     QCheckBox* m_autoRefresh = nullptr;
     QTreeView* m_tree = nullptr;
     CLoadedObjectModel* m_model = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_filteredTotal = nullptr;
-    CCommanderPoller* m_poller = nullptr;
 };

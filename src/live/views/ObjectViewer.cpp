@@ -1,38 +1,33 @@
 #include "live/views/ObjectViewer.h"
 
-#include <QVBoxLayout>
+namespace {
+
+// A list over records the document keeps (the vector stays, its contents change).
+template <class Record>
+CRecordListView* RecordList(CColumnSet& columns, int commandBase, const std::vector<Record>& records,
+                            std::string (*cell)(const Record&, std::int32_t), QWidget* parent) {
+    return new CRecordListView(
+        columns, commandBase,
+        [&records, cell](std::size_t row, std::int32_t column) {
+            return row < records.size() ? QString::fromStdString(cell(records[row], column)) : QString();
+        },
+        parent);
+}
+
+}  // namespace
 
 CObjectViewer::CObjectViewer(CObjectViewerDoc& document, CObjectCommander& commander, QWidget* parent)
-    : QWidget(parent), m_document(document), m_commander(commander) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_sourceOff = new CSourceOffBar([this] { return m_commander.IsEnabled(); }, this);
-    layout->addWidget(m_sourceOff);
-    m_micros = new CRecordListView(
-        document.MicroColumns(), ID_MICRO_COLUMN_FIRST,
-        [this](std::size_t row, std::int32_t column) {
-            const auto& micros = m_document.Micros();
-            return row < micros.size() ? QString::fromStdString(MicroCellText(micros[row], column)) : QString();
-        },
-        this);
+    : CPolledView(commander, parent), m_document(document), m_commander(commander) {
+    m_micros = RecordList(document.MicroColumns(), ID_MICRO_COLUMN_FIRST, document.Micros(), MicroCellText, this);
     m_micros->setObjectName("micros");
-    m_objects = new CRecordListView(
-        document.ObjectColumns(), ID_OBJECT_COLUMN_FIRST,
-        [this](std::size_t row, std::int32_t column) {
-            const auto& objects = m_document.Objects();
-            return row < objects.size() ? QString::fromStdString(ObjectCellText(objects[row], column)) : QString();
-        },
-        this);
+    m_objects = RecordList(document.ObjectColumns(), ID_OBJECT_COLUMN_FIRST, document.Objects(), ObjectCellText, this);
     m_objects->setObjectName("objects");
     // The micros take the top sixth.
-    layout->addWidget(m_micros, 1);
-    layout->addWidget(m_objects, 5);
+    Layout()->addWidget(m_micros, 1);
+    Layout()->addWidget(m_objects, 5);
     m_micros->SetRowCount(document.Micros().size());
     m_objects->SetRowCount(document.Objects().size());
-    m_poller = new CCommanderPoller(commander, [this] { OnPolled(); }, this);
-    m_poller->Start(QV_LIVE_LIST_POLL_MS);
-    commander.RequestEnable(true);
+    Poller().Start(QV_LIVE_LIST_POLL_MS);
 }
 
 void CObjectViewer::OnPolled() {

@@ -107,16 +107,11 @@ const std::vector<LoadingRow> kLoadingViewerRows = {
 
 }  // namespace
 
-CEventLoggerFilterView::CEventLoggerFilterView(CFilteredViewerDoc& document, IPrompt& prompt, QWidget* parent)
-    : TCriteriaFilterView(kEventRows, document, prompt, parent) {}
-
-CResourceLoggerFilterView::CResourceLoggerFilterView(CFilteredViewerDoc& document, IPrompt& prompt, QWidget* parent)
-    : TCriteriaFilterView(kResourceRows, document, prompt, parent) {}
-
-CAtomicLoadingLoggerFilterView::CAtomicLoadingLoggerFilterView(CFilteredViewerDoc& document, IPrompt& prompt,
-                                                               QWidget* parent)
-    : TCriteriaFilterView(kLoadingLoggerRows, document, prompt, parent) {}
-
-CAtomicLoadingViewerFilterView::CAtomicLoadingViewerFilterView(CFilteredViewerDoc& document, IPrompt& prompt,
-                                                               QWidget* parent)
-    : TCriteriaFilterView(kLoadingViewerRows, document, prompt, parent) {}
+const std::vector<TCriterionRow<CEventFilterDescriptor>>& EventFilterRows() { return kEventRows; }
+const std::vector<TCriterionRow<CResourceFilterDescriptor>>& ResourceFilterRows() { return kResourceRows; }
+const std::vector<TCriterionRow<CAtomicLoadingFilterDescriptor>>& AtomicLoadingLoggerFilterRows() {
+    return kLoadingLoggerRows;
+}
+const std::vector<TCriterionRow<CAtomicLoadingFilterDescriptor>>& AtomicLoadingViewerFilterRows() {
+    return kLoadingViewerRows;
+}

@@ -40,6 +40,14 @@ private:
     const std::vector<TCriterionRow<D>>& m_rows;
 };
 
+// A pane whose rows are the table Rows() gives.
+template <class D, const std::vector<TCriterionRow<D>>& (*Rows)()>
+class TTableFilterView final : public TCriteriaFilterView<D> {
+public:
+    TTableFilterView(CFilteredViewerDoc& document, IPrompt& prompt, QWidget* parent = nullptr)
+        : TCriteriaFilterView<D>(Rows(), document, prompt, parent) {}
+};
+
 // Rows over a descriptor's criterion members (text, number, list).
 template <class D>
 TCriterionRow<D> CriterionRow(const char* caption, const char* description, CTextCriterion D::*member) {

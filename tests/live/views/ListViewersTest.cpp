@@ -43,6 +43,21 @@ struct FakeEngineProject {
     FakeEngineHost host;
 };
 
+// A viewer of a polled commander on the fake engine, with its document.
+template <class Doc, class Commander, class View>
+struct TFakeEngineViewer {
+    TFakeEngineViewer() { document.Initialise(&owner); }
+    View& Open() {
+        view = std::make_unique<View>(document, commander);
+        return *view;
+    }
+    FakeEngineProject project;
+    CTestProject owner;
+    Doc document;
+    Commander commander{&project.host};
+    std::unique_ptr<View> view;
+};
+
 CNorvLoadedObjectRecord Loaded(std::uint32_t id, std::uint32_t size, std::uint32_t unloaded = 1) {
     // Wire order: id, data type, load count, reference count, unloaded flag, size.
     return {id, 0x20000000, 1, 1, unloaded, size};
@@ -112,14 +127,12 @@ private slots:
     }
 
     void theLoadedSetTotalsFilterAndFollowTheEngine() {
-        FakeEngineProject project;
+        TFakeEngineViewer<CAtomicLoadingViewerDoc, CAtomicLoadingCommander, CAtomicLoadingViewer> fake;
         FakeEngineLog::Get().SetLoaded({Loaded(0x20000001, 100), Loaded(0x20000002, 200), Loaded(0x20000003, 300)});
-        CTestProject owner;
-        CAtomicLoadingViewerDoc document;
-        document.Initialise(&owner);
-        CAtomicLoadingCommander commander(&project.host);
+        CAtomicLoadingViewerDoc& document = fake.document;
+        CAtomicLoadingCommander& commander = fake.commander;
         {
-            CAtomicLoadingViewer viewer(document, commander);
+            CAtomicLoadingViewer& viewer = fake.Open();
             QTRY_VERIFY(commander.IsEnabled());
             viewer.RunCommand(ID_LOADED_REFRESH);
             QTRY_COMPARE(viewer.Model()->rowCount(), 3);
@@ -173,17 +186,16 @@ private slots:
             viewer.Refresh(true);
             QCOMPARE(viewer.Model()->rowCount(), 2);
             QCOMPARE(viewer.TotalLabel()->text(), QString("Total Memory Usage (Bytes): 0"));
+            commander.Enable(true);
         }
+        fake.view.reset();
         QTRY_VERIFY(!commander.IsEnabled());
     }
 
     void autoRefreshKeepsItsIntervalUntilSwitchedAgain() {
-        FakeEngineProject project;
-        CTestProject owner;
-        CAtomicLoadingViewerDoc document;
-        document.Initialise(&owner);
-        CAtomicLoadingCommander commander(&project.host);
-        CAtomicLoadingViewer viewer(document, commander);
+        TFakeEngineViewer<CAtomicLoadingViewerDoc, CAtomicLoadingCommander, CAtomicLoadingViewer> fake;
+        CAtomicLoadingViewerDoc& document = fake.document;
+        CAtomicLoadingViewer& viewer = fake.Open();
         viewer.IntervalSpin()->setValue(3);
         viewer.AutoRefreshBox()->click();
         QVERIFY(document.AutoRefresh());
@@ -200,13 +212,10 @@ private slots:
     }
 
     void thePolledListsFollowTheEngineAndAStalledOneLeavesTheWindowFree() {
-        FakeEngineProject project;
-        CTestProject owner;
-        CVoiceListViewDoc document;
-        document.Initialise(&owner);
-        CVoiceListCommander commander(&project.host);
+        TFakeEngineViewer<CVoiceListViewDoc, CVoiceListCommander, CVoiceListView> fake;
         FakeEngineLog::Get().voiceCount = 10;
-        CVoiceListView view(document, commander);
+        CVoiceListView& view = fake.Open();
+        CVoiceListCommander& commander = fake.commander;
         QTRY_COMPARE(view.List()->Model()->rowCount(), 10);
         QCOMPARE(view.List()->Model()->index(0, 9).data().toString(), QString("Rain"));
         view.List()->Table()->selectRow(1);
@@ -230,12 +239,9 @@ private slots:
     }
 
     void eachListOfTheObjectViewerHasItsOwnColumns() {
-        FakeEngineProject project;
-        CTestProject owner;
-        CObjectViewerDoc document;
-        document.Initialise(&owner);
-        CObjectCommander commander(&project.host);
-        CObjectViewer viewer(document, commander);
+        TFakeEngineViewer<CObjectViewerDoc, CObjectCommander, CObjectViewer> fake;
+        CObjectViewerDoc& document = fake.document;
+        CObjectViewer& viewer = fake.Open();
         QTRY_COMPARE(viewer.ObjectList()->Model()->rowCount(), 2);
         QCOMPARE(viewer.MicroList()->Model()->rowCount(), 1);
         std::unique_ptr<QMenu> menu = viewer.ObjectList()->BuildColumnMenu();
