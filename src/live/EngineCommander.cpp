@@ -6,7 +6,7 @@ bool CEngineCommander::IsEnabled() const {
 }
 
 RpcResult CEngineCommander::Enable(bool enable) {
-    if (enable == IsEnabled()) return 0;
+    // Decided on the commander's thread, after what was asked of it before.
     RpcResult result = 0;
     RunOnOwnThread([&] { result = EnableHere(enable); });
     return result;
@@ -29,4 +29,11 @@ RpcResult CEngineCommander::EnableHere(bool enable) {
     std::lock_guard lock(m_lock);
     m_bEnabled = enable;
     return 0;
+}
+
+bool CEngineCommander::ClearEnabled() {
+    std::lock_guard lock(m_lock);
+    const bool was = m_bEnabled;
+    m_bEnabled = false;
+    return was;
 }

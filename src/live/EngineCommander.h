@@ -46,6 +46,8 @@ protected:
     virtual void EmptyState() = 0;
 
     ICommanderHost* Owner() const { return m_pOwner; }
+    // Off at once, for everyone who asks; whether it was on. The object is closed after.
+    bool ClearEnabled();
     mutable std::mutex m_lock;
 
 private:

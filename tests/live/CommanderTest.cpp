@@ -221,6 +221,19 @@ TEST_F(Commanders, AStalledEnginePollsOnceOnTheEngineCallThreadAndNeverBlocksThe
         ASSERT_TRUE(window.WaitFor(2));
         EXPECT_EQ(voices.Poll(), 0) << "a waiting poll from any thread";
         EXPECT_EQ(voices.PollCount(), 3u);
+
+        // A disconnect while the engine does not answer: off at once, closed after.
+        FakeEngineLog::Get().CloseGate();
+        ASSERT_TRUE(voices.RequestPoll());
+        voices.SwitchOffWithoutWaiting();
+        EXPECT_FALSE(voices.IsEnabled());
+        EXPECT_FALSE(voices.RequestPoll());
+        FakeEngineLog::Get().OpenGate();
+        callThread.Drain();
+        EXPECT_FALSE(voices.HoldsEngineObject());
+        EXPECT_TRUE(voices.CopyVoiceList().empty());
+        EXPECT_EQ(voices.Enable(true), 0) << "on again with the next connection";
+        EXPECT_TRUE(voices.HoldsEngineObject());
         // Destroyed with a poll asked for: the poll finishes first and posts nothing after.
         voices.RequestPoll();
     }
