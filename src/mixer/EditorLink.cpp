@@ -161,6 +161,17 @@ std::int32_t CEditorLink::ReadVolume(std::uint32_t resourceId, std::int32_t* vol
     return m_automation->ResourceVolume(resource, volume) ? 0 : Failed(QV_EDITOR_FAILED);
 }
 
+bool CEditorLink::ReadResource(std::uint32_t resourceId, std::int32_t* type, std::int32_t* volume,
+                               std::string* name) {
+    std::lock_guard lock(m_lock);
+    if (!m_bOpen) return false;
+    const EditorObject resource = GetResource(resourceId);
+    if (!resource) return false;
+    return (m_automation->ResourceType(resource, type) && m_automation->ResourceVolume(resource, volume) &&
+            m_automation->ResourceName(resource, name)) ||
+           Failed(false);
+}
+
 bool CEditorLink::VolumeDiffers(std::uint32_t resourceId, std::int32_t volume) {
     std::lock_guard lock(m_lock);
     std::int32_t stored = 0;

@@ -61,6 +61,11 @@ public:
     using OutputLine = std::function<void(const std::string&, bool)>;
     EditorGroupTree ReadGroups(bool readFromEditor, const OutputLine& output);
 
+    // What a resource sent from the editor's tree to the mixer starts with: its type,
+    // volume and name as the editor holds them. False when the editor has no such
+    // resource or failed (which closes the link); what was read before stays.
+    bool ReadResource(std::uint32_t resourceId, std::int32_t* type, std::int32_t* volume, std::string* name);
+
     // The mixer's volume operations on one resource: 0 or QV_EDITOR_FAILED.
     std::int32_t WriteVolume(std::uint32_t resourceId, std::int32_t volume, bool saveFile);
     std::int32_t ReadVolume(std::uint32_t resourceId, std::int32_t* volume);

@@ -92,6 +92,9 @@ public:
 
     IMessageTarget* Window() const { return m_pWindow; }
     void SetWindow(IMessageTarget* window);
+    // The preset pane while it exists: told of presets made elsewhere (WM_MIXER_PRESET_ADDED).
+    IMessageTarget* PresetWindow() const { return m_pPresetWindow; }
+    void SetPresetWindow(IMessageTarget* window) { m_pPresetWindow = window; }
     IMixerHost* Host() const { return m_pHost; }
     void SetHost(IMixerHost* host) { m_pHost = host; }
     void MarkProjectModified() { MarkModified(); }
@@ -104,6 +107,7 @@ private:
     CResourceMixerPreset* m_pCurrentPreset = nullptr;
     IMixerHost* m_pHost;
     IMessageTarget* m_pWindow = nullptr;
+    IMessageTarget* m_pPresetWindow = nullptr;
     CMixerPushQueue m_pushes;
     std::int32_t m_bIsPropZoneCheckedInMenu = 0;
     std::int32_t m_bIsBtnZoneCheckedInMenu = 0;

@@ -1,17 +1,16 @@
 #pragma once
 // The "Send to Mixer" submenu of a list of resources: a popup per preset, an item
-// per line; choosing a line adds the selected resources the preset lacks to it.
-// Each item carries its line, not a number in a shared range.
+// per line; choosing a line hands it to the list, which adds what is selected.
+// Each item carries its line, not a number in a shared range: a mixer of more
+// than a hundred lines must not reach other menus' numbers.
 
 #include <QMenu>
 #include <functional>
-#include <vector>
 
 #include "mixer/SendToMixerMenu.h"
 
-// The resources the user selected, read when an item is chosen.
-using SelectedResources = std::function<std::vector<SMixerResource>()>;
+using SendToLine = std::function<void(CResourceMixerPreset& preset, CMixerLineDoc& line)>;
 
-// Adds the submenu to menu, grayed out when nothing is selected or the mixer has
-// no preset; nothing when there is no mixer.
-void AddSendToMixerMenu(QMenu& menu, CResourceMixerViewerDoc* mixer, bool anySelected, SelectedResources selected);
+// Adds the submenu to menu, grayed out unless enabled and the mixer has a preset;
+// nothing when there is no mixer. The submenu, or none.
+QMenu* AddSendToMixerMenu(QMenu& menu, CResourceMixerViewerDoc* mixer, bool enabled, SendToLine send);

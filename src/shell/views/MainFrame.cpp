@@ -21,6 +21,7 @@
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/FilterView.h"
 #include "viewers/views/Icons.h"
+#include "viewers/views/MenuContributor.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void CMainFrame::CreateBars() {
     navigatorTabs->setObjectName("navigatorTabs");
     m_navigator = new CModuleView(m_document, m_prompt, navigatorTabs);
     m_navigator->SetOpenViewer([this](const std::string& viewClass) { m_view->OpenViewer(viewClass); });
+    connect(m_view, &CQuorvelView::ViewersChanged, this, &CMainFrame::UpdateContributedMenus);
     m_navigator->SetEditSettings([this] {
         EditProjectSettings(m_document, m_prompt, this);
         RefreshStatusBar();
@@ -453,6 +455,23 @@ void CMainFrame::RebuildRecentMenu() {
         });
     }
     m_recentMenu->setEnabled(!m_recent.isEmpty());
+}
+
+void CMainFrame::UpdateContributedMenus() {
+    for (const QPointer<QAction>& action : m_contributed)
+        if (action) menuBar()->removeAction(action);
+    m_contributed.clear();
+    QTabWidget* tabs = m_view->Tabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto* contributor = dynamic_cast<IMenuContributor*>(tabs->widget(i));
+        QMenu* menu = contributor ? contributor->ContributedMenu() : nullptr;
+        if (!menu) continue;
+        const QList<QAction*> bar = menuBar()->actions();
+        const int at = contributor->ContributedMenuPosition();
+        if (at < bar.size()) menuBar()->insertMenu(bar[at], menu);
+        else menuBar()->addMenu(menu);
+        m_contributed.emplace_back(menu->menuAction());
+    }
 }
 
 void CMainFrame::ConnectAtStart(const QString& target) {

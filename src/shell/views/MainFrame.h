@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QToolButton>
 
@@ -75,6 +76,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The menus the open views contribute ("Resource Mixer"), in their places.
+    void UpdateContributedMenus();
     void CreateMenusAndToolbars();
     void CreateBars();
     void OnMessage(std::uint32_t message);
@@ -104,6 +107,7 @@ private:
     QToolButton* m_reconnectButton = nullptr;
     std::optional<CConnectionRecord> m_reconnect;
     QMenu* m_recentMenu = nullptr;
+    std::vector<QPointer<QAction>> m_contributed;
     QObject* m_editWatcher = nullptr;
     QStringList m_recent;
     bool m_bConnectedIcon = false;

@@ -83,6 +83,7 @@ void CQuorvelView::OpenViewer(const std::string& viewClass) {
             if (!view->windowTitle().isEmpty()) emit view->windowTitleChanged(view->windowTitle());
             m_bSelecting = false;
             if (viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(m_document.OutputText());
+            emit ViewersChanged();
         } else if (module && module->nTitle) {
             // Said rather than nothing at all: this viewer has no window in this version yet.
             m_document.SetStatusMessage(std::string(QvString(module->nTitle)) + " is not available in this version yet");
@@ -129,6 +130,7 @@ void CQuorvelView::CloseSelectedViewer() {
     m_bSelecting = false;
     delete view;
     m_contextBar.RemoveAllPanes();
+    emit ViewersChanged();
 }
 
 void CQuorvelView::CloseAll() {

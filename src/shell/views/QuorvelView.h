@@ -29,6 +29,12 @@ public:
     void CloseSelectedViewer();
     QWidget* FindViewerWidget(const std::string& viewClass) const;
     QTabWidget* Tabs() const { return m_tabs; }
+
+signals:
+    // A viewer's tab was opened or closed.
+    void ViewersChanged();
+
+public:
     QString SelectedViewClass() const;
 
 private:

@@ -9,6 +9,9 @@
 #include "live/views/VoiceListView.h"
 #include "loggers/views/LoggerFilterViews.h"
 #include "loggers/views/LoggerViews.h"
+#include "mixer/views/CueforgeResourceView.h"
+#include "mixer/views/ResMixerPresetView.h"
+#include "mixer/views/ResourceMixerView.h"
 #include "mixer/views/SendToMixerMenuView.h"
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/ZonePickerView.h"
@@ -38,15 +41,15 @@ QWidget* MakeResourceLoggerView(CQuorvelDoc& document, IPrompt& prompt, QWidget*
     auto* view = static_cast<CResourceLoggerView*>(widget);
     if (!view) return nullptr;
     view->SetRowMenu([&document, view](QMenu& menu, const std::vector<const CInfoContainer*>& selected) {
-        AddSendToMixerMenu(menu, document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER), !selected.empty(),
-                           [view] {
-                               // Read when a line is chosen: the rows selected then.
-                               std::vector<SMixerResource> resources;
-                               for (const CInfoContainer* record : view->SelectedRecords())
-                                   if (auto* resource = dynamic_cast<const CResourceInfoContainer*>(record))
-                                       resources.push_back(SMixerResource::FromRecord(*resource));
-                               return resources;
-                           });
+        auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        AddSendToMixerMenu(menu, mixer, !selected.empty(), [view, mixer](CResourceMixerPreset& preset, CMixerLineDoc& line) {
+            // The rows selected when the line is chosen.
+            std::vector<SMixerResource> resources;
+            for (const CInfoContainer* record : view->SelectedRecords())
+                if (auto* resource = dynamic_cast<const CResourceInfoContainer*>(record))
+                    resources.push_back(SMixerResource::FromRecord(*resource));
+            SendResourcesToMixer(*mixer, preset, line, resources);
+        });
     });
     return view;
 }
@@ -94,6 +97,73 @@ QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
         return result;
     });
     return view;
+}
+
+// The mixer's desk takes the mixer source's resource events and switches the source
+// and the mixer's engine object on while it is open, and again at each connection.
+class CMixerSwitcher final : public QObject, public IDocumentView {
+public:
+    CMixerSwitcher(CQuorvelDoc& document, QObject* view) : QObject(view), m_document(document) {
+        m_document.AddView(this);
+        SwitchOn();
+    }
+    ~CMixerSwitcher() override {
+        m_document.RemoveView(this);
+        if (CLoggerSource* source = m_document.GetLoggerSource(SOURCE_MIXER)) source->Enable(false);
+        if (CEngineCommander* commander = m_document.GetCommander(COMMANDER_MIXER)) commander->Enable(false);
+    }
+    void OnUpdate(int hint) override {
+        if (hint == HINT_CONNECTION_ESTABLISHED) SwitchOn();
+    }
+
+private:
+    void SwitchOn() {
+        if (m_document.ConnectionState() != CONNECTION_ESTABLISHED) return;
+        if (CLoggerSource* source = m_document.GetLoggerSource(SOURCE_MIXER)) source->Enable(true);
+        if (CEngineCommander* commander = m_document.GetCommander(COMMANDER_MIXER)) commander->Enable(true);
+    }
+    CQuorvelDoc& m_document;
+};
+
+QWidget* MakeMixerView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
+    auto* doc = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    if (!doc) return nullptr;
+    auto* view = new CResourceMixerView(*doc, dynamic_cast<CResMixerSource*>(document.GetLoggerSource(SOURCE_MIXER)),
+                                        prompt, [&document] { document.ClearOutput(); }, parent);
+    new CMixerSwitcher(document, view);
+    return view;
+}
+
+QWidget* MakePresetPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent, QWidget*) {
+    auto* doc = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    return doc ? new CResMixerPresetView(*doc, prompt, parent) : nullptr;
+}
+
+// The editor's resource tree follows the project's group tree at each update.
+class CTreeRefresher final : public QObject, public IDocumentView {
+public:
+    CTreeRefresher(CQuorvelDoc& document, CCueforgeResourceView* tree)
+        : QObject(tree), m_document(document), m_tree(tree) {
+        m_document.AddView(this);
+    }
+    ~CTreeRefresher() override { m_document.RemoveView(this); }
+    void OnUpdate(int) override { m_tree->Refresh(); }
+
+private:
+    CQuorvelDoc& m_document;
+    CCueforgeResourceView* m_tree;
+};
+
+QWidget* MakeResourceTree(CQuorvelDoc& document, IPrompt&, QWidget* parent, QWidget*) {
+    CCueforgeResourceView::SHooks hooks;
+    hooks.groups = [&document]() -> const EditorGroupTree& { return document.EditorGroups(); };
+    hooks.mixer = [&document] { return document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER); };
+    hooks.editor = [&document] {
+        return SEditorSource{document.EditorLink(), document.ReadsFromEditor() ? document.NameResolver() : nullptr};
+    };
+    auto* tree = new CCueforgeResourceView(std::move(hooks), parent);
+    new CTreeRefresher(document, tree);
+    return tree;
 }
 
 // A filter pane over the viewer's document, showing its filters from the start (a
@@ -150,6 +220,9 @@ const std::vector<SViewerWidgets>& Widgets() {
         {VIEWER_VOICE_LIST,
          MakeCommanderView<CVoiceListView, CVoiceListViewDoc, CVoiceListCommander, VIEWER_VOICE_LIST, COMMANDER_VOICES>,
          {},
+         {}},
+        {VIEWER_RESOURCE_MIXER, MakeMixerView,
+         {{IDS_MIXER_PRESETS, true, MakePresetPane}, {IDS_CUEFORGE_RESOURCES, false, MakeResourceTree}},
          {}},
         {VIEWER_OUTPUT, [](CQuorvelDoc&, IPrompt&, QWidget* parent) -> QWidget* { return new COutputView(parent); },
          {},

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTableView>
@@ -673,15 +674,24 @@ private slots:
         QVERIFY(session.store.GetString(QV_BAR_STATES_KEY, "Bars", &bars));  // the layout was saved on the way out
     }
 
-    void aViewerWithoutAWindowYetSaysSo() {
+    void theMixerOpensWithItsPanesAndItsMenu() {
+        // Every viewer of the navigator has its window now; the mixer's brings a menu.
         Session session;
         QVERIFY(session.Start());
         CModuleView& navigator = session.Frame().Navigator();
+        const auto menuTitles = [&] {
+            QStringList titles;
+            for (QAction* action : session.Frame().menuBar()->actions()) titles << action->text();
+            return titles;
+        };
+        QCOMPARE(menuTitles().indexOf("Resource Mixer"), -1);
         navigator.Activate(navigator.FindItem(VIEWER_RESOURCE_MIXER));
-        QCOMPARE(session.Frame().View().Tabs()->count(), 0);
-        QVERIFY2(session.Document().StatusText().find("Resource Mixer is not available in this version yet") !=
-                     std::string::npos,
-                 session.Document().StatusText().c_str());
+        QCOMPARE(session.Frame().View().Tabs()->count(), 1);
+        QVERIFY(session.Frame().View().IsActive("CResourceMixerView"));
+        QCOMPARE(session.Frame().ContextBar().count(), 2);  // the presets and the editor's resources
+        QCOMPARE(menuTitles().indexOf("Resource Mixer"), 2);
+        session.Frame().View().CloseSelectedViewer();
+        QCOMPARE(menuTitles().indexOf("Resource Mixer"), -1);
     }
 
     void thePropagationViewerNeedsADisplayAndItsProjectsStillOpen() {

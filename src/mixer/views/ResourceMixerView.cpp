@@ -1,0 +1,661 @@
+#include "mixer/views/ResourceMixerView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+
+#include "loggers/ResourceLogger.h"
+#include "mixer/MixerMessages.h"
+#include "mixer/MixerVolume.h"
+
+namespace {
+
+const QColor kLight(215, 217, 225);
+const QColor kDragFrame(114, 172, 146);
+const QColor kLampOn(60, 200, 80);
+const QColor kMuteOn(220, 70, 60);
+const QColor kSoloOn(240, 200, 40);
+const QColor kLinkOn(80, 140, 230);
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+std::string VolumeText(FixedDb volume) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ClampDb(FromFixedDb(volume))));
+    return text;
+}
+
+// Escape in a box empties it and leaves it; Enter leaves it with what it holds.
+class CStripEditor final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void(bool apply)> leave;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            clear();
+            if (leave) leave(false);
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (leave) leave(true);
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (leave) leave(true);
+    }
+};
+
+}  // namespace
+
+CResourceMixerView::CResourceMixerView(CResourceMixerViewerDoc& document, CResMixerSource* source, IPrompt& prompt,
+                                       std::function<void()> clearOutput, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_document(document),
+      m_pSource(source),
+      m_prompt(prompt),
+      m_clearOutput(std::move(clearOutput)),
+      m_window([this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+          OnMessage(message, wParam, lParam);
+      }) {
+    m_titleFont = QFont("Arial");
+    m_titleFont.setPixelSize(12);
+    m_titleFont.setBold(true);
+    m_captionFont = m_titleFont;
+    viewport()->setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    BuildMenu();
+    m_document.SetWindow(&m_window);
+    if (m_pSource) m_pSource->AddTarget(&m_window, WM_MIXER_RESOURCE_EVENT);
+    Rebuild(true);
+}
+
+CResourceMixerView::~CResourceMixerView() {
+    if (m_pSource) m_pSource->RemoveTarget(&m_window);
+    if (m_document.Window() == &m_window) m_document.SetWindow(nullptr);
+}
+
+void CResourceMixerView::BuildMenu() {
+    m_menu = std::make_unique<QMenu>("Resource Mixer");
+    m_menu->setObjectName("resourceMixerMenu");
+    const auto add = [this](QMenu* menu, int id, const char* text, bool checkable = false) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::number(id));
+        action->setCheckable(checkable);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        return action;
+    };
+    add(m_menu.get(), ID_MIXER_SAVE_PRESET, "&Save Current Preset in CF");
+    add(m_menu.get(), ID_MIXER_RESTORE_PRESET, "&Restore Current Preset from CF");
+    m_menu->addSeparator();
+    add(m_menu.get(), ID_MIXER_SAVE_ALL, "Save All Presets in CF");
+    add(m_menu.get(), ID_MIXER_RESTORE_ALL, "Restore All Presets from CF");
+    m_menu->addSeparator();
+    QMenu* display = m_menu->addMenu("Resource Display Mode");
+    QAction* properties = add(display, ID_MIXER_PROPERTIES_ZONE, "Properties Zone", true);
+    QAction* mixer = add(display, ID_MIXER_MIXER_ZONE, "Mixer Zone", true);
+    display->addSeparator();
+    add(display, ID_MIXER_REAPPLY, "Reapply");
+    // The check marks follow the document's flags each time the menu opens.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this, properties, mixer] {
+        properties->setChecked(m_document.PropertiesZoneChecked());
+        mixer->setChecked(m_document.MixerZoneChecked());
+    });
+}
+
+void CResourceMixerView::RunCommand(int id) {
+    CResourceMixerPreset* preset = m_document.CurrentPreset();
+    const auto clear = [this] {
+        if (m_clearOutput) m_clearOutput();
+    };
+    switch (id) {
+        case ID_MIXER_SAVE_PRESET:
+            if (!preset) return;
+            clear();
+            preset->SaveInEditor();
+            break;
+        case ID_MIXER_RESTORE_PRESET:
+            if (!preset) return;
+            clear();
+            preset->RestoreFromEditor();
+            break;
+        case ID_MIXER_SAVE_ALL:
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            clear();
+            m_document.SaveAllInEditor();
+            QApplication::restoreOverrideCursor();
+            break;
+        case ID_MIXER_RESTORE_ALL:
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            clear();
+            m_document.RestoreAllFromEditor();
+            m_document.SendAllToEngine();
+            QApplication::restoreOverrideCursor();
+            break;
+        case ID_MIXER_PROPERTIES_ZONE: m_document.TogglePropertiesZone(); Reapply(); return;
+        case ID_MIXER_MIXER_ZONE: m_document.ToggleMixerZone(); Reapply(); return;
+        case ID_MIXER_BUTTON_ZONE: m_document.ToggleButtonZone(); Reapply(); return;
+        case ID_MIXER_REAPPLY: Reapply(); return;
+        default: return;
+    }
+    viewport()->update();
+}
+
+void CResourceMixerView::Reapply() {
+    m_document.ReapplyDisplayMode();
+    Rebuild(false);
+}
+
+void CResourceMixerView::Rebuild(bool scrollHome) {
+    m_desk.Build(m_document.CurrentPreset());
+    // Playing marks of modules that are gone are forgotten; the lines' counts follow.
+    std::unordered_map<const CMixerModuleDoc*, EPlaying> playing;
+    m_linePlaying.clear();
+    for (const SLinePlace& line : m_desk.Lines())
+        for (const SModulePlace& place : line.modules)
+            if (auto it = m_playing.find(place.pModule); it != m_playing.end()) {
+                playing.emplace(place.pModule, it->second);
+                if (it->second == PLAYING_YES) ++m_linePlaying[line.pLine];
+            }
+    m_playing = std::move(playing);
+    if (m_pDragged && !m_desk.ModuleOf(m_pDragged)) m_pDragged = nullptr;
+    UpdateScrollBars();
+    if (scrollHome) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
+    viewport()->update();
+}
+
+void CResourceMixerView::UpdateScrollBars() {
+    const QSize page = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, m_desk.ScrollWidth() - page.width()));
+    verticalScrollBar()->setRange(0, std::max(0, m_desk.ScrollHeight() - page.height()));
+    horizontalScrollBar()->setPageStep(std::max(QV_DESK_LINE_WIDTH, page.width()));
+    verticalScrollBar()->setPageStep(std::max(QV_DESK_BAND, page.height()));
+    horizontalScrollBar()->setSingleStep(25);
+    verticalScrollBar()->setSingleStep(25);
+}
+
+void CResourceMixerView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CResourceMixerView::scrollContentsBy(int, int) {
+    if (m_editor) CloseEditor(true);
+    viewport()->update();
+}
+
+QPoint CResourceMixerView::ToDesk(const QPoint& p) const {
+    return p + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QRect CResourceMixerView::ToViewport(const SDeskRect& r) const {
+    return QRect(r.nLeft - horizontalScrollBar()->value(), r.nTop - verticalScrollBar()->value(), r.Width(),
+                 r.Height());
+}
+
+int CResourceMixerView::PlayingCount(const CMixerLineDoc* line) const {
+    const auto it = m_linePlaying.find(line);
+    return it == m_linePlaying.end() ? 0 : it->second;
+}
+
+EPlaying CResourceMixerView::PlayingState(const CMixerModuleDoc* module) const {
+    const auto it = m_playing.find(module);
+    return it == m_playing.end() ? PLAYING_UNKNOWN : it->second;
+}
+
+// ---- painting ---------------------------------------------------------------------
+
+void CResourceMixerView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().window());
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect dirty = event->rect().translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (const SLinePlace& line : m_desk.Lines()) {
+        const QRect band(line.rect.nLeft, line.rect.nTop, line.rect.Width(), line.rect.Height());
+        if (band.intersects(dirty)) PaintLine(painter, line, dirty);
+    }
+}
+
+void CResourceMixerView::PaintLine(QPainter& painter, const SLinePlace& line, const QRect& dirty) {
+    const SDeskRect& r = line.rect;
+    const int l = r.nLeft, t = r.nTop, b = r.nBottom;
+    const QColor body = palette().color(QPalette::Button);
+    painter.setPen(Qt::black);
+    painter.drawLine(l, t, r.nRight, t);
+    painter.drawLine(l, b - 1, r.nRight, b - 1);
+    painter.setBrush(kLight);
+    painter.drawRect(l, t, QV_DESK_LINE_WIDTH, 15);
+    painter.setBrush(body);
+    painter.drawRect(l, b - 187, QV_DESK_LINE_WIDTH, 187);
+    painter.setBrush(kLight);
+    painter.drawRect(l + 8, b - 179, 65, 171);
+    painter.setFont(m_captionFont);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.save();
+    painter.setClipRect(l, t, QV_DESK_LINE_WIDTH, 15);
+    painter.drawText(QRect(l + 5, t + 1, QV_DESK_LINE_WIDTH - 5, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                     Text(line.pLine->Name()));
+    painter.restore();
+    const auto shown = m_lineShown.find(line.pLine);
+    const bool dragging = shown != m_lineShown.end();
+    PaintEditBox(painter, LineControlRect(r, LINE_DELTA_EDIT), dragging ? Text(shown->second.second) : "0.00");
+    PaintSlider(painter, LineControlRect(r, LINE_DELTA_SLIDER), dragging ? shown->second.first : QV_LINE_SLIDER_REST,
+                !dragging);
+    PaintButton(painter, LineControlRect(r, LINE_LAMP), kLampOn, PlayingCount(line.pLine) > 0, "");
+    PaintButton(painter, LineControlRect(r, LINE_MUTE), kMuteOn, line.pLine->Muted(), "M");
+    PaintButton(painter, LineControlRect(r, LINE_LINK), kLinkOn, line.pLine->Linked(), "L");
+    for (const SModulePlace& place : line.modules) {
+        const QRect strip(place.rect.nLeft, place.rect.nTop, place.rect.Width(), place.rect.Height());
+        if (strip.intersects(dirty)) PaintModule(painter, place, dirty);
+    }
+}
+
+void CResourceMixerView::PaintModule(QPainter& painter, const SModulePlace& place, const QRect&) {
+    const CMixerModuleDoc& module = *place.pModule;
+    const SDeskRect& r = place.rect;
+    const EDisplayMode mode = module.DisplayMode();
+    const int l = r.nLeft, t = r.nTop, b = r.nBottom, w = r.Width();
+    painter.setPen(Qt::black);
+    painter.setBrush(kLight);
+    painter.drawRect(l, t, w, 15);
+    painter.setBrush(palette().color(QPalette::Button));
+    painter.drawRect(l, b - 187, w, 187);
+    PaintButton(painter, ModuleControlRect(r, mode, MODULE_REMOVE), Qt::black, false, "x");
+    PaintButton(painter, ModuleControlRect(r, mode, MODULE_DISPLAY_MODE), Qt::black, false, "d");
+
+    const SDeskRect props = ModuleControlRect(r, mode, MODULE_PROPERTIES);
+    if (!props.Empty()) {
+        const SMixerResource& res = module.Resource();
+        char id[16];
+        std::snprintf(id, sizeof id, "0X%X", res.ulResourceId);
+        char volume[32];
+        std::snprintf(volume, sizeof volume, "%f", static_cast<double>(ClampDb(FromFixedDb(module.Volume()))));
+        const bool info = !(res.csResourceName.empty() && res.ulResourceId == 0);
+        const std::pair<const char*, std::string> rows[] = {
+            {"Resource Name", res.csResourceName},
+            {"Resource group name", res.csResourceGroupName},
+            {"Resource Id", id},
+            {"Resource type", ResourceTypeName(res.ulResourceType)},
+            {"Volume [dB]", volume},
+            {"Resource Info", res.csResourceInfo},
+        };
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRect(props.nLeft, props.nTop, props.Width(), props.Height());
+        QFont small = font();
+        small.setPixelSize(11);
+        painter.setFont(small);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRect(props.nLeft + 4, props.nTop + 2, props.Width() - 8, 18), Qt::AlignVCenter,
+                         info ? "Resource Information" : "No resource info");
+        int y = props.nTop + 22;
+        for (const auto& [caption, value] : rows) {
+            painter.drawText(QRect(props.nLeft + 4, y, 110, 20), Qt::AlignVCenter, caption);
+            painter.drawText(QRect(props.nLeft + 118, y, props.Width() - 122, 20), Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(Text(value), Qt::ElideRight, props.Width() - 122));
+            painter.setPen(kLight);
+            painter.drawLine(props.nLeft + 1, y + 20, props.nRight - 2, y + 20);
+            painter.setPen(palette().color(QPalette::Text));
+            y += 24;
+        }
+    }
+    if (mode & DISPLAY_MODE_MIXER) {
+        const int x = MixerZoneLeft(r, mode);
+        painter.setPen(Qt::black);
+        painter.setBrush(kLight);
+        painter.drawRect(x, b - 179, 77, 171);
+        painter.drawLine(x + 18, b - 179, x + 18, b - 8);
+        painter.fillRect(x + 1, b - 178, 17, 169, Qt::white);
+        painter.save();
+        painter.setFont(m_titleFont);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.translate(x + 3 + 12, b - 18);
+        painter.rotate(-90);
+        const QFontMetrics metrics(m_titleFont);
+        painter.drawText(0, 0, Text(ShortenTitle(ModuleTitle(module), [&](const std::string& s) {
+                             return metrics.horizontalAdvance(Text(s));
+                         })));
+        painter.restore();
+        const bool sliding = m_slider.pModule == &module;
+        PaintEditBox(painter, ModuleControlRect(r, mode, MODULE_VOLUME_EDIT), Text(VolumeText(module.Volume())));
+        PaintSlider(painter, ModuleControlRect(r, mode, MODULE_VOLUME_SLIDER),
+                    sliding ? m_slider.nPosition : DbToSliderPos(module.Volume()), false);
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_LAMP), kLampOn, PlayingState(&module) == PLAYING_YES, "");
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_SOLO), kSoloOn, module.Solo(), "S");
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_MUTE), kMuteOn, module.Mute(), "M");
+        const bool editor = const_cast<CMixerModuleDoc&>(module).EditorButtonsEnabled();
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_SAVE), Qt::black, false, "W", editor);
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_RESTORE), Qt::black, false, "R", editor);
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_PLUS), Qt::black, false, "+");
+        PaintButton(painter, ModuleControlRect(r, mode, MODULE_MINUS), Qt::black, false, "-");
+    }
+    if (m_pDragged == &module) {
+        painter.setPen(QPen(kDragFrame, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(l + 2, t + 2), QPoint(r.nRight - 4, b - 4)));
+    }
+}
+
+void CResourceMixerView::PaintSlider(QPainter& painter, const SDeskRect& r, int position, bool resting) {
+    if (r.Empty()) return;
+    const int cx = r.nLeft + r.Width() / 2;
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.setBrush(palette().color(QPalette::Dark));
+    painter.drawRect(cx - 2, r.nTop + 4, 4, r.Height() - 8);
+    if (resting) {  // the line slider's ticks: top, rest, bottom
+        painter.setPen(palette().color(QPalette::Dark));
+        for (int pos : {QV_SLIDER_MAX, QV_LINE_SLIDER_REST, QV_SLIDER_MIN}) {
+            const int y = r.nBottom - 4 - (pos - QV_SLIDER_MIN) * (r.Height() - 8) / (QV_SLIDER_MAX - QV_SLIDER_MIN);
+            painter.drawLine(r.nLeft, y, r.nLeft + 3, y);
+        }
+    }
+    const int y = r.nBottom - 4 - (position - QV_SLIDER_MIN) * (r.Height() - 8) / (QV_SLIDER_MAX - QV_SLIDER_MIN);
+    painter.setPen(Qt::black);
+    painter.setBrush(palette().color(QPalette::Button));
+    painter.drawRect(r.nLeft, y - 4, r.Width() - 1, 8);
+}
+
+void CResourceMixerView::PaintButton(QPainter& painter, const SDeskRect& r, const QColor& on, bool pressed,
+                                     const char* glyph, bool enabled) {
+    if (r.Empty()) return;
+    painter.setPen(enabled ? Qt::black : palette().color(QPalette::Mid));
+    painter.setBrush(pressed ? on : palette().color(QPalette::Button));
+    painter.drawRect(r.nLeft, r.nTop, r.Width() - 1, r.Height() - 1);
+    if (!*glyph) return;
+    QFont tiny = font();
+    tiny.setPixelSize(std::max(6, r.Height() - 3));
+    painter.setFont(tiny);
+    painter.drawText(QRect(r.nLeft, r.nTop, r.Width(), r.Height()), Qt::AlignCenter, glyph);
+}
+
+void CResourceMixerView::PaintEditBox(QPainter& painter, const SDeskRect& r, const QString& text) {
+    if (r.Empty()) return;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRect(r.nLeft, r.nTop, r.Width() - 1, r.Height() - 1);
+    QFont boxFont = font();
+    boxFont.setPixelSize(12);
+    painter.setFont(boxFont);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(r.nLeft + 2, r.nTop, r.Width() - 5, r.Height()), Qt::AlignRight | Qt::AlignVCenter, text);
+}
+
+// ---- the user's gestures ------------------------------------------------------------
+
+void CResourceMixerView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (m_editor) CloseEditor(true);
+    setFocus();
+    const QPoint at = ToDesk(event->position().toPoint());
+    if (const SModulePlace* header = m_desk.HeaderAt(at.x(), at.y())) {
+        const SDeskRect& r = header->rect;
+        const EDisplayMode mode = header->pModule->DisplayMode();
+        if (!ModuleControlRect(r, mode, MODULE_REMOVE).Contains(at.x(), at.y()) &&
+            !ModuleControlRect(r, mode, MODULE_DISPLAY_MODE).Contains(at.x(), at.y()))
+            return StartDrag(*header->pModule);
+    }
+    if (const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y()))
+        if (PressModule(*module, at.x(), at.y())) return;
+    if (const SLinePlace* line = m_desk.LineAt(at.x(), at.y()))
+        if (line->OwnPart().Contains(at.x(), at.y())) PressLine(*line, at.x(), at.y());
+}
+
+bool CResourceMixerView::PressModule(const SModulePlace& place, int x, int y) {
+    CMixerModuleDoc& module = *place.pModule;
+    const EDisplayMode mode = module.DisplayMode();
+    const auto hit = [&](EModuleControl control) { return ModuleControlRect(place.rect, mode, control).Contains(x, y); };
+    if (hit(MODULE_REMOVE)) return RemoveModule(module), true;
+    if (hit(MODULE_DISPLAY_MODE)) return CycleDisplayMode(module), true;
+    if (hit(MODULE_SOLO)) {
+        module.SetSolo(!module.Solo());
+        return ModuleChanged(module), true;
+    }
+    if (hit(MODULE_MUTE)) {
+        module.SetMute(!module.Mute());
+        return ModuleChanged(module), true;
+    }
+    if (hit(MODULE_PLUS) || hit(MODULE_MINUS)) {
+        module.SetVolume(NudgeVolume(module.Volume(), hit(MODULE_PLUS)));
+        return ModuleChanged(module), true;
+    }
+    if (hit(MODULE_SAVE) || hit(MODULE_RESTORE)) {
+        if (!module.EditorButtonsEnabled()) return true;
+        const bool done = hit(MODULE_SAVE) ? module.SaveVolumeInEditor(m_prompt) : module.RestoreVolumeFromEditor(m_prompt);
+        if (done) viewport()->update(ToViewport(place.rect));
+        return true;
+    }
+    if (hit(MODULE_VOLUME_SLIDER)) {
+        m_slider = {&module, nullptr, ModuleControlRect(place.rect, mode, MODULE_VOLUME_SLIDER), 0};
+        MoveSlider(y, false);
+        return true;
+    }
+    if (hit(MODULE_VOLUME_EDIT)) {
+        OpenEditor(ModuleControlRect(place.rect, mode, MODULE_VOLUME_EDIT), {}, [this, &module](const std::string& text) {
+            ApplyTypedVolume(module, text, &m_prompt);
+            ModuleChanged(module);
+        });
+        return true;
+    }
+    const SDeskRect props = ModuleControlRect(place.rect, mode, MODULE_PROPERTIES);
+    // The "Volume [dB]" row of the properties: the fifth, 24 pixels apart from the 23rd.
+    const SDeskRect volumeRow{props.nLeft + 118, props.nTop + 22 + 4 * 24, props.nRight - 4, props.nTop + 42 + 4 * 24};
+    if (!props.Empty() && volumeRow.Contains(x, y)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", static_cast<double>(ClampDb(FromFixedDb(module.Volume()))));
+        OpenEditor(volumeRow, text, [this, &module](const std::string& typed) {
+            ApplyTypedVolume(module, typed, &m_prompt);
+            ModuleChanged(module);
+        });
+        return true;
+    }
+    return false;
+}
+
+bool CResourceMixerView::PressLine(const SLinePlace& place, int x, int y) {
+    CMixerLineDoc& line = *place.pLine;
+    const auto hit = [&](ELineControl control) { return LineControlRect(place.rect, control).Contains(x, y); };
+    if (hit(LINE_MUTE)) {
+        line.ToggleMuted();
+        for (CMixerModuleDoc* module : line.Modules()) module->RequestPush();
+        viewport()->update(ToViewport(place.rect));
+        return true;
+    }
+    if (hit(LINE_LINK)) {
+        line.SetLinked(!line.Linked());
+        viewport()->update(ToViewport(place.rect));
+        return true;
+    }
+    if (hit(LINE_DELTA_SLIDER)) {
+        m_slider = {nullptr, &line, LineControlRect(place.rect, LINE_DELTA_SLIDER), 0};
+        MoveSlider(y, false);
+        return true;
+    }
+    if (hit(LINE_DELTA_EDIT)) {
+        OpenEditor(LineControlRect(place.rect, LINE_DELTA_EDIT), {}, [this, &line](const std::string& text) {
+            ApplyTypedLineDelta(line, text, &m_prompt);
+            if (const SLinePlace* shown = m_desk.LineOf(&line)) viewport()->update(ToViewport(shown->rect));
+        });
+        return true;
+    }
+    return false;
+}
+
+int CResourceMixerView::SliderPosition(const SDeskRect& r, int y) {
+    const int span = r.Height() - 8;
+    const int fromBottom = std::clamp(r.nBottom - 4 - y, 0, span);
+    return QV_SLIDER_MIN + (fromBottom * (QV_SLIDER_MAX - QV_SLIDER_MIN) + span / 2) / span;
+}
+
+void CResourceMixerView::MoveSlider(int y, bool final) {
+    const int position = SliderPosition(m_slider.rect, y);
+    if (position == m_slider.nPosition && !final) return;
+    m_slider.nPosition = position;
+    if (CMixerModuleDoc* module = m_slider.pModule) {
+        module->SetVolume(SliderPosToDb(position));
+        ModuleChanged(*module);
+    } else if (CMixerLineDoc* line = m_slider.pLine) {
+        const CLineSliderDrag::SShown shown =
+            m_lineSliders[line].Move(*line, final ? CLineSliderDrag::MOVE_FINAL : CLineSliderDrag::MOVE_TRACK, position);
+        if (final) m_lineShown.erase(line);
+        else m_lineShown[line] = {shown.nPosition, shown.csText};
+        viewport()->update();
+    }
+    if (final) m_slider = {};
+}
+
+void CResourceMixerView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pDragged) return DragTo(event->position().toPoint());
+    if (m_slider.pModule || m_slider.pLine) MoveSlider(ToDesk(event->position().toPoint()).y(), false);
+}
+
+void CResourceMixerView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (m_pDragged) return EndDrag();
+    if (m_slider.pModule || m_slider.pLine) MoveSlider(ToDesk(event->position().toPoint()).y(), true);
+}
+
+void CResourceMixerView::ModuleChanged(CMixerModuleDoc& module) {
+    module.RequestPush();  // only what changed goes to the engine
+    if (const SModulePlace* place = m_desk.ModuleOf(&module)) viewport()->update(ToViewport(place->rect));
+}
+
+void CResourceMixerView::OpenEditor(const SDeskRect& rect, const QString& text,
+                                    std::function<void(const std::string&)> done) {
+    auto* editor = new CStripEditor(viewport());
+    editor->setAlignment(Qt::AlignRight);
+    editor->setText(text);
+    editor->setGeometry(ToViewport(rect));
+    editor->leave = [this](bool apply) { QMetaObject::invokeMethod(this, [this, apply] { CloseEditor(apply); }, Qt::QueuedConnection); };
+    m_editor = editor;
+    m_editDone = std::move(done);
+    editor->show();
+    editor->setFocus();
+}
+
+void CResourceMixerView::CloseEditor(bool apply) {
+    if (!m_editor) return;
+    QPointer<QLineEdit> editor = m_editor;
+    m_editor = nullptr;
+    auto done = std::move(m_editDone);
+    m_editDone = nullptr;
+    static_cast<CStripEditor*>(editor.data())->leave = nullptr;
+    const std::string text = editor->text().toStdString();
+    editor->hide();
+    editor->deleteLater();
+    // An emptied box (Escape) changes nothing; the strip shows its value again.
+    if (apply && done && !text.empty()) done(text);
+    viewport()->update();
+}
+
+void CResourceMixerView::StartDrag(CMixerModuleDoc& module) {
+    m_pDragged = &module;
+    if (PlayingState(&module) == PLAYING_YES && m_linePlaying[module.Line()] > 0) --m_linePlaying[module.Line()];
+    viewport()->update();
+}
+
+void CResourceMixerView::DragTo(const QPoint& viewportPoint) {
+    const QPoint at = ToDesk(viewportPoint);
+    const SLinePlace* target = m_desk.LineAt(at.x(), at.y());
+    if (target) {
+        const int index = DeskInsertionIndex(*target, at.x(), m_pDragged);
+        CMixerLineDoc* from = m_pDragged->Line();
+        int predecessor = -1;
+        if (from == target->pLine) {
+            const auto& modules = from->Modules();
+            predecessor = static_cast<int>(std::find(modules.begin(), modules.end(), m_pDragged) - modules.begin()) - 1;
+        }
+        if (from != target->pLine || index != predecessor) {
+            CMixerLineDoc* to = target->pLine;
+            if (from) from->RemoveModule(m_pDragged);
+            // Positions count the other strips, as AddModule does.
+            to->AddModule(m_pDragged, index);
+            Rebuild(false);
+        }
+    }
+    // Past the window's edges the desk scrolls toward the point, faster far out.
+    const QRect inside = viewport()->rect();
+    const auto step = [](int p, int low, int high) {
+        if (p < low) return low - p > 15 ? -5 : -1;
+        if (p > high) return p - high < 16 ? 1 : 5;
+        return 0;
+    };
+    const int dx = step(viewportPoint.x(), inside.left(), inside.right());
+    const int dy = step(viewportPoint.y(), inside.top(), inside.bottom());
+    if (dx) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+    if (dy) verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
+}
+
+void CResourceMixerView::EndDrag() {
+    CMixerModuleDoc* module = m_pDragged;
+    m_pDragged = nullptr;
+    if (module && PlayingState(module) == PLAYING_YES) ++m_linePlaying[module->Line()];
+    Rebuild(false);
+}
+
+void CResourceMixerView::RemoveModule(CMixerModuleDoc& module) {
+    m_playing.erase(&module);
+    if (CMixerLineDoc* line = module.Line()) line->RemoveModule(&module);
+    if (CResourceMixerPreset* preset = m_document.CurrentPreset()) preset->RemoveModule(&module);
+    Rebuild(false);
+}
+
+void CResourceMixerView::CycleDisplayMode(CMixerModuleDoc& module) {
+    module.SetDisplayMode(CMixerModuleDoc::NextDisplayMode(module.DisplayMode()));
+    Rebuild(false);
+}
+
+void CResourceMixerView::MarkPlaying(CMixerModuleDoc& module, bool playing) {
+    EPlaying& state = m_playing[&module];
+    int& count = m_linePlaying[module.Line()];
+    if (playing) {
+        state = PLAYING_YES;
+        ++count;  // every playing event counts, also for a strip already lit
+    } else {
+        state = PLAYING_NO;
+        if (count > 0) --count;
+    }
+}
+
+void CResourceMixerView::TakeResourceEvents() {
+    if (!m_pSource) return;
+    bool changed = false;
+    for (const CResMixerSource::SNotice& notice : m_pSource->TakeNotices(&m_window)) {
+        if (notice.ulCode != MIXER_EVENT_PLAYING && notice.ulCode != MIXER_EVENT_STOPPED) continue;
+        for (const SLinePlace& line : m_desk.Lines()) {
+            const auto it = std::find_if(line.modules.begin(), line.modules.end(), [&](const SModulePlace& m) {
+                return m.pModule->ResourceId() == notice.ulResourceId;
+            });
+            if (it == line.modules.end()) continue;
+            MarkPlaying(*it->pModule, notice.ulCode == MIXER_EVENT_PLAYING);
+            changed = true;
+            break;
+        }
+    }
+    if (changed) viewport()->update();
+}
+
+void CResourceMixerView::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+    switch (message) {
+        case WM_MIXER_PRESET_CHANGED:
+            m_document.SetCurrentPreset(m_document.FindPresetById(static_cast<std::uint32_t>(wParam)));
+            m_playing.clear();
+            Rebuild(true);
+            return;
+        case WM_MIXER_RESOURCE_EVENT: TakeResourceEvents(); return;
+        case WM_MIXER_LINE_MUTED: viewport()->update(); return;
+        case WM_MIXER_LINE_CHANGED:
+        case WM_MIXER_LINE_EDITED: Rebuild(false); return;
+        default: return;
+    }
+}

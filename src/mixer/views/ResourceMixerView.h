@@ -1,0 +1,124 @@
+#pragma once
+// The mixer desk: the current preset as one band per visible line, each holding a
+// strip per module with its slider, volume box, lamps and buttons. The desk is
+// painted in one scrolling widget from the desk's geometry (a preset of thousands
+// of modules is not thousands of widget trees); an edit box becomes a real line
+// edit only while the user types in it. Sliders act on the user's moves alone:
+// showing a volume never writes it.
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "base/Prompt.h"
+#include "mixer/MixerDesk.h"
+#include "mixer/MixerStripInput.h"
+#include "mixer/ResMixerSource.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+#include "viewers/views/MenuContributor.h"
+#include "viewers/views/MessageTarget.h"
+
+// The "Resource Mixer" menu's commands.
+enum EMixerCommand : int {
+    ID_MIXER_SAVE_PRESET = 32796,
+    ID_MIXER_RESTORE_PRESET = 32797,
+    ID_MIXER_SAVE_ALL = 32798,
+    ID_MIXER_RESTORE_ALL = 32799,
+    ID_MIXER_PROPERTIES_ZONE = 32805,
+    ID_MIXER_MIXER_ZONE = 32806,
+    ID_MIXER_BUTTON_ZONE = 32807,
+    ID_MIXER_REAPPLY = 32810,
+};
+
+class CResourceMixerView final : public QAbstractScrollArea, public IMenuContributor {
+    Q_OBJECT
+public:
+    // The view takes the source's resource events while it exists; clearOutput
+    // empties the Output viewer before the editor commands report there.
+    CResourceMixerView(CResourceMixerViewerDoc& document, CResMixerSource* source, IPrompt& prompt,
+                       std::function<void()> clearOutput, QWidget* parent = nullptr);
+    ~CResourceMixerView() override;
+
+    QMenu* ContributedMenu() override { return m_menu.get(); }
+    void RunCommand(int id);
+    // The desk laid out again from the model (the scroll position stays unless the
+    // preset changed).
+    void Rebuild(bool scrollHome);
+    const CMixerDesk& Desk() const { return m_desk; }
+    // Whether the line's lamp is lit: a module strip of it is marked playing.
+    int PlayingCount(const CMixerLineDoc* line) const;
+    EPlaying PlayingState(const CMixerModuleDoc* module) const;
+    // The module strip under the user's drag, if any.
+    const CMixerModuleDoc* Dragged() const { return m_pDragged; }
+    IMessageTarget& Window() { return m_window; }
+    QLineEdit* Editor() const { return m_editor; }
+    // Desk coordinates of a viewport point and back.
+    QPoint ToDesk(const QPoint& viewportPoint) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct SSliderDrag {
+        CMixerModuleDoc* pModule = nullptr;  // a module's volume slider, or
+        CMixerLineDoc* pLine = nullptr;      // a line's delta slider
+        SDeskRect rect;
+        int nPosition = 0;
+    };
+
+    void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    void BuildMenu();
+    void UpdateScrollBars();
+    void PaintLine(QPainter& painter, const SLinePlace& line, const QRect& dirty);
+    void PaintModule(QPainter& painter, const SModulePlace& place, const QRect& dirty);
+    void PaintSlider(QPainter& painter, const SDeskRect& rect, int position, bool resting);
+    void PaintButton(QPainter& painter, const SDeskRect& rect, const QColor& on, bool pressed, const char* glyph,
+                     bool enabled = true);
+    void PaintEditBox(QPainter& painter, const SDeskRect& rect, const QString& text);
+    bool PressModule(const SModulePlace& place, int x, int y);
+    bool PressLine(const SLinePlace& line, int x, int y);
+    // A strip's value changed through its controls: repaint it and push it.
+    void ModuleChanged(CMixerModuleDoc& module);
+    void MarkPlaying(CMixerModuleDoc& module, bool playing);
+    void TakeResourceEvents();
+    // The slider position of a point over a slider (the top is 101).
+    static int SliderPosition(const SDeskRect& rect, int y);
+    void MoveSlider(int y, bool final);
+    // An edit box becomes a line edit over it; done applies its text.
+    void OpenEditor(const SDeskRect& rect, const QString& text, std::function<void(const std::string&)> done);
+    void CloseEditor(bool apply);
+    void StartDrag(CMixerModuleDoc& module);
+    void DragTo(const QPoint& viewportPoint);
+    void EndDrag();
+    void RemoveModule(CMixerModuleDoc& module);
+    void CycleDisplayMode(CMixerModuleDoc& module);
+    void Reapply();
+    QRect ToViewport(const SDeskRect& rect) const;
+
+    CResourceMixerViewerDoc& m_document;
+    CResMixerSource* m_pSource;
+    IPrompt& m_prompt;
+    std::function<void()> m_clearOutput;
+    CMessageTarget m_window;
+    CMixerDesk m_desk;
+    std::unique_ptr<QMenu> m_menu;
+    std::unordered_map<const CMixerModuleDoc*, EPlaying> m_playing;
+    std::unordered_map<const CMixerLineDoc*, int> m_linePlaying;
+    std::unordered_map<const CMixerLineDoc*, CLineSliderDrag> m_lineSliders;
+    std::unordered_map<const CMixerLineDoc*, std::pair<int, std::string>> m_lineShown;  // slider and box while dragged
+    SSliderDrag m_slider;
+    CMixerModuleDoc* m_pDragged = nullptr;
+    QLineEdit* m_editor = nullptr;
+    std::function<void(const std::string&)> m_editDone;
+    QFont m_titleFont;
+    QFont m_captionFont;
+};
