@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "loggers/ResourceLogger.h"
 #include "mixer/MixerMessages.h"
@@ -156,16 +157,15 @@ void CResourceMixerView::Reapply() {
 
 void CResourceMixerView::Rebuild(bool scrollHome) {
     m_desk.Build(m_document.CurrentPreset());
-    // Playing marks of modules that are gone are forgotten; the lines' counts follow.
-    std::unordered_map<const CMixerModuleDoc*, EPlaying> playing;
-    m_linePlaying.clear();
-    for (const SLinePlace& line : m_desk.Lines())
-        for (const SModulePlace& place : line.modules)
-            if (auto it = m_playing.find(place.pModule); it != m_playing.end()) {
-                playing.emplace(place.pModule, it->second);
-                if (it->second == PLAYING_YES) ++m_linePlaying[line.pLine];
-            }
-    m_playing = std::move(playing);
+    // The marks of strips and lines no longer shown are forgotten; the others stay
+    // as the playing events left them.
+    std::unordered_set<const void*> shown;
+    for (const SLinePlace& line : m_desk.Lines()) {
+        shown.insert(line.pLine);
+        for (const SModulePlace& place : line.modules) shown.insert(place.pModule);
+    }
+    std::erase_if(m_playing, [&](const auto& entry) { return !shown.count(entry.first); });
+    std::erase_if(m_linePlaying, [&](const auto& entry) { return !shown.count(entry.first); });
     if (m_pDragged && !m_desk.ModuleOf(m_pDragged)) m_pDragged = nullptr;
     UpdateScrollBars();
     if (scrollHome) {
@@ -604,6 +604,7 @@ void CResourceMixerView::EndDrag() {
 }
 
 void CResourceMixerView::RemoveModule(CMixerModuleDoc& module) {
+    if (PlayingState(&module) == PLAYING_YES && m_linePlaying[module.Line()] > 0) --m_linePlaying[module.Line()];
     m_playing.erase(&module);
     if (CMixerLineDoc* line = module.Line()) line->RemoveModule(&module);
     if (CResourceMixerPreset* preset = m_document.CurrentPreset()) preset->RemoveModule(&module);

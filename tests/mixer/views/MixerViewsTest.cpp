@@ -1,0 +1,232 @@
+// The mixer's widgets on the offscreen platform: the desk driven with the mouse
+// (sliders, buttons, dragging strips between lines), the preset pane's renames,
+// and the editor resource tree's menu and automatic presets.
+
+#include <QMenu>
+#include <QTreeView>
+#include <QtTest>
+
+#include "mixer/MixerMessages.h"
+#include "mixer/MixerVolume.h"
+#include "mixer/SendToMixerMenu.h"
+#include "mixer/views/CueforgeResourceView.h"
+#include "mixer/views/ResMixerPresetView.h"
+#include "mixer/views/ResourceMixerView.h"
+#include "support/MixerHostStub.h"
+#include "support/RecordingPrompt.h"
+
+namespace {
+
+// A mixer document with the desk and the preset pane over it.
+struct CMixerWindows {
+    CMixerWindows() {
+        document.Initialise(&host);
+        desk = std::make_unique<CResourceMixerView>(document, &source, prompt, nullptr);
+        desk->resize(1200, 700);
+        desk->show();
+        presets = std::make_unique<CResMixerPresetView>(document, prompt);
+    }
+    ~CMixerWindows() {
+        presets.reset();
+        desk.reset();
+    }
+    CResourceMixerPreset& Preset() { return *document.CurrentPreset(); }
+    // A module of resource id at the end of the line, in the mixer zone.
+    CMixerModuleDoc* Add(CMixerLineDoc* line, std::uint32_t id) {
+        SMixerResource r;
+        r.ulResourceId = id;
+        r.csResourceName = "res" + std::to_string(id);
+        CMixerModuleDoc* module = Preset().AddResource(line, r);
+        module->SetDisplayMode(DISPLAY_MODE_MIXER);
+        return module;
+    }
+    QPoint ViewportPoint(int deskX, int deskY) const { return QPoint(deskX, deskY) - desk->ToDesk({0, 0}); }
+    void Click(int deskX, int deskY) { QTest::mouseClick(desk->viewport(), Qt::LeftButton, {}, ViewportPoint(deskX, deskY)); }
+
+    MixerHostStub host;
+    CResourceMixerViewerDoc document{&host};
+    CResMixerSource source{nullptr};
+    CRecordingPrompt prompt;
+    std::unique_ptr<CResourceMixerView> desk;
+    std::unique_ptr<CResMixerPresetView> presets;
+};
+
+std::shared_ptr<const SEditorGroupRecord> Group(const std::string& name, std::int32_t number, int resources) {
+    auto group = std::make_shared<SEditorGroupRecord>();
+    group->csName = name;
+    group->lNumber = number;
+    for (int i = resources; i >= 1; --i) group->resources.push_back({"r" + std::to_string(100 + i), i, 1});
+    return group;
+}
+
+}  // namespace
+
+class MixerViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aSliderShowsAVolumeWithoutWritingItAndAMovePushesOneModule() {
+        CMixerWindows w;
+        CMixerModuleDoc* quiet = w.Add(w.Preset().LineAt(0), 0x10001);
+        CMixerModuleDoc* other = w.Add(w.Preset().LineAt(0), 0x10002);
+        quiet->SetVolume(ToFixedDb(-0.05f));  // between two slider positions
+        const FixedDb shown = quiet->Volume();
+        w.desk->Rebuild(true);
+        w.desk->repaint();
+        QCOMPARE(quiet->Volume(), shown);
+        QCOMPARE(w.document.PendingPushes(), std::size_t(0));
+
+        const SModulePlace* place = w.desk->Desk().ModuleOf(other);
+        const SDeskRect slider = ModuleControlRect(place->rect, DISPLAY_MODE_MIXER, MODULE_VOLUME_SLIDER);
+        w.Click(slider.nLeft + 9, slider.nTop + slider.Height() / 2);
+        QVERIFY(other->Volume() < 0 && other->Volume() > ToFixedDb(-96.0f));
+        QCOMPARE(w.document.PendingPushes(), std::size_t(1));
+        QCOMPARE(quiet->Volume(), shown);
+
+        // Buttons: solo and the +0.1 dB nudge.
+        w.Click(ModuleControlRect(place->rect, DISPLAY_MODE_MIXER, MODULE_SOLO).nLeft + 5,
+                ModuleControlRect(place->rect, DISPLAY_MODE_MIXER, MODULE_SOLO).nTop + 5);
+        QVERIFY(other->Solo());
+        const FixedDb before = other->Volume();
+        const SDeskRect plus = ModuleControlRect(place->rect, DISPLAY_MODE_MIXER, MODULE_PLUS);
+        w.Click(plus.nLeft + 5, plus.nTop + 5);
+        QCOMPARE(other->Volume(), NudgeVolume(before, true));
+    }
+
+    void aTypedVolumeOutOfRangeIsRefused() {
+        CMixerWindows w;
+        CMixerModuleDoc* module = w.Add(w.Preset().LineAt(0), 0x10001);
+        w.desk->Rebuild(true);
+        const SDeskRect box =
+            ModuleControlRect(w.desk->Desk().ModuleOf(module)->rect, DISPLAY_MODE_MIXER, MODULE_VOLUME_EDIT);
+        w.Click(box.nLeft + 5, box.nTop + 5);
+        QVERIFY(w.desk->Editor());
+        QTest::keyClicks(w.desk->Editor(), "3");
+        QTest::keyClick(w.desk->Editor(), Qt::Key_Return);
+        QTRY_VERIFY(!w.desk->Editor());
+        QCOMPARE(w.prompt.Last(), InvalidVolumeText());
+        QCOMPARE(module->Volume(), 0);
+        w.Click(box.nLeft + 5, box.nTop + 5);
+        QTest::keyClicks(w.desk->Editor(), "-6");
+        QTest::keyClick(w.desk->Editor(), Qt::Key_Return);
+        QTRY_COMPARE(module->Volume(), ToFixedDb(-6.0f));
+    }
+
+    void draggingAPlayingStripCarriesItsLampToTheOtherLine() {
+        CMixerWindows w;
+        CMixerLineDoc* first = w.Preset().LineAt(0);
+        CMixerLineDoc* second = w.Preset().AddLine();
+        CMixerModuleDoc* playing = w.Add(first, 0x10001);
+        w.Add(second, 0x10002);
+        w.Add(second, 0x10003);
+        w.desk->Rebuild(true);
+        // Two playing events and one stop: the line stays lit, the strip goes out.
+        w.source.PostToTargets(12, 0x10002);
+        w.source.PostToTargets(12, 0x10002);
+        w.source.PostToTargets(13, 0x10002);
+        w.source.PostToTargets(12, 0x10001);
+        QTRY_COMPARE(w.desk->PlayingCount(first), 1);
+        QCOMPARE(w.desk->PlayingCount(second), 1);
+        QCOMPARE(w.desk->PlayingState(second->Modules()[0]), PLAYING_NO);
+
+        const SDeskRect from = w.desk->Desk().ModuleOf(playing)->rect;
+        const SDeskRect to = w.desk->Desk().LineOf(second)->rect;
+        QTest::mousePress(w.desk->viewport(), Qt::LeftButton, {}, w.ViewportPoint(from.nLeft + 30, from.nTop + 5));
+        QCOMPARE(w.desk->Dragged(), playing);
+        QCOMPARE(w.desk->PlayingCount(first), 0);
+        // Over the second line's own part: first in that line.
+        QMouseEvent move(QEvent::MouseMove, w.ViewportPoint(40, to.nTop + 100), w.desk->viewport()->mapToGlobal(w.ViewportPoint(40, to.nTop + 100)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.desk->viewport(), &move);
+        QTest::mouseRelease(w.desk->viewport(), Qt::LeftButton, {}, w.ViewportPoint(40, to.nTop + 100));
+        QCOMPARE(w.desk->Dragged(), nullptr);
+        QCOMPARE(playing->Line(), second);
+        QCOMPARE(second->Modules().front(), playing);
+        QCOMPARE(w.desk->PlayingCount(first), 0);
+        QCOMPARE(w.desk->PlayingCount(second), 2);
+    }
+
+    void thePresetPaneRefusesNamesInUse() {
+        CMixerWindows w;
+        CMixerLineDoc* two = w.Preset().AddLine();
+        w.presets->ShowPreset(&w.Preset());
+        CPropertyGrid& grid = *w.presets->Grid();
+        QTreeWidgetItem* lineGroup = grid.Group(2);
+        QCOMPARE(CPropertyGrid::Caption(lineGroup), QString("Mixer Line (1)"));
+        grid.UserSetText(CPropertyGrid::Row(lineGroup, "Mixer Line name"), "0");
+        QCOMPARE(w.prompt.Last(), std::string("\"0\" already exist"));
+        QCOMPARE(two->Name(), std::string("1"));
+        QCOMPARE(CPropertyGrid::Text(CPropertyGrid::Row(grid.Group(2), "Mixer Line name")), QString("1"));
+        grid.UserSetText(CPropertyGrid::Row(grid.Group(2), "Mixer Line name"), "drums");
+        QCOMPARE(two->Name(), std::string("drums"));
+        QCOMPARE(CPropertyGrid::Caption(grid.Group(2)), QString("Mixer Line (drums)"));
+
+        w.presets->RunCommand(ID_PRESET_NEW);
+        QCOMPARE(w.presets->PresetList()->count(), 2);
+        QCOMPARE(w.document.CurrentPreset()->Name(), std::string("New Mixer (2)"));
+        grid.UserSetText(CPropertyGrid::Row(grid.Group(0), "Mixer Preset Name"), "New Mixer");
+        QCOMPARE(w.prompt.Last(), std::string("\"New Mixer\" already exist"));
+        QCOMPARE(w.document.CurrentPreset()->Name(), std::string("New Mixer (2)"));
+        // Removing the current preset makes the one now in its place current.
+        w.presets->RunCommand(ID_PRESET_REMOVE);
+        QCOMPARE(w.presets->PresetList()->count(), 1);
+        QCOMPARE(w.document.CurrentPreset()->Name(), std::string("New Mixer"));
+    }
+
+    void theMenuChecksFollowTheDocument() {
+        CMixerWindows w;
+        QMenu* menu = w.desk->ContributedMenu();
+        QVERIFY(menu);
+        QAction* properties = menu->findChild<QAction*>(QString::number(ID_MIXER_PROPERTIES_ZONE));
+        QAction* mixer = menu->findChild<QAction*>(QString::number(ID_MIXER_MIXER_ZONE));
+        QVERIFY(properties && mixer);
+        w.desk->RunCommand(ID_MIXER_MIXER_ZONE);
+        emit menu->aboutToShow();
+        QCOMPARE(mixer->isChecked(), w.document.MixerZoneChecked());
+        QCOMPARE(properties->isChecked(), w.document.PropertiesZoneChecked());
+        w.desk->RunCommand(ID_MIXER_MIXER_ZONE);
+        emit menu->aboutToShow();
+        QCOMPARE(mixer->isChecked(), w.document.MixerZoneChecked());
+    }
+
+    void theResourceTreeSendsAndCreatesPresets() {
+        CMixerWindows w;
+        EditorGroupTree groups{Group("steps", 2, 20), Group("Ambience", 1, 2)};
+        CCueforgeResourceView::SHooks hooks;
+        hooks.groups = [&groups]() -> const EditorGroupTree& { return groups; };
+        hooks.mixer = [&w] { return &w.document; };
+        hooks.editor = [] { return SEditorSource{}; };
+        CCueforgeResourceView tree(hooks);
+        QCOMPARE(tree.Model()->rowCount(), 2);
+        QCOMPARE(tree.Model()->index(0, 0).data().toString(), QString("Ambience"));
+
+        std::unique_ptr<QMenu> menu = tree.BuildMenu();
+        QVERIFY(!menu->findChild<QMenu*>("sendToMixer")->isEnabled());
+        QVERIFY(menu->findChild<QMenu*>("createMixers")->isEnabled());
+        tree.selectionModel()->select(tree.Model()->index(0, 0), QItemSelectionModel::Select);
+        menu = tree.BuildMenu();
+        QVERIFY(menu->findChild<QMenu*>("sendToMixer")->isEnabled());
+        QVERIFY(!menu->findChild<QMenu*>("createMixers")->isEnabled());
+        menu->findChild<QAction*>(QString::number(ID_SEND_TO_MIXER_FIRST))->trigger();
+        QCOMPARE(w.Preset().LineAt(0)->Modules().size(), std::size_t(2));
+
+        tree.CreateMixers(AUTO_MIXERS_BY_NAME);
+        QCOMPARE(w.document.PresetCount(), std::size_t(3));
+        CResourceMixerPreset* steps = w.document.PresetAt(2);
+        QCOMPARE(steps->Name(), std::string("steps"));
+        QCOMPARE(steps->LineCount(), std::size_t(3));
+        QCOMPARE(steps->LineAt(2)->Modules().size(), std::size_t(2));
+        QTRY_COMPARE(w.presets->PresetList()->count(), 3);  // the pane heard of both
+
+        // The same group tree again: nothing is filled again.
+        QSignalSpy reset(tree.Model(), &QAbstractItemModel::modelReset);
+        tree.Refresh();
+        QCOMPARE(reset.count(), 0);
+        groups.push_back(Group("beta", 3, 1));
+        tree.Refresh();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(tree.Model()->index(1, 0).data().toString(), QString("beta"));
+    }
+};
+
+QTEST_MAIN(MixerViewsTest)
+#include "MixerViewsTest.moc"
