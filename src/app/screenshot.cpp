@@ -3,7 +3,12 @@
 // filling, saved as a PNG. Run it under xvfb-run with norvsim listening
 // (scripts/screenshot does both).
 //
-// Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl]
+// Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl] [--pane TITLE]
+//
+// --pane shows that pane of the context bar (a tree pane with its groups open).
+// The mixer's desk shows the project's current preset; when that holds nothing,
+// presets are made from the editor's groups first (by type, the largest shown, its
+// strips in the mixer zone).
 
 #include <QApplication>
 #include <QScreen>
@@ -15,9 +20,12 @@
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QTreeView>
 
 #include "connection/views/ConnectionView.h"
 #include "live/views/AtomicLoadingViewer.h"
+#include "mixer/EditorResources.h"
+#include "mixer/views/ResourceMixerView.h"
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
@@ -51,6 +59,25 @@ void FrameNorvsimScene(CPROPViewer& viewer) {
     }
 }
 
+// The desk of the project's current preset; a project whose current preset holds
+// nothing gets presets made from the editor's groups by type, as the resource
+// tree's menu makes them, and shows the largest.
+void ShowMixerDesk(CQuorvelDoc& document, CMainFrame& frame) {
+    auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    if (!mixer || (mixer->CurrentPreset() && mixer->CurrentPreset()->ModuleCount() > 0)) return;
+    const SEditorSource source{document.EditorLink(), document.ReadsFromEditor() ? document.NameResolver() : nullptr};
+    CResourceMixerPreset* largest = nullptr;
+    for (CResourceMixerPreset* preset :
+         CreateMixersAutomatically(*mixer, document.EditorGroups(), AUTO_MIXERS_BY_TYPE, source))
+        if (!largest || preset->ModuleCount() > largest->ModuleCount()) largest = preset;
+    if (!largest) return;
+    mixer->SetCurrentPreset(largest);
+    if (!mixer->MixerZoneChecked()) mixer->ToggleMixerZone();  // the sliders, as a sound designer rides them
+    if (IMessageTarget* desk = mixer->Window()) desk->PostMessage(WM_MIXER_PRESET_CHANGED, largest->Id(), 0);
+    // The panes show the new presets.
+    frame.View().OpenViewer("CResourceMixerView");
+}
+
 // Whether the viewer's lists have rows to show (a view without lists always has).
 bool ShowsContent(QWidget* view) {
     if (!view) return true;
@@ -68,14 +95,16 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::vector<std::string> positional;
     QString project;
+    QString pane;  // the context bar's pane to show, by its title
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--project" && i + 1 < argc) project = QString::fromLocal8Bit(argv[++i]);
+        else if (std::string(argv[i]) == "--pane" && i + 1 < argc) pane = QString::fromLocal8Bit(argv[++i]);
         else positional.emplace_back(argv[i]);
     }
     const std::string viewClass = positional.size() == 3 ? positional[2] : "CEventLoggerView";
     const SModule* module = FindModuleByViewClass(viewClass);
     if (positional.size() < 2 || positional.size() > 3 || !module) {
-        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl]\n");
+        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl] [--pane TITLE]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -101,6 +130,7 @@ int main(int argc, char** argv) {
         navigator.Switch(navigator.FindItem(module->eKind));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);
     QWidget* view = frame.View().FindViewerWidget(viewClass);
+    if (qobject_cast<CResourceMixerView*>(view)) ShowMixerDesk(*app.Document(), frame);
     auto* loaded = qobject_cast<CAtomicLoadingViewer*>(view);
     const QString file = QString::fromStdString(positional[1]);
     // The picture is taken once the viewer shows a screenful (or after 15 s), and
@@ -113,6 +143,13 @@ int main(int argc, char** argv) {
         const bool full = ShowsContent(view);
         if (clock.elapsed() < 4000 || (!full && clock.elapsed() < 15000)) return;
         poll.stop();
+        CContextBar& bar = frame.ContextBar();
+        for (int i = 0; i < bar.count(); ++i) {
+            if (bar.tabText(i) != pane) continue;
+            bar.setCurrentIndex(i);
+            if (auto* tree = qobject_cast<QTreeView*>(bar.widget(i))) tree->expandAll();
+        }
+        QApplication::processEvents();
         // What the display shows, GL surfaces composited as the user sees them.
         frame.screen()->grabWindow(frame.winId()).save(file);
         QApplication::quit();
