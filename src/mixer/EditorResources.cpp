@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::uint32_t kSampleType = 1;
 
+// "%s (%d)", "%s - %d": a name and a number.
 std::string Numbered(const char* format, const std::string& text, int number) {
     char buffer[512];
-    if (text.empty()) std::snprintf(buffer, sizeof buffer, format, number);
-    else std::snprintf(buffer, sizeof buffer, format, text.c_str(), number);
+    std::snprintf(buffer, sizeof buffer, format, text.c_str(), number);
     return buffer;
 }
 
@@ -118,7 +118,7 @@ std::vector<CResourceMixerPreset*> CreateMixersAutomatically(CResourceMixerViewe
             for (const SEditorResourceRecord* r : resources) {
                 if (placed == QV_AUTO_LINE_SIZE) {
                     line = preset->AddLine();
-                    line->SetName(Numbered("%d", {}, ++number));
+                    line->SetName(std::to_string(++number));
                     placed = 0;
                 }
                 AddEditorResource(*preset, *line, group, *r, source);

@@ -30,6 +30,13 @@ std::string VolumeText(FixedDb volume) {
     return text;
 }
 
+QFont TitleFont() {
+    QFont font("Arial");
+    font.setPixelSize(12);
+    font.setBold(true);
+    return font;
+}
+
 // Escape in a box empties it and leaves it; Enter leaves it with what it holds.
 class CStripEditor final : public QLineEdit {
 public:
@@ -66,11 +73,16 @@ CResourceMixerView::CResourceMixerView(CResourceMixerViewerDoc& document, CResMi
       m_clearOutput(std::move(clearOutput)),
       m_window([this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
           OnMessage(message, wParam, lParam);
-      }) {
-    m_titleFont = QFont("Arial");
-    m_titleFont.setPixelSize(12);
-    m_titleFont.setBold(true);
+      }),
+      m_titleFont(TitleFont()),
+      m_titleMetrics(m_titleFont) {
     m_captionFont = m_titleFont;
+    m_buttonFont = font();
+    m_buttonFont.setPixelSize(8);
+    m_boxFont = font();
+    m_boxFont.setPixelSize(12);
+    m_smallFont = font();
+    m_smallFont.setPixelSize(11);
     viewport()->setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     BuildMenu();
@@ -292,9 +304,7 @@ void CResourceMixerView::PaintModule(QPainter& painter, const SModulePlace& plac
         };
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRect(props.nLeft, props.nTop, props.Width(), props.Height());
-        QFont small = font();
-        small.setPixelSize(11);
-        painter.setFont(small);
+        painter.setFont(m_smallFont);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(props.nLeft + 4, props.nTop + 2, props.Width() - 8, 18), Qt::AlignVCenter,
                          info ? "Resource Information" : "No resource info");
@@ -322,9 +332,8 @@ void CResourceMixerView::PaintModule(QPainter& painter, const SModulePlace& plac
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.translate(x + 3 + 12, b - 18);
         painter.rotate(-90);
-        const QFontMetrics metrics(m_titleFont);
-        painter.drawText(0, 0, Text(ShortenTitle(ModuleTitle(module), [&](const std::string& s) {
-                             return metrics.horizontalAdvance(Text(s));
+        painter.drawText(0, 0, Text(ShortenTitle(ModuleTitle(module), [this](const std::string& s) {
+                             return m_titleMetrics.horizontalAdvance(Text(s));
                          })));
         painter.restore();
         const bool sliding = m_slider.pModule == &module;
@@ -373,9 +382,7 @@ void CResourceMixerView::PaintButton(QPainter& painter, const SDeskRect& r, cons
     painter.setBrush(pressed ? on : palette().color(QPalette::Button));
     painter.drawRect(r.nLeft, r.nTop, r.Width() - 1, r.Height() - 1);
     if (!*glyph) return;
-    QFont tiny = font();
-    tiny.setPixelSize(std::max(6, r.Height() - 3));
-    painter.setFont(tiny);
+    painter.setFont(m_buttonFont);
     painter.drawText(QRect(r.nLeft, r.nTop, r.Width(), r.Height()), Qt::AlignCenter, glyph);
 }
 
@@ -384,9 +391,7 @@ void CResourceMixerView::PaintEditBox(QPainter& painter, const SDeskRect& r, con
     painter.setPen(palette().color(QPalette::Dark));
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRect(r.nLeft, r.nTop, r.Width() - 1, r.Height() - 1);
-    QFont boxFont = font();
-    boxFont.setPixelSize(12);
-    painter.setFont(boxFont);
+    painter.setFont(m_boxFont);
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(QRect(r.nLeft + 2, r.nTop, r.Width() - 5, r.Height()), Qt::AlignRight | Qt::AlignVCenter, text);
 }

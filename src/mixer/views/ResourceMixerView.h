@@ -119,6 +119,11 @@ private:
     CMixerModuleDoc* m_pDragged = nullptr;
     QLineEdit* m_editor = nullptr;
     std::function<void(const std::string&)> m_editDone;
+    // Made once: a desk of thousands of strips paints many of them a frame.
     QFont m_titleFont;
+    QFontMetrics m_titleMetrics;
     QFont m_captionFont;
+    QFont m_buttonFont;
+    QFont m_boxFont;
+    QFont m_smallFont;
 };
