@@ -22,6 +22,8 @@ inline constexpr std::uint32_t WM_MIXER_LINE_EDITED = 1088;
 inline constexpr std::uint32_t WM_MIXER_PRESET_ADDED = 1089;
 // Ours, above the numbers the engine's tools use: the mixer has pushes waiting.
 inline constexpr std::uint32_t UM_MIXER_PUSHES_WAITING = WM_USER + 200;
+// A flush of the mixer's pushes ended on the engine-call thread: its outcomes wait.
+inline constexpr std::uint32_t UM_MIXER_PUSHES_DONE = WM_USER + 202;
 // A poll asked of a commander ended (wParam: the commander's polls so far).
 inline constexpr std::uint32_t UM_COMMANDER_POLLED = WM_USER + 201;
 

@@ -1,7 +1,8 @@
 #pragma once
 // The resource mixer's engine object. It keeps no state: the mixer calls through
 // it on each operation, and without an engine object every call answers
-// CONN_E_NOT_STARTED.
+// CONN_E_NOT_STARTED. Batches are begun and ended on the engine-call thread, where
+// the mixer's pushes run.
 
 #include "connection/ConnectionResults.h"
 #include "live/EngineCommander.h"
@@ -56,10 +57,16 @@ protected:
     void EmptyState() override {}
 
 private:
+    // The engine object lives on the engine-call thread: a call from any other
+    // thread waits for that thread (the mixer's flushes run there already).
+    bool UsesEngineThread() const override { return true; }
     template <class Method, class... Args>
     RpcResult Call(Method method, Args... args) {
-        if (!m_engine) return CONN_E_NOT_STARTED;
-        return (m_engine.Get()->*method)(args...);
+        RpcResult result = CONN_E_NOT_STARTED;
+        RunOnOwnThread([&] {
+            if (m_engine) result = (m_engine.Get()->*method)(args...);
+        });
+        return result;
     }
 
     RpcPtr<IRpcProxy> m_batch;

@@ -3,6 +3,7 @@
 // object that mixes resources, the Output viewer and the status line for its
 // reports, and the editor's project for saving and restoring volumes.
 
+#include <functional>
 #include <string>
 
 class CEditorLink;
@@ -14,6 +15,9 @@ struct IMixerHost {
     // Asks for one CResourceMixerViewerDoc::FlushPushes once the current turn of the
     // event loop is over, so a turn's changes reach the engine as one push a resource.
     virtual void SchedulePushFlush() = 0;
+    // Runs the job where the mixer's engine object takes calls and waits for it (a
+    // host without such a thread runs it in place).
+    virtual void RunEngineCalls(const std::function<void()>& job) { job(); }
     virtual void AppendOutput(const std::string& text, bool show) = 0;
     virtual void SetStatusMessage(const std::string& text) = 0;
     // The link to the editor's project and what the project's settings allow of it.

@@ -227,14 +227,21 @@ void CResourceMixerViewerDoc::QueuePush(const SMixerPushState& state) {
 std::vector<SMixerPushOutcome> CResourceMixerViewerDoc::FlushPushes() {
     const std::vector<SMixerPushState> states = m_pushes.Take();
     if (states.empty()) return {};
-    std::vector<SMixerPushOutcome> outcomes = RunMixerPushes(m_pHost ? m_pHost->MixerCommander() : nullptr, states);
+    std::vector<SMixerPushOutcome> outcomes;
+    CResMixerCommander* commander = m_pHost ? m_pHost->MixerCommander() : nullptr;
+    if (m_pHost) m_pHost->RunEngineCalls([&] { outcomes = RunMixerPushes(commander, states); });
+    else outcomes = RunMixerPushes(nullptr, states);
+    ApplyPushOutcomes(outcomes);
+    return outcomes;
+}
+
+void CResourceMixerViewerDoc::ApplyPushOutcomes(const std::vector<SMixerPushOutcome>& outcomes) {
     for (const SMixerPushOutcome& outcome : outcomes) {
         if (outcome.bRemove) continue;
         const CResourceMixerPreset* preset = FindPresetById(outcome.ulPresetId);
         if (CMixerModuleDoc* module = preset ? preset->FindModuleByResourceId(outcome.ulResourceId) : nullptr)
             module->NoteInEngine(outcome.bInEngine);
     }
-    return outcomes;
 }
 
 bool CResourceMixerViewerDoc::SaveAllInEditor() {

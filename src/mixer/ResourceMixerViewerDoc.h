@@ -79,6 +79,10 @@ public:
     // Runs the waiting requests through the project's mixer commander (none while
     // the link is down) and tells each asking module whether the engine took it.
     std::vector<SMixerPushOutcome> FlushPushes();
+    // The same in two halves, for a flush run elsewhere: the waiting requests, and
+    // what the engine answered, told to the asking modules.
+    std::vector<SMixerPushState> TakePushes() { return m_pushes.Take(); }
+    void ApplyPushOutcomes(const std::vector<SMixerPushOutcome>& outcomes);
     std::size_t PendingPushes() const { return m_pushes.Size(); }
     // The coherence check, then every preset saved in (or restored from) the
     // editor's project; true if every preset went through.

@@ -139,7 +139,32 @@ void CQuorvelDoc::SchedulePushFlush() {
 }
 
 void CQuorvelDoc::FlushMixerPushes() {
-    if (auto* mixer = ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)) mixer->FlushPushes();
+    auto* mixer = ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    if (!mixer) return;
+    std::vector<SMixerPushState> states = mixer->TakePushes();
+    if (states.empty()) return;
+    CResMixerCommander* commander = MixerCommander();  // none while the link is down
+    m_callThread.Post([this, commander, states = std::move(states)] {
+        std::vector<SMixerPushOutcome> outcomes = RunMixerPushes(commander, states);
+        {
+            std::lock_guard lock(m_outcomeLock);
+            m_pushOutcomes.insert(m_pushOutcomes.end(), outcomes.begin(), outcomes.end());
+        }
+        if (m_pFrame) m_pFrame->PostMessage(UM_MIXER_PUSHES_DONE, 0, 0);
+    });
+    if (!m_pFrame) {  // no frame to tell: wait here
+        m_callThread.Drain();
+        ApplyMixerPushOutcomes();
+    }
+}
+
+void CQuorvelDoc::ApplyMixerPushOutcomes() {
+    std::vector<SMixerPushOutcome> outcomes;
+    {
+        std::lock_guard lock(m_outcomeLock);
+        outcomes.swap(m_pushOutcomes);
+    }
+    if (auto* mixer = ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)) mixer->ApplyPushOutcomes(outcomes);
 }
 
 IEngineModule* CQuorvelDoc::EngineModuleOf(int viewerKind) const {

@@ -25,6 +25,7 @@
 #include "loggers/LoggerSource.h"
 #include "mixer/EditorLink.h"
 #include "mixer/MixerHost.h"
+#include "mixer/MixerPush.h"
 #include "remote/NorvInterfaces.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
@@ -120,7 +121,11 @@ public:
     CResMixerCommander* MixerCommander() const override;
     // Asks the frame for a flush of the mixer's waiting pushes after this turn.
     void SchedulePushFlush() override;
+    void RunEngineCalls(const std::function<void()>& job) override { m_callThread.Run(job); }
+    // The waiting pushes go to the engine on the engine-call thread (the window goes
+    // on); the frame then hears UM_MIXER_PUSHES_DONE and calls ApplyMixerPushOutcomes.
     void FlushMixerPushes();
+    void ApplyMixerPushOutcomes();
 
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }
@@ -208,4 +213,6 @@ private:
     std::vector<IEngineObjectHolder*> m_holders;
     std::vector<ISwitchableTool*> m_tools;
     std::vector<IDocumentView*> m_views;
+    std::mutex m_outcomeLock;
+    std::vector<SMixerPushOutcome> m_pushOutcomes;  // answered, not yet told to the modules
 };

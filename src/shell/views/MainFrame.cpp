@@ -292,6 +292,8 @@ void CMainFrame::OnMessage(std::uint32_t message) {
         RefreshStatusBar();
     } else if (message == UM_MIXER_PUSHES_WAITING) {
         m_document.FlushMixerPushes();
+    } else if (message == UM_MIXER_PUSHES_DONE) {
+        m_document.ApplyMixerPushOutcomes();
     } else if (message == UM_CONNECTION_LOST) {
         // Said where the user looks, with the engine it was: the icon alone goes unseen.
         const std::string engine =

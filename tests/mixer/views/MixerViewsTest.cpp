@@ -12,6 +12,8 @@
 #include "mixer/views/CueforgeResourceView.h"
 #include "mixer/views/ResMixerPresetView.h"
 #include "mixer/views/ResourceMixerView.h"
+#include "live/ResMixerCommander.h"
+#include "support/AppSession.h"
 #include "support/MixerHostStub.h"
 #include "support/RecordingPrompt.h"
 
@@ -186,6 +188,35 @@ private slots:
         w.desk->RunCommand(ID_MIXER_MIXER_ZONE);
         emit menu->aboutToShow();
         QCOMPARE(mixer->isChecked(), w.document.MixerZoneChecked());
+    }
+
+    void ridingASliderChangesTheEnginesVolume() {
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        auto* desk = session.Open<CResourceMixerView>("CResourceMixerView");
+        QVERIFY(desk);
+        CQuorvelDoc& document = session.Document();
+        auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        if (!mixer->MixerZoneChecked()) mixer->ToggleMixerZone();
+        SMixerResource rain;
+        rain.ulResourceId = 0x10001;
+        CMixerModuleDoc* module = mixer->CurrentPreset()->AddResource(mixer->CurrentPreset()->LineAt(0), rain);
+        module->SetDisplayMode(DISPLAY_MODE_MIXER);
+        desk->Rebuild(true);
+        const SDeskRect slider =
+            ModuleControlRect(desk->Desk().ModuleOf(module)->rect, DISPLAY_MODE_MIXER, MODULE_VOLUME_SLIDER);
+        const QPoint at = QPoint(slider.nLeft + 9, slider.nTop + slider.Height() / 3) - desk->ToDesk({0, 0});
+        QTest::mouseClick(desk->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(module->Volume() < 0);
+        // Pushed on the engine-call thread after the turn; the engine holds the new volume.
+        QTRY_VERIFY_WITH_TIMEOUT(module->InEngine(), 5000);
+        const auto held = [&] {
+            std::int32_t volume = 1;
+            return document.MixerCommander()->CallMethod7(0x10001, &volume) == 0 ? volume : 1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(held(), module->Volume(), 5000);
     }
 
     void theResourceTreeSendsAndCreatesPresets() {
