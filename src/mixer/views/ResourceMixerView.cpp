@@ -179,6 +179,8 @@ void CResourceMixerView::Rebuild(bool scrollHome) {
     std::erase_if(m_playing, [&](const auto& entry) { return !shown.count(entry.first); });
     std::erase_if(m_linePlaying, [&](const auto& entry) { return !shown.count(entry.first); });
     if (m_pDragged && !m_desk.ModuleOf(m_pDragged)) m_pDragged = nullptr;
+    if ((m_slider.pModule && !m_desk.ModuleOf(m_slider.pModule)) || (m_slider.pLine && !m_desk.LineOf(m_slider.pLine)))
+        m_slider = {};
     UpdateScrollBars();
     if (scrollHome) {
         horizontalScrollBar()->setValue(0);
@@ -446,10 +448,7 @@ bool CResourceMixerView::PressModule(const SModulePlace& place, int x, int y) {
         return true;
     }
     if (hit(MODULE_VOLUME_EDIT)) {
-        OpenEditor(ModuleControlRect(place.rect, mode, MODULE_VOLUME_EDIT), {}, [this, &module](const std::string& text) {
-            ApplyTypedVolume(module, text, &m_prompt);
-            ModuleChanged(module);
-        });
+        OpenEditor(ModuleControlRect(place.rect, mode, MODULE_VOLUME_EDIT), {}, TypedVolume(module));
         return true;
     }
     const SDeskRect props = ModuleControlRect(place.rect, mode, MODULE_PROPERTIES);
@@ -458,10 +457,7 @@ bool CResourceMixerView::PressModule(const SModulePlace& place, int x, int y) {
     if (!props.Empty() && volumeRow.Contains(x, y)) {
         char text[32];
         std::snprintf(text, sizeof text, "%f", static_cast<double>(ClampDb(FromFixedDb(module.Volume()))));
-        OpenEditor(volumeRow, text, [this, &module](const std::string& typed) {
-            ApplyTypedVolume(module, typed, &m_prompt);
-            ModuleChanged(module);
-        });
+        OpenEditor(volumeRow, text, TypedVolume(module));
         return true;
     }
     return false;
@@ -487,9 +483,14 @@ bool CResourceMixerView::PressLine(const SLinePlace& place, int x, int y) {
         return true;
     }
     if (hit(LINE_DELTA_EDIT)) {
-        OpenEditor(LineControlRect(place.rect, LINE_DELTA_EDIT), {}, [this, &line](const std::string& text) {
-            ApplyTypedLineDelta(line, text, &m_prompt);
-            if (const SLinePlace* shown = m_desk.LineOf(&line)) viewport()->update(ToViewport(shown->rect));
+        // Found again when the box is left: the desk may have changed meanwhile.
+        const std::uint32_t presetId = line.Preset()->Id(), lineId = line.Id();
+        OpenEditor(LineControlRect(place.rect, LINE_DELTA_EDIT), {}, [this, presetId, lineId](const std::string& text) {
+            CResourceMixerPreset* preset = m_document.FindPresetById(presetId);
+            CMixerLineDoc* typedInto = preset ? preset->FindLineById(lineId) : nullptr;
+            if (!typedInto) return;
+            ApplyTypedLineDelta(*typedInto, text, &m_prompt);
+            viewport()->update();
         });
         return true;
     }
@@ -533,6 +534,19 @@ void CResourceMixerView::mouseReleaseEvent(QMouseEvent* event) {
 void CResourceMixerView::ModuleChanged(CMixerModuleDoc& module) {
     module.RequestPush();  // only what changed goes to the engine
     if (const SModulePlace* place = m_desk.ModuleOf(&module)) viewport()->update(ToViewport(place->rect));
+}
+
+std::function<void(const std::string&)> CResourceMixerView::TypedVolume(const CMixerModuleDoc& module) {
+    // Found again when the box is left: the desk may have changed meanwhile.
+    const std::uint32_t presetId = module.Line() ? module.Line()->Preset()->Id() : 0;
+    const std::uint32_t resourceId = module.ResourceId();
+    return [this, presetId, resourceId](const std::string& text) {
+        CResourceMixerPreset* preset = m_document.FindPresetById(presetId);
+        CMixerModuleDoc* typedInto = preset ? preset->FindModuleByResourceId(resourceId) : nullptr;
+        if (!typedInto) return;
+        ApplyTypedVolume(*typedInto, text, &m_prompt);
+        ModuleChanged(*typedInto);
+    };
 }
 
 void CResourceMixerView::OpenEditor(const SDeskRect& rect, const QString& text,

@@ -96,6 +96,8 @@ private:
     // An edit box becomes a line edit over it; done applies its text.
     void OpenEditor(const SDeskRect& rect, const QString& text, std::function<void(const std::string&)> done);
     void CloseEditor(bool apply);
+    // What a module's volume box does when left with a typed text.
+    std::function<void(const std::string&)> TypedVolume(const CMixerModuleDoc& module);
     void StartDrag(CMixerModuleDoc& module);
     void DragTo(const QPoint& viewportPoint);
     void EndDrag();
