@@ -11,23 +11,9 @@
 #include "mixer/EditorResources.h"
 #include "mixer/MixerMessages.h"
 #include "support/MixerHostStub.h"
+#include "support/PostedMessages.h"
 
 namespace {
-
-struct CPostedLog final : IMessageTarget {
-    void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        posted.push_back({message, wParam, lParam});
-    }
-    void SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        PostMessage(message, wParam, lParam);
-    }
-    struct Message {
-        std::uint32_t message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-    };
-    std::vector<Message> posted;
-};
 
 // A group of resources named and typed as given; numbers from 1.
 std::shared_ptr<const SEditorGroupRecord> Group(const std::string& name, std::int32_t number,
@@ -84,7 +70,7 @@ struct EditorResources : ::testing::Test {
 
     MixerHostStub host;
     CResourceMixerViewerDoc document{&host};
-    CPostedLog window;
+    PostedMessages window;
 };
 
 TEST_F(EditorResources, TheTreeSortsGroupsAndResourcesIgnoringCase) {

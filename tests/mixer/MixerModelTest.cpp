@@ -16,6 +16,7 @@
 #include "support/FakeEngine.h"
 #include "support/FakeEngineHost.h"
 #include "support/MixerHostStub.h"
+#include "support/PostedMessages.h"
 #include "support/RecordingPrompt.h"
 #include "support/ServingPeer.h"
 
@@ -65,23 +66,6 @@ TEST_F(Mixer, PresetsAndLinesTakeTheFirstFreeName) {
     EXPECT_EQ(preset.AddLine()->Name(), "1");
     EXPECT_EQ(preset.AddLine()->Name(), "3");
 }
-
-// Records what the model posts to the view.
-struct PostedMessages final : IMessageTarget {
-    void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        posted.push_back({message, wParam, lParam});
-    }
-    void SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        PostMessage(message, wParam, lParam);
-    }
-    struct Message {
-        std::uint32_t message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-        bool operator==(const Message&) const = default;
-    };
-    std::vector<Message> posted;
-};
 
 TEST_F(Mixer, RenamesAreRefusedOnANameInUseAndTheViewHearsOfAcceptedOnes) {
     PostedMessages view;

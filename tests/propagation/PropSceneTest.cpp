@@ -9,15 +9,10 @@
 #include "propagation/PropSceneSource.h"
 #include "remote/QuorvelFactories.h"
 #include "support/FakeEngine.h"
+#include "support/PostedMessages.h"
 #include "support/ServingPeer.h"
 
 namespace {
-
-struct PostedMessages final : IMessageTarget {
-    void PostMessage(std::uint32_t message, std::uintptr_t, std::intptr_t) override { posted.push_back(message); }
-    void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    std::vector<std::uint32_t> posted;
-};
 
 // A square zone of four vertices with one closed wall line and one occluder.
 CPropZoneRecord Zone(std::vector<CPropWallLine> lines = {{1, 0, 4}},
