@@ -1,0 +1,73 @@
+#include "capture/CaptureFormat.h"
+
+#include <cstring>
+
+int CaptureValueCount(std::uint8_t kind) {
+    switch (kind) {
+        case CAPTURE_EVENT: return 5;
+        case CAPTURE_RESOURCE:
+        case CAPTURE_LOADING: return 3;
+        case CAPTURE_MIXER: return 2;
+        default: return 0;
+    }
+}
+
+void PutVarint(std::string& out, std::uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+bool GetVarint(const unsigned char*& at, const unsigned char* end, std::uint64_t* value) {
+    std::uint64_t result = 0;
+    for (int shift = 0; shift < 70 && at < end; shift += 7) {
+        const unsigned char byte = *at++;
+        result |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) {
+            *value = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void PutFixed(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutText(std::string& out, const std::string& text) {
+    const std::size_t length = text.size() < QV_CAPTURE_MAX_TEXT ? text.size() : QV_CAPTURE_MAX_TEXT;
+    PutVarint(out, length);
+    out.append(text, 0, length);
+}
+
+}  // namespace
+
+std::string EncodeCaptureHeader(const SCaptureHeader& header) {
+    std::string out(QV_CAPTURE_MAGIC, sizeof QV_CAPTURE_MAGIC);
+    PutFixed(out, QV_CAPTURE_VERSION, 2);
+    PutFixed(out, static_cast<std::uint64_t>(header.llStartMs), 8);
+    PutText(out, header.csEngineVersion);
+    PutText(out, header.csEngineAddress);
+    PutFixed(out, header.ulEnginePort, 4);
+    return out;
+}
+
+void EncodeCaptureRecord(std::string& out, const SCaptureRecord& record, std::int64_t previousMs) {
+    out.push_back(static_cast<char>(record.eKind));
+    // Wrapping, not overflowing, for times far apart; the reader undoes it the same way.
+    PutVarint(out, Zigzag(static_cast<std::int64_t>(static_cast<std::uint64_t>(record.llTimeMs) -
+                                                    static_cast<std::uint64_t>(previousMs))));
+    for (int i = 0; i < CaptureValueCount(record.eKind); ++i) PutVarint(out, Zigzag(record.values[static_cast<std::size_t>(i)]));
+}
+
+void EncodeCaptureSync(std::string& out, std::int64_t timeMs, std::uint64_t recordIndex) {
+    out.push_back(static_cast<char>(CAPTURE_SYNC));
+    out.append(QV_CAPTURE_SYNC_MARK, sizeof QV_CAPTURE_SYNC_MARK);
+    PutFixed(out, static_cast<std::uint64_t>(timeMs), 8);
+    PutVarint(out, recordIndex);
+}

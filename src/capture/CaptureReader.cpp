@@ -1,0 +1,160 @@
+#include "capture/CaptureReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kWindow = 64 << 10;
+// The longest record or sync point: kind, a 10-byte time, five 10-byte values.
+constexpr std::size_t kLongest = 1 + 10 + 5 * 10;
+constexpr std::size_t kFixedHeader = sizeof QV_CAPTURE_MAGIC + 2 + 8;
+
+std::uint64_t Fixed(const unsigned char* at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+    return value;
+}
+
+// A captured value must have come from a 32-bit field of its notification.
+bool Fits32(std::int64_t v) { return v >= INT32_MIN && v <= static_cast<std::int64_t>(UINT32_MAX); }
+
+}  // namespace
+
+std::size_t CCaptureReader::Fill(std::size_t n) {
+    if (m_end - m_pos >= n || m_bEof) return m_end - m_pos;
+    // Keep what is left at the front, then read behind it.
+    std::memmove(m_window.data(), m_window.data() + m_pos, m_end - m_pos);
+    m_end -= m_pos;
+    m_pos = 0;
+    while (m_end < m_window.size() && !m_bEof) {
+        m_pIn->read(reinterpret_cast<char*>(m_window.data() + m_end), static_cast<std::streamsize>(m_window.size() - m_end));
+        const std::streamsize got = m_pIn->gcount();
+        if (got <= 0) m_bEof = true;
+        m_end += static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
+        if (m_end - m_pos >= n) break;
+    }
+    return m_end - m_pos;
+}
+
+bool CCaptureReader::Open(std::istream& in, std::string* error) {
+    m_pIn = &in;
+    m_window.assign(kWindow, 0);
+    m_pos = m_end = 0;
+    m_bEof = false;
+    const auto refuse = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (Fill(kFixedHeader) == 0) return refuse("the file is empty");
+    if (Fill(kFixedHeader) < sizeof QV_CAPTURE_MAGIC || std::memcmp(At(), QV_CAPTURE_MAGIC, sizeof QV_CAPTURE_MAGIC) != 0)
+        return refuse("the file is not a Quorvel capture");
+    if (Fill(kFixedHeader) < kFixedHeader) return refuse("the capture's header is cut short");
+    const auto version = static_cast<std::uint16_t>(Fixed(At() + sizeof QV_CAPTURE_MAGIC, 2));
+    if (version != QV_CAPTURE_VERSION)
+        return refuse(version > QV_CAPTURE_VERSION ? "the capture was written by a newer Quorvel (format version too high)"
+                                                   : "the capture's format version is unknown");
+    m_header.llStartMs = static_cast<std::int64_t>(Fixed(At() + sizeof QV_CAPTURE_MAGIC + 2, 8));
+    m_pos += kFixedHeader;
+    for (std::string* text : {&m_header.csEngineVersion, &m_header.csEngineAddress}) {
+        Fill(10);
+        const unsigned char* at = At();
+        std::uint64_t length = 0;
+        if (!GetVarint(at, End(), &length) || length > QV_CAPTURE_MAX_TEXT) return refuse("the capture's header is damaged");
+        m_pos = static_cast<std::size_t>(at - m_window.data());
+        if (Fill(length) < length) return refuse("the capture's header is cut short");
+        text->assign(reinterpret_cast<const char*>(At()), length);
+        m_pos += length;
+    }
+    if (Fill(4) < 4) return refuse("the capture's header is cut short");
+    m_header.ulEnginePort = static_cast<std::uint32_t>(Fixed(At(), 4));
+    m_pos += 4;
+    m_llTime = m_header.llStartMs;
+    m_bTimeKnown = true;
+    return true;
+}
+
+CCaptureReader::EStep CCaptureReader::Decode(SCaptureRecord* record) {
+    const std::size_t have = Fill(kLongest);
+    const unsigned char* at = At();
+    const unsigned char* end = End();
+    // A varint that runs off the end of the file is a cut; off a full window, damage.
+    const auto fail = [&] { return m_bEof && have < kLongest ? EStep::Cut : EStep::Damaged; };
+    const std::uint8_t kind = *at++;
+    if (kind == CAPTURE_SYNC) {
+        if (end - at < static_cast<std::ptrdiff_t>(sizeof QV_CAPTURE_SYNC_MARK + 8)) return fail();
+        if (std::memcmp(at, QV_CAPTURE_SYNC_MARK, sizeof QV_CAPTURE_SYNC_MARK) != 0) return EStep::Damaged;
+        at += sizeof QV_CAPTURE_SYNC_MARK;
+        const auto time = static_cast<std::int64_t>(Fixed(at, 8));
+        at += 8;
+        std::uint64_t index = 0;
+        if (!GetVarint(at, end, &index)) return fail();
+        m_llTime = time;
+        m_bTimeKnown = true;
+        m_pos = static_cast<std::size_t>(at - m_window.data());
+        return EStep::Sync;
+    }
+    const int count = CaptureValueCount(kind);
+    if (count == 0) return EStep::Damaged;
+    std::uint64_t delta = 0;
+    if (!GetVarint(at, end, &delta)) return fail();
+    SCaptureRecord r;
+    r.eKind = static_cast<ECaptureKind>(kind);
+    if (__builtin_add_overflow(m_llTime, Unzigzag(delta), &r.llTimeMs)) return EStep::Damaged;
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t value = 0;
+        if (!GetVarint(at, end, &value)) return fail();
+        r.values[static_cast<std::size_t>(i)] = Unzigzag(value);
+        if (!Fits32(r.values[static_cast<std::size_t>(i)])) return EStep::Damaged;
+    }
+    if (!m_bTimeKnown) return EStep::Damaged;  // after damage, records count from the next sync point
+    m_llTime = r.llTimeMs;
+    m_pos = static_cast<std::size_t>(at - m_window.data());
+    *record = r;
+    return EStep::Record;
+}
+
+void CCaptureReader::Resync() {
+    ++m_ullDamaged;
+    m_bTimeKnown = false;
+    ++m_pos;  // the byte that did not make sense
+    ++m_ullLost;
+    for (;;) {
+        if (Fill(1 + sizeof QV_CAPTURE_SYNC_MARK) < 1 + sizeof QV_CAPTURE_SYNC_MARK) {
+            m_ullLost += m_end - m_pos;
+            m_pos = m_end;
+            return;
+        }
+        const unsigned char* at = At();
+        if (at[0] == CAPTURE_SYNC && std::memcmp(at + 1, QV_CAPTURE_SYNC_MARK, sizeof QV_CAPTURE_SYNC_MARK) == 0) return;
+        ++m_pos;
+        ++m_ullLost;
+    }
+}
+
+bool CCaptureReader::Next(SCaptureRecord* record) {
+    while (m_pIn && Fill(1) > 0) {
+        switch (Decode(record)) {
+            case EStep::Record: ++m_ullRecords; return true;
+            case EStep::Sync: break;
+            case EStep::Damaged: Resync(); break;
+            case EStep::Cut:
+                m_bCut = true;
+                m_ullLost += m_end - m_pos;
+                m_pos = m_end;
+                return false;
+        }
+    }
+    return false;
+}
+
+std::string CCaptureReader::LossText() const {
+    std::string text = std::to_string(m_ullRecords) + " record(s)";
+    if (m_ullDamaged)
+        text += "; " + std::to_string(m_ullLost) + " byte(s) lost in " + std::to_string(m_ullDamaged) +
+                " damaged stretch(es)";
+    else if (m_ullLost)
+        text += "; " + std::to_string(m_ullLost) + " byte(s) lost";
+    if (m_bCut) text += "; cut after its last whole record";
+    return text;
+}
