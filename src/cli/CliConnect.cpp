@@ -20,6 +20,7 @@
 #include "cli/JsonLine.h"
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
+#include "capture/CaptureWriter.h"
 #include "connection/ConnectProcedure.h"
 #include "live/AtomicLoadingCommander.h"
 #include "live/ObjectCommander.h"
@@ -28,6 +29,7 @@
 #include "loggers/QueueDrain.h"
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
+#include "shell/CaptureRecords.h"
 #include "shell/QuorvelDoc.h"
 
 namespace {
@@ -108,6 +110,7 @@ struct ConnectOptions {
     std::string csMixPreset;  // the current preset when empty
     std::string csLcb;        // an editor project to take names from
     bool bSaveToEditor = false;
+    std::string csCapture;  // a capture file to record into
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -211,14 +214,6 @@ int SaveMixerPreset(CQuorvelDoc& document, const std::string& name) {
     return saved ? CLI_OK : CLI_EDITOR_SAVE_FAILED;
 }
 
-void PrintMixerNotice(const CResMixerSource::SNotice& notice, bool json) {
-    if (json) {
-        CJsonLine("mixerNotice").Int("code", notice.ulCode).Int("resourceId", notice.ulResourceId).Print();
-        return;
-    }
-    std::printf("mixer     notice %u resource 0X%X\n", notice.ulCode, notice.ulResourceId);
-    std::fflush(stdout);
-}
 
 int Usage(const std::string& text) {
     std::fprintf(stderr, "quorvel-cli: %s (see --help)\n", text.c_str());
@@ -264,6 +259,8 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             o->bSaveToEditor = true;
         } else if (a == "--lcb" && hasValue) {
             o->csLcb = args[++i];
+        } else if (a == "--capture" && hasValue) {
+            o->csCapture = args[++i];
         } else if (a == "--mix") {
             o->bMix = true;
             if (hasValue && args[i + 1].rfind("--", 0) != 0) o->csMixPreset = args[++i];
@@ -360,6 +357,25 @@ int CliConnect(const std::vector<std::string>& args) {
     // view queue, as in the application; the mixer and scene notices are printed
     // as they come. Polls go through the project's commanders.
     CRecordPrinter recordPrinter(document, options.bJson);
+    // The capture records what is printed, as it arrives; a failed write ends the
+    // capture, not the session.
+    std::unique_ptr<CCaptureWriter> capture;
+    if (!options.csCapture.empty()) {
+        std::string error;
+        capture = CCaptureWriter::Create(options.csCapture,
+                                         {WallClockMs(), version, document.Worker().EngineAddress(),
+                                          static_cast<std::uint32_t>(document.Worker().EnginePort())},
+                                         &error);
+        if (!capture) std::fprintf(stderr, "quorvel-cli: %s\n", error.c_str());
+    }
+    const auto captured = [&](const SCaptureRecord& record) {
+        if (!capture) return;
+        capture->Add(record);
+        if (capture->Failed()) {
+            std::fprintf(stderr, "quorvel-cli: %s\n", capture->Error().c_str());
+            capture.reset();
+        }
+    };
     CPrintingSource printer;
     std::vector<CLoggerSource*> switchedOn;
     std::vector<std::pair<CLoggerSource*, std::shared_ptr<CInfoQueue>>> subscriptions;
@@ -441,10 +457,13 @@ int CliConnect(const std::vector<std::string>& args) {
                         // Names come from the editor's project first, as in the loggers' lists.
                         if (document.ReadsFromEditor()) record->ResolveNames(document.NameResolver());
                         recordPrinter.PrintRecord(*record);
+                        captured(CaptureOf(*record, WallClockMs()));
                     });
         } else if (message.ulMessage == WM_MIXER_RESOURCE_EVENT) {
-            for (const CResMixerSource::SNotice& notice : mixerNotices->TakeNotices(&frame))
-                PrintMixerNotice(notice, options.bJson);
+            for (const CResMixerSource::SNotice& notice : mixerNotices->TakeNotices(&frame)) {
+                PrintMixerNoticeLine(notice.ulCode, notice.ulResourceId, options.bJson);
+                captured(CaptureOfMixerNotice(notice.ulCode, notice.ulResourceId, WallClockMs()));
+            }
         } else if (message.ulMessage == UM_CONNECTION_LOST) {
             std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost\n");
             status = CLI_CONNECTION_LOST;
@@ -461,6 +480,13 @@ int CliConnect(const std::vector<std::string>& args) {
             for (const auto& [kind, cookie] : listening) manager->RemoveListener(kind);
     }
     manager.Reset();
+    if (capture) {
+        capture->Flush();
+        if (capture->Failed()) std::fprintf(stderr, "quorvel-cli: %s\n", capture->Error().c_str());
+        if (capture->Dropped())
+            std::fprintf(stderr, "quorvel-cli: the capture dropped %llu record(s): the disk did not keep up\n",
+                         static_cast<unsigned long long>(capture->Dropped()));
+    }
     document.Disconnect();
     document.StopLink();
     for (const auto& [kind, cookie] : listening) CSourceCookies::Instance().Unregister(cookie);

@@ -21,6 +21,15 @@ const CColumnSet* ColumnsOf(const CQuorvelDoc& document, EViewerKind kind) {
 
 }  // namespace
 
+void PrintMixerNoticeLine(std::uint32_t code, std::uint32_t resourceId, bool json) {
+    if (json) {
+        CJsonLine("mixerNotice").Int("code", code).Int("resourceId", resourceId).Print();
+        return;
+    }
+    std::printf("mixer     notice %u resource 0X%X\n", code, resourceId);
+    std::fflush(stdout);
+}
+
 void CRecordPrinter::PrintRecord(const CInfoContainer& record) {
     const std::string time = record.CreationTime();
     if (const auto* e = dynamic_cast<const CEventInfoContainer*>(&record)) {

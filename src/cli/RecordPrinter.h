@@ -11,6 +11,9 @@
 #include "remote/NorvRecords.h"
 #include "shell/QuorvelDoc.h"
 
+// A mixer notice from the engine, as a line or a JSON object.
+void PrintMixerNoticeLine(std::uint32_t code, std::uint32_t resourceId, bool json);
+
 class CRecordPrinter {
 public:
     CRecordPrinter(const CQuorvelDoc& document, bool json) : m_document(document), m_bJson(json) {}

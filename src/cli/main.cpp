@@ -43,7 +43,14 @@ const char* CliUsage() {
            "                                         engine's mixer notices\n"
            "    --save-to-editor                     with --mix: then save the preset's volumes into the\n"
            "                                         project's LCB file (read and write access needed)\n"
+           "    --capture FILE                       record what is printed into a capture file (*.qvc)\n"
            "    --json                               print one JSON object per line instead of aligned text\n"
+           "\n"
+           "Captures (docs/capture-file.md):\n"
+           "  capture show FILE                      the engine, the records by kind, the time span, losses\n"
+           "  capture export FILE [--json|--csv]     the records as connect printed them (text or --json), or\n"
+           "    [--kinds LIST] [--project P] [--lcb F]  one logger's rows as CSV (one kind); --kinds from\n"
+           "                                         events,resources,loading,mixer\n"
            "\n"
            "Projects:\n"
            "  project show FILE                      what a project file holds\n"
@@ -67,6 +74,7 @@ int main(int argc, char** argv) {
     if (command == "records") return CliRecords(args);
     if (command == "connect") return CliConnect(args);
     if (command == "project") return CliProject(args);
+    if (command == "capture") return CliCapture(args);
     std::fprintf(stderr, "quorvel-cli: unknown command %s (see --help)\n", command.c_str());
     return CLI_USAGE;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <future>
 #include <thread>
 
@@ -119,6 +120,47 @@ TEST_F(Cli, ConnectsToNorvsimAndRefusesAnotherVersionUnlessTold) {
     EXPECT_NE(out.find("{\"kind\":\"event\",\"time\":\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"eventId\":"), std::string::npos);
     EXPECT_NE(out.find("{\"kind\":\"loading\""), std::string::npos);
+}
+
+TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
+    RunningSimulator simulator;
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    const std::string capture = (home / "session.qvc").string();
+    std::string live;
+    ASSERT_EQ(Run("connect " + engine + " --for-seconds 2 --log events,resources,loading --json --capture '" + capture + "'",
+                  &live), 0);
+    std::string exported;
+    ASSERT_EQ(Run("capture export '" + capture + "' --json", &exported), 0);
+    // Every record line printed live, in order, and nothing else.
+    std::string records;
+    std::istringstream lines(live);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"kind\":\"event\"", 0) == 0 || line.rfind("{\"kind\":\"resource\"", 0) == 0 ||
+            line.rfind("{\"kind\":\"loading\"", 0) == 0)
+            records += line + "\n";
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(exported, records);
+
+    std::string shown;
+    ASSERT_EQ(Run("capture show '" + capture + "'", &shown), 0);
+    EXPECT_NE(shown.find("engine    22.2.1 at 127.0.0.1:"), std::string::npos) << shown;
+    EXPECT_TRUE(std::regex_search(shown, std::regex("events +[1-9]"))) << shown;
+
+    std::string csv;
+    ASSERT_EQ(Run("capture export '" + capture + "' --csv --kinds resources", &csv), 0);
+    EXPECT_EQ(csv.rfind("Time,Resource Name,Resource Id,Resource Type,Resource Group Name,Resource Volume [dB],"
+                        "Resource Info\r\n", 0), 0u) << csv;
+    EXPECT_NE(csv.find(",RES_"), std::string::npos);
+    EXPECT_EQ(Run("capture export '" + capture + "' --csv"), 2) << "CSV is one logger's rows";
+
+    // A capture cut short opens up to its last whole record and says so.
+    const auto size = fs::file_size(capture);
+    fs::resize_file(capture, size - 3);
+    ASSERT_EQ(Run("capture export '" + capture + "' --json", &exported), 0);
+    EXPECT_NE(exported.find("cut after its last whole record"), std::string::npos);
+    std::ofstream(home / "not.qvc") << "<QUORVEL_CONFIG/>";
+    EXPECT_EQ(Run("capture show '" + (home / "not.qvc").string() + "'", &shown), 8);
+    EXPECT_NE(shown.find("not a Quorvel capture"), std::string::npos);
 }
 
 TEST_F(Cli, LogsAndPollsEveryKindOfRecord) {

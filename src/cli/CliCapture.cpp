@@ -1,0 +1,188 @@
+// quorvel-cli capture show|export: a capture file read without any engine.
+
+#include <cstdio>
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/Csv.h"
+#include "capture/CaptureReader.h"
+#include "cli/CliCommands.h"
+#include "cli/CliPrompt.h"
+#include "cli/RecordPrinter.h"
+#include "loggers/AtomicLoadingLogger.h"
+#include "loggers/EventLogger.h"
+#include "loggers/ResourceLogger.h"
+#include "shell/CaptureRecords.h"
+#include "shell/QuorvelDoc.h"
+
+namespace {
+
+int Usage(const std::string& text) {
+    std::fprintf(stderr, "quorvel-cli: %s (see --help)\n", text.c_str());
+    return CLI_USAGE;
+}
+
+std::string LocalTime(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+const char* KindName(ECaptureKind kind) {
+    switch (kind) {
+        case CAPTURE_EVENT: return "events";
+        case CAPTURE_RESOURCE: return "resources";
+        case CAPTURE_LOADING: return "loading";
+        case CAPTURE_MIXER: return "mixer";
+        default: return "?";
+    }
+}
+
+bool ParseCaptureKinds(const std::string& text, std::vector<ECaptureKind>* kinds) {
+    kinds->clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, end - start);
+        bool known = false;
+        for (ECaptureKind kind : {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER})
+            if (name == KindName(kind)) kinds->push_back(kind), known = true;
+        if (!known) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+struct SCsvKind {
+    EViewerKind eViewer;
+    std::string (*cell)(const CInfoContainer&, std::int32_t);
+};
+
+template <class Record, std::string (*Cell)(const Record&, std::int32_t)>
+std::string CellOf(const CInfoContainer& record, std::int32_t column) {
+    return Cell(static_cast<const Record&>(record), column);
+}
+
+int Show(CCaptureReader& reader) {
+    std::map<ECaptureKind, std::uint64_t> counts;
+    std::int64_t first = 0, last = 0;
+    SCaptureRecord record;
+    while (reader.Next(&record)) {
+        if (counts.empty() && first == 0) first = record.llTimeMs;
+        last = record.llTimeMs;
+        ++counts[record.eKind];
+    }
+    const SCaptureHeader& h = reader.Header();
+    std::printf("engine    %s at %s:%u\n", h.csEngineVersion.c_str(), h.csEngineAddress.c_str(), h.ulEnginePort);
+    std::printf("started   %s\n", LocalTime(h.llStartMs).c_str());
+    for (const auto& [kind, count] : counts)
+        std::printf("%-9s %llu\n", KindName(kind), static_cast<unsigned long long>(count));
+    if (reader.Records())
+        std::printf("span      %s to %s (%.1f s)\n", LocalTime(first).c_str(), LocalTime(last).c_str(),
+                    static_cast<double>(last - first) / 1000.0);
+    std::printf("read      %s\n", reader.LossText().c_str());
+    return CLI_OK;
+}
+
+}  // namespace
+
+int CliCapture(const std::vector<std::string>& args) {
+    if (args.size() < 2 || (args[0] != "show" && args[0] != "export"))
+        return Usage("capture show FILE, or capture export FILE --json|--csv [--kinds LIST]");
+    const std::string& path = args[1];
+    bool json = false, csv = false;
+    std::vector<ECaptureKind> kinds = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER};
+    std::string project, lcb;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--json") json = true;
+        else if (args[i] == "--csv") csv = true;
+        else if (args[i] == "--kinds" && hasValue) {
+            if (!ParseCaptureKinds(args[++i], &kinds)) return Usage("not a list of events,resources,loading,mixer: " + args[i]);
+        } else if (args[i] == "--project" && hasValue) project = args[++i];
+        else if (args[i] == "--lcb" && hasValue) lcb = args[++i];
+        else return Usage("capture: unknown option or missing value: " + args[i]);
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "quorvel-cli: cannot open the capture \"%s\"\n", path.c_str());
+        return CLI_FILE_FAILED;
+    }
+    CCaptureReader reader;
+    std::string error;
+    if (!reader.Open(in, &error)) {
+        std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), error.c_str());
+        return CLI_FILE_FAILED;
+    }
+    if (args[0] == "show") return Show(reader);
+    if (json && csv) return Usage("--json or --csv, not both");
+
+    // The project gives the columns and, with the editor's project, the names.
+    CCliPrompt prompt(true);
+    CQuorvelDoc document(CKeyStore::User(), &prompt);
+    if (project.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(project)) {
+        std::fprintf(stderr, "quorvel-cli: cannot open the project \"%s\"\n", project.c_str());
+        return CLI_FILE_FAILED;
+    }
+    if (!lcb.empty()) {
+        document.Settings().SetLCBProjectFile(lcb);
+        document.Settings().SetReadFromCueforge(1);
+        document.OpenEditorLink(false);
+    }
+    const auto wanted = [&](ECaptureKind kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
+    SCaptureRecord record;
+    if (csv) {
+        if (kinds.size() != 1 || kinds[0] == CAPTURE_MIXER)
+            return Usage("--csv exports one logger's rows: give --kinds events, resources or loading");
+        const SCsvKind table = kinds[0] == CAPTURE_EVENT ? SCsvKind{VIEWER_EVENT_LOGGER, CellOf<CEventInfoContainer, EventCellText>}
+                               : kinds[0] == CAPTURE_RESOURCE
+                                   ? SCsvKind{VIEWER_RESOURCE_LOGGER, CellOf<CResourceInfoContainer, ResourceCellText>}
+                                   : SCsvKind{VIEWER_ATOMIC_LOADING_LOGGER,
+                                              CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>};
+        auto* doc = document.ViewerDoc<CLoggerViewerDoc>(table.eViewer);
+        if (!doc) return CLI_FILE_FAILED;
+        // The logger's shown columns in their order, and its current filter.
+        const std::vector<std::int32_t> order = doc->Columns().Order();
+        std::vector<std::string> titles;
+        for (std::int32_t id : order) {
+            const CLCColumnInfo* column = doc->Columns().Find(id);
+            titles.push_back(column ? column->m_csHeader : std::string());
+        }
+        std::fputs(CsvRow(titles).c_str(), stdout);
+        CFilter* filter = doc->GetCurrentFilter();
+        while (reader.Next(&record)) {
+            if (record.eKind != kinds[0]) continue;
+            TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
+            if (!row) continue;
+            if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
+            if (filter && !filter->Accept(*row)) continue;
+            std::vector<std::string> cells;
+            for (std::int32_t id : order) cells.push_back(table.cell(*row, id));
+            std::fputs(CsvRow(cells).c_str(), stdout);
+        }
+    } else {
+        CRecordPrinter printer(document, json);
+        while (reader.Next(&record)) {
+            if (!wanted(record.eKind)) continue;
+            if (record.eKind == CAPTURE_MIXER) {
+                PrintMixerNoticeLine(static_cast<std::uint32_t>(record.values[0]),
+                                     static_cast<std::uint32_t>(record.values[1]), json);
+                continue;
+            }
+            TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
+            if (!row) continue;
+            if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
+            printer.PrintRecord(*row);
+        }
+    }
+    std::fflush(stdout);
+    if (reader.LostBytes() || reader.Cut()) std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), reader.LossText().c_str());
+    return CLI_OK;
+}

@@ -1,0 +1,69 @@
+#include "shell/CaptureRecords.h"
+
+#include <chrono>
+#include <ctime>
+#include <new>
+
+#include "loggers/InfoRecords.h"
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::uint32_t LocalSecondsOfDayAt(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+// The wall-clock second, at or before now, whose local time of day is that of the record.
+std::int64_t MsOfSecondOfDay(std::uint32_t secondsOfDay, std::int64_t nowMs) {
+    const std::int64_t now = static_cast<std::int64_t>(LocalSecondsOfDayAt(nowMs));
+    const std::int64_t ago = ((now - static_cast<std::int64_t>(secondsOfDay)) % kDay + kDay) % kDay;
+    return (nowMs / 1000 - ago) * 1000;
+}
+
+SCaptureRecord Make(ECaptureKind kind, std::int64_t timeMs, std::initializer_list<std::int64_t> values) {
+    SCaptureRecord record;
+    record.eKind = kind;
+    record.llTimeMs = timeMs;
+    std::size_t i = 0;
+    for (std::int64_t v : values) record.values[i++] = v;
+    return record;
+}
+
+}  // namespace
+
+std::int64_t WallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+SCaptureRecord CaptureOf(const CInfoContainer& record, std::int64_t nowMs) {
+    const std::int64_t time = MsOfSecondOfDay(record.SecondsOfDay(), nowMs);
+    if (const auto* e = dynamic_cast<const CEventInfoContainer*>(&record))
+        return Make(CAPTURE_EVENT, time, {e->EventId(), e->EventType(), e->EventPriority(), e->ObjectId(), e->ObjectType()});
+    if (const auto* r = dynamic_cast<const CResourceInfoContainer*>(&record))
+        return Make(CAPTURE_RESOURCE, time, {r->ResourceId(), r->ResourceType(), r->ResourceVolume()});
+    const auto& l = dynamic_cast<const CAtomicLoadingInfoContainer&>(record);
+    return Make(CAPTURE_LOADING, time, {l.ObjectId(), l.EventType(), l.DataType()});
+}
+
+SCaptureRecord CaptureOfMixerNotice(std::uint32_t code, std::uint32_t resourceId, std::int64_t nowMs) {
+    return Make(CAPTURE_MIXER, nowMs, {code, resourceId});
+}
+
+TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c) {
+    const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(c.values[i]); };
+    const auto s = [&](std::size_t i) { return static_cast<std::int32_t>(c.values[i]); };
+    CInfoContainer* record = nullptr;
+    switch (c.eKind) {
+        case CAPTURE_EVENT: record = new (std::nothrow) CEventInfoContainer(u(0), u(1), s(2), s(3), s(4)); break;
+        case CAPTURE_RESOURCE: record = new (std::nothrow) CResourceInfoContainer(u(0), u(1), s(2)); break;
+        case CAPTURE_LOADING: record = new (std::nothrow) CAtomicLoadingInfoContainer(u(0), u(1), u(2)); break;
+        default: return nullptr;
+    }
+    if (record) record->SetCreationTime(FormatTimeOfDay(LocalSecondsOfDayAt(c.llTimeMs)));
+    return TInfoPtr<CInfoContainer>(record);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Between the loggers' records and a capture file's: a record received live
+// becomes a capture record stamped with its arrival time, and a capture record
+// becomes the record the loggers show, with the same time of day.
+
+#include <cstdint>
+
+#include "capture/CaptureFormat.h"
+#include "loggers/InfoContainer.h"
+
+// Milliseconds since 1970, wall clock.
+std::int64_t WallClockMs();
+// An event, resource or atomic loading record as a capture record; its time is
+// the second it was made (nowMs is the wall clock now, to date that second).
+SCaptureRecord CaptureOf(const CInfoContainer& record, std::int64_t nowMs);
+SCaptureRecord CaptureOfMixerNotice(std::uint32_t code, std::uint32_t resourceId, std::int64_t nowMs);
+// The logger's record of a captured event, resource or atomic loading (none for
+// another kind), made at the captured time of day (local time).
+TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record);
