@@ -111,6 +111,7 @@ struct ConnectOptions {
     std::string csLcb;        // an editor project to take names from
     bool bSaveToEditor = false;
     std::string csCapture;  // a capture file to record into
+    bool bReconnect = false;  // a lost engine is connected to again, every 2 s
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -261,6 +262,8 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             o->csLcb = args[++i];
         } else if (a == "--capture" && hasValue) {
             o->csCapture = args[++i];
+        } else if (a == "--reconnect") {
+            o->bReconnect = true;
         } else if (a == "--mix") {
             o->bMix = true;
             if (hasValue && args[i + 1].rfind("--", 0) != 0) o->csMixPreset = args[++i];
@@ -432,6 +435,44 @@ int CliConnect(const std::vector<std::string>& args) {
         if (status == CLI_OK && options.bSaveToEditor) status = SaveMixerPreset(document, options.csMixPreset);
     }
     const auto start = std::chrono::steady_clock::now();
+    const auto timeLeft = [&] {
+        return options.rSeconds == 0 ||
+               std::chrono::steady_clock::now() - start < std::chrono::duration<double>(options.rSeconds);
+    };
+    // The link is closed as when the game quit; then the engine is asked again every
+    // 2 s, and what was on is switched on again on the new link.
+    const auto Reconnect = [&]() -> bool {
+        manager.Reset();
+        document.Disconnect();
+        document.StopLink();
+        while (!g_interrupted && timeLeft()) {
+            const ConnectOutcome again = RunConnectProcedure(document, record, g_interrupted);
+            if (again.nErrorText == 0 && !again.bCancelled && CompleteConnection(document, prompt)) {
+                std::printf("quorvel-cli: reconnected to %s:%d\n", document.Worker().EngineAddress().c_str(),
+                            document.Worker().EnginePort());
+                std::fflush(stdout);
+                for (CLoggerSource* source : switchedOn)
+                    if (RpcFailed(source->Enable(true)))
+                        std::fprintf(stderr, "quorvel-cli: cannot switch %s on again\n", source->GetName().c_str());
+                if (!listening.empty()) document.GetEngineInfo(&manager);
+                for (const auto& [kind, cookie] : listening)
+                    if (!manager || RpcFailed(manager->AddListener(kind, cookie)))
+                        std::fprintf(stderr, "quorvel-cli: the engine refused listener kind %u\n", kind);
+                for (auto [wanted, commander] : {std::pair<bool, CEngineCommander*>{options.bPollVoices, voices},
+                                                 {options.bPollObjects, objects},
+                                                 {options.bPollLoaded, loaded}})
+                    if (wanted) commander->Enable(true);
+                if (options.bMix) {
+                    mixerNotices->Enable(true);
+                    PushMixerPreset(document, options.csMixPreset, options.bJson);
+                }
+                return true;
+            }
+            for (int i = 0; i < 40 && !g_interrupted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        status = g_interrupted ? CLI_OK : CLI_CONNECTION_LOST;
+        return false;
+    };
     while (status == CLI_OK && !g_interrupted && (options.rSeconds == 0 || std::chrono::steady_clock::now() - start <
                                                            std::chrono::duration<double>(options.rSeconds))) {
         if (polling && std::chrono::steady_clock::now() >= nextPoll) {
@@ -465,9 +506,13 @@ int CliConnect(const std::vector<std::string>& args) {
                 captured(CaptureOfMixerNotice(notice.ulCode, notice.ulResourceId, WallClockMs()));
             }
         } else if (message.ulMessage == UM_CONNECTION_LOST) {
-            std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost\n");
-            status = CLI_CONNECTION_LOST;
-            break;
+            if (!options.bReconnect) {
+                std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost\n");
+                status = CLI_CONNECTION_LOST;
+                break;
+            }
+            std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost; reconnecting every 2 s\n");
+            if (!Reconnect()) break;  // interrupted, or the time is up
         }
     }
     // The queues go first: a notification waiting for room in one is let go.

@@ -44,6 +44,8 @@ const char* CliUsage() {
            "    --save-to-editor                     with --mix: then save the preset's volumes into the\n"
            "                                         project's LCB file (read and write access needed)\n"
            "    --capture FILE                       record what is printed into a capture file (*.qvc)\n"
+           "    --reconnect                          when the engine goes (the game quit or crashed), connect\n"
+           "                                         to it again every 2 s and switch on what was on\n"
            "    --json                               print one JSON object per line instead of aligned text\n"
            "\n"
            "Captures (docs/capture-file.md):\n"

@@ -163,6 +163,30 @@ TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
     EXPECT_NE(shown.find("not a Quorvel capture"), std::string::npos);
 }
 
+TEST_F(Cli, AnEngineStartedAgainIsReconnectedTo) {
+    auto first = std::make_unique<RunningSimulator>();
+    const std::int32_t port = first->Port();
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(port) + " --local-port 0";
+    std::string out;
+    auto run = std::async(std::launch::async, [&] {
+        return Run("connect " + engine + " --reconnect --for-seconds 6 --log events --poll voices --json", &out);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    first.reset();  // the game quit
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    SimOptions options = RunningSimulator::Defaults();
+    options.lPort = port;
+    RunningSimulator second(options);
+    ASSERT_TRUE(RpcSucceeded(second.StartResult())) << "the port is free again";
+    EXPECT_EQ(run.get(), 0) << out;
+    const std::size_t again = out.find("reconnected to 127.0.0.1:" + std::to_string(port));
+    ASSERT_NE(again, std::string::npos) << out;
+    EXPECT_NE(out.find("reconnecting every 2 s"), std::string::npos);
+    // Events and voices on the new link too.
+    EXPECT_NE(out.find("{\"kind\":\"event\"", again), std::string::npos) << out.substr(again);
+    EXPECT_NE(out.find("{\"kind\":\"voice\"", again), std::string::npos) << out.substr(again);
+}
+
 TEST_F(Cli, LogsAndPollsEveryKindOfRecord) {
     RunningSimulator simulator;
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
