@@ -17,6 +17,7 @@
 #include "loggers/views/SourceOffBar.h"
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/CopyableList.h"
+#include "viewers/views/ExportableList.h"
 #include "viewers/views/MessageTarget.h"
 
 // A logger's toolbar commands are its first command plus these.
@@ -44,7 +45,7 @@ inline constexpr int ID_REFRESH = 9601;
 inline constexpr int ID_DISABLE_REFRESH = 9602;
 inline constexpr int ID_EMPTY_HISTORY = 9603;
 
-class CLoggerListView : public QWidget, public ICopyableList {
+class CLoggerListView : public QWidget, public ICopyableList, public IExportableList {
     Q_OBJECT
 public:
     // Shows the rows that the source hands to the viewer document's list.
@@ -77,6 +78,7 @@ public:
     void UpdateSourceState() { m_sourceOff->UpdateState(); }
 
     QAbstractItemView* CopyView() const override { return m_table; }
+    std::size_t WriteCsv(std::ostream& out) const override;
     QString SelectionText() const override;
 
     QTableView* Table() const { return m_table; }

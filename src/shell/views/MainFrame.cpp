@@ -1,6 +1,7 @@
 #include "shell/views/MainFrame.h"
 
 #include <QApplication>
+#include <fstream>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -21,6 +22,7 @@
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/FilterView.h"
 #include "viewers/views/Icons.h"
+#include "viewers/views/ExportableList.h"
 #include "viewers/views/MenuContributor.h"
 
 namespace {
@@ -38,6 +40,7 @@ enum ECommand : int {
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS = 57604,
+    ID_FILE_EXPORT = 57700,  // ours: the shown list's rows as CSV
     ID_APP_EXIT = 57665,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
@@ -176,7 +179,18 @@ void CMainFrame::CreateMenusAndToolbars() {
         const QString path = QFileDialog::getSaveFileName(this, "Save As", {}, kFileFilter);
         if (!path.isEmpty()) SaveProjectAs(path.endsWith(".qvl") ? path : path + ".qvl");
     });
+    QAction* exportRows = action(ID_FILE_EXPORT, "&Export...");
+    connect(exportRows, &QAction::triggered, this, [this] {
+        if (!ExportableList()) {
+            m_document.SetStatusMessage("Export: the selected tab shows no list of rows");
+            return;
+        }
+        const QString path = QFileDialog::getSaveFileName(this, "Export", {}, "CSV files (*.csv)");
+        if (!path.isEmpty()) ExportRows(path.endsWith(".csv") ? path : path + ".csv");
+    });
     file->addActions({newFile, open, save, saveAs});
+    file->addSeparator();
+    file->addAction(exportRows);
     file->addSeparator();
     m_recentMenu = file->addMenu("Recent File");
     file->addSeparator();
@@ -457,6 +471,24 @@ void CMainFrame::RebuildRecentMenu() {
         });
     }
     m_recentMenu->setEnabled(!m_recent.isEmpty());
+}
+
+const IExportableList* CMainFrame::ExportableList() const {
+    return dynamic_cast<const IExportableList*>(m_view->Tabs()->currentWidget());
+}
+
+bool CMainFrame::ExportRows(const QString& path) {
+    const IExportableList* list = ExportableList();
+    if (!list) return false;
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    const std::size_t rows = out ? list->WriteCsv(out) : 0;
+    out.close();
+    if (!out) {
+        m_prompt.Show(PROMPT_ERROR, "Cannot write " + path.toStdString());
+        return false;
+    }
+    m_document.SetStatusMessage("Exported " + std::to_string(rows) + " row(s) to " + path.toStdString());
+    return true;
 }
 
 void CMainFrame::UpdateContributedMenus() {

@@ -41,6 +41,9 @@ public:
     bool OpenProject(const QString& path);
     bool SaveProject();
     bool SaveProjectAs(const QString& path);
+    // File > Export: the selected tab's rows as CSV into path; false (and said) when
+    // it cannot be written or the tab shows no list.
+    bool ExportRows(const QString& path);
     // Asks whether to save a modified project; false when saving failed or the user cancelled.
     bool SaveModified();
     QStringList RecentFiles() const { return m_recent; }
@@ -78,6 +81,7 @@ protected:
 private:
     // The menus the open views contribute ("Resource Mixer"), in their places.
     void UpdateContributedMenus();
+    const struct IExportableList* ExportableList() const;
     void CreateMenusAndToolbars();
     void CreateBars();
     void OnMessage(std::uint32_t message);

@@ -674,6 +674,29 @@ private slots:
         QVERIFY(session.store.GetString(QV_BAR_STATES_KEY, "Bars", &bars));  // the layout was saved on the way out
     }
 
+    void aListsRowsExportAsCsvInTheirColumnOrder() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        for (std::uint32_t i = 1; i <= 3; ++i) events->OnEvent(0x10000u | i, 1, 5, 3, 1);
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QTRY_COMPARE(view->Model()->rowCount(), 3);
+        QHeaderView* header = view->Table()->horizontalHeader();
+        header->moveSection(header->visualIndex(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID)), 0);
+        const QString path = session.dir.filePath("rows.csv");
+        QVERIFY(session.Frame().ExportRows(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 5);  // a header, three rows, and the end after the last CRLF
+        QVERIFY2(lines[0].startsWith("Event Id,"), lines[0].constData());
+        QVERIFY(lines[0].endsWith("\r"));
+        QVERIFY2(lines[1].startsWith("0X10003,"), lines[1].constData());  // newest first, as shown
+        QVERIFY(session.Document().StatusText().find("Exported 3 row(s)") != std::string::npos);
+        QVERIFY(!session.Frame().ExportRows(session.dir.filePath("missing/rows.csv")));
+        QCOMPARE(session.prompt.Last().rfind("Cannot write", 0), std::size_t(0));
+    }
+
     void theMixerOpensWithItsPanesAndItsMenu() {
         // Every viewer of the navigator has its window now; the mixer's brings a menu.
         Session session;
