@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <functional>
 
 #include "base/StringTable.h"
 #include "live/views/AtomicLoadingViewer.h"
@@ -54,34 +55,44 @@ QWidget* MakeResourceLoggerView(CQuorvelDoc& document, IPrompt& prompt, QWidget*
     return view;
 }
 
-// A viewer over a polled commander switches it on when it opens (the view asks)
-// and again whenever the project connects, as long as the view is open. Those
-// switches happen on the engine-call thread; the navigator's mark follows them.
-class CCommanderSwitcher final : public QObject, public IDocumentView {
+// Hears the project's updates for as long as the widget it belongs to exists, and
+// runs what it was given on each one and, if given, when the widget goes.
+class CDocumentHook final : public QObject, public IDocumentView {
 public:
-    template <class Commander>
-    CCommanderSwitcher(CQuorvelDoc& document, Commander& commander, QObject* view)
-        : QObject(view), m_document(document), m_commander(commander), m_module(commander) {
+    CDocumentHook(CQuorvelDoc& document, QObject* widget, std::function<void(int hint)> update,
+                  std::function<void()> gone = {})
+        : QObject(widget), m_document(document), m_update(std::move(update)), m_gone(std::move(gone)) {
         m_document.AddView(this);
-        connect(&m_watch, &QTimer::timeout, this, [this] {
-            if (m_module.IsEnabled() == m_bWasOn) return;
-            m_bWasOn = !m_bWasOn;
-            m_document.UpdateViews(0);
-        });
-        m_watch.start(250);
     }
-    ~CCommanderSwitcher() override { m_document.RemoveView(this); }
-    void OnUpdate(int hint) override {
-        if (hint == HINT_CONNECTION_ESTABLISHED) m_commander.RequestEnable(true);
+    ~CDocumentHook() override {
+        m_document.RemoveView(this);
+        if (m_gone) m_gone();
     }
+    void OnUpdate(int hint) override { m_update(hint); }
 
 private:
     CQuorvelDoc& m_document;
-    IPolledCommander& m_commander;
-    const IEngineModule& m_module;
-    bool m_bWasOn = false;
-    QTimer m_watch;
+    std::function<void(int)> m_update;
+    std::function<void()> m_gone;
 };
+
+// A viewer over a polled commander switches it on when it opens (the view asks)
+// and again whenever the project connects, as long as the view is open. Those
+// switches happen on the engine-call thread; the navigator's mark follows them.
+template <class Commander>
+void FollowConnections(CQuorvelDoc& document, Commander& commander, QWidget* view) {
+    IPolledCommander& polled = commander;
+    new CDocumentHook(document, view, [&polled](int hint) {
+        if (hint == HINT_CONNECTION_ESTABLISHED) polled.RequestEnable(true);
+    });
+    auto* watch = new QTimer(view);
+    QObject::connect(watch, &QTimer::timeout, view, [&document, &commander, wasOn = false]() mutable {
+        if (commander.IsEnabled() == wasOn) return;
+        wasOn = !wasOn;
+        document.UpdateViews(0);
+    });
+    watch->start(250);
+}
 
 // A viewer over a polled commander; its bar switches the commander on as the navigator would.
 template <class View, class Doc, class Commander, EViewerKind Kind, ECommanderKey Key>
@@ -90,7 +101,7 @@ QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     auto* commander = document.GetCommanderOf<Commander>(Key);
     if (!doc || !commander) return nullptr;
     auto* view = new View(*doc, *commander, parent);
-    new CCommanderSwitcher(document, *commander, view);
+    FollowConnections(document, *commander, view);
     view->SourceOffBar()->SetSwitchOn([&document] {
         const RpcResult result = document.SwitchModule(Kind, true);
         document.UpdateViews(0);
@@ -99,38 +110,26 @@ QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     return view;
 }
 
-// The mixer's desk takes the mixer source's resource events and switches the source
-// and the mixer's engine object on while it is open, and again at each connection.
-class CMixerSwitcher final : public QObject, public IDocumentView {
-public:
-    CMixerSwitcher(CQuorvelDoc& document, QObject* view) : QObject(view), m_document(document) {
-        m_document.AddView(this);
-        SwitchOn();
-    }
-    ~CMixerSwitcher() override {
-        m_document.RemoveView(this);
-        if (CLoggerSource* source = m_document.GetLoggerSource(SOURCE_MIXER)) source->Enable(false);
-        if (CEngineCommander* commander = m_document.GetCommander(COMMANDER_MIXER)) commander->Enable(false);
-    }
-    void OnUpdate(int hint) override {
-        if (hint == HINT_CONNECTION_ESTABLISHED) SwitchOn();
-    }
-
-private:
-    void SwitchOn() {
-        if (m_document.ConnectionState() != CONNECTION_ESTABLISHED) return;
-        if (CLoggerSource* source = m_document.GetLoggerSource(SOURCE_MIXER)) source->Enable(true);
-        if (CEngineCommander* commander = m_document.GetCommander(COMMANDER_MIXER)) commander->Enable(true);
-    }
-    CQuorvelDoc& m_document;
-};
+// The mixer's desk switches the mixer source (its resource events) and the mixer's
+// engine object on while it is open, and again at each connection.
+void SwitchMixerOn(CQuorvelDoc& document, bool on) {
+    if (on && document.ConnectionState() != CONNECTION_ESTABLISHED) return;
+    if (CLoggerSource* source = document.GetLoggerSource(SOURCE_MIXER)) source->Enable(on);
+    if (CEngineCommander* commander = document.GetCommander(COMMANDER_MIXER)) commander->Enable(on);
+}
 
 QWidget* MakeMixerView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {
     auto* doc = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
     if (!doc) return nullptr;
     auto* view = new CResourceMixerView(*doc, dynamic_cast<CResMixerSource*>(document.GetLoggerSource(SOURCE_MIXER)),
                                         prompt, [&document] { document.ClearOutput(); }, parent);
-    new CMixerSwitcher(document, view);
+    SwitchMixerOn(document, true);
+    new CDocumentHook(
+        document, view,
+        [&document](int hint) {
+            if (hint == HINT_CONNECTION_ESTABLISHED) SwitchMixerOn(document, true);
+        },
+        [&document] { SwitchMixerOn(document, false); });
     return view;
 }
 
@@ -138,21 +137,6 @@ QWidget* MakePresetPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent,
     auto* doc = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
     return doc ? new CResMixerPresetView(*doc, prompt, parent) : nullptr;
 }
-
-// The editor's resource tree follows the project's group tree at each update.
-class CTreeRefresher final : public QObject, public IDocumentView {
-public:
-    CTreeRefresher(CQuorvelDoc& document, CCueforgeResourceView* tree)
-        : QObject(tree), m_document(document), m_tree(tree) {
-        m_document.AddView(this);
-    }
-    ~CTreeRefresher() override { m_document.RemoveView(this); }
-    void OnUpdate(int) override { m_tree->Refresh(); }
-
-private:
-    CQuorvelDoc& m_document;
-    CCueforgeResourceView* m_tree;
-};
 
 QWidget* MakeResourceTree(CQuorvelDoc& document, IPrompt&, QWidget* parent, QWidget*) {
     CCueforgeResourceView::SHooks hooks;
@@ -162,7 +146,8 @@ QWidget* MakeResourceTree(CQuorvelDoc& document, IPrompt&, QWidget* parent, QWid
         return SEditorSource{document.EditorLink(), document.ReadsFromEditor() ? document.NameResolver() : nullptr};
     };
     auto* tree = new CCueforgeResourceView(std::move(hooks), parent);
-    new CTreeRefresher(document, tree);
+    // The tree follows the project's group tree at each update.
+    new CDocumentHook(document, tree, [tree](int) { tree->Refresh(); });
     return tree;
 }
 
