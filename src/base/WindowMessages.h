@@ -26,6 +26,10 @@ inline constexpr std::uint32_t UM_MIXER_PUSHES_WAITING = WM_USER + 200;
 inline constexpr std::uint32_t UM_MIXER_PUSHES_DONE = WM_USER + 202;
 // A poll asked of a commander ended (wParam: the commander's polls so far).
 inline constexpr std::uint32_t UM_COMMANDER_POLLED = WM_USER + 201;
+// A capture being opened has been read to its end.
+inline constexpr std::uint32_t UM_CAPTURE_LOADED = WM_USER + 203;
+// A probe of the engine that was lost ended (wParam: 1 when it answers again).
+inline constexpr std::uint32_t UM_ENGINE_PROBED = WM_USER + 204;
 
 struct IMessageTarget {
     // Queued for the target's thread; returns at once.

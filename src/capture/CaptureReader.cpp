@@ -32,6 +32,7 @@ std::size_t CCaptureReader::Fill(std::size_t n) {
         const std::streamsize got = m_pIn->gcount();
         if (got <= 0) m_bEof = true;
         m_end += static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
+        m_ullRead += static_cast<std::uint64_t>(std::max<std::streamsize>(got, 0));
         if (m_end - m_pos >= n) break;
     }
     return m_end - m_pos;
@@ -41,6 +42,7 @@ bool CCaptureReader::Open(std::istream& in, std::string* error) {
     m_pIn = &in;
     m_window.assign(kWindow, 0);
     m_pos = m_end = 0;
+    m_ullRead = 0;
     m_bEof = false;
     const auto refuse = [error](const char* why) {
         if (error) *error = why;

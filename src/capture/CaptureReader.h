@@ -22,6 +22,8 @@ public:
     bool Next(SCaptureRecord* record);
 
     std::uint64_t Records() const { return m_ullRecords; }
+    // Bytes of the file read past so far (for progress).
+    std::uint64_t Position() const { return m_ullRead - (m_end - m_pos); }
     // Bytes passed over in damaged stretches and after the last whole record.
     std::uint64_t LostBytes() const { return m_ullLost; }
     std::uint64_t DamagedStretches() const { return m_ullDamaged; }
@@ -45,6 +47,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_bEof = false;
+    std::uint64_t m_ullRead = 0;  // bytes taken from the stream
     SCaptureHeader m_header;
     std::int64_t m_llTime = 0;
     bool m_bTimeKnown = false;

@@ -1,5 +1,7 @@
 #include "cli/JsonLine.h"
 
+#include "base/JsonText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -21,20 +23,7 @@ void CJsonLine::Key(const char* key) {
 
 CJsonLine& CJsonLine::Text(const char* key, const std::string& value) {
     Key(key);
-    m_text += '"';
-    for (unsigned char c : value) {
-        if (c == '"' || c == '\\') {
-            m_text += '\\';
-            m_text += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            m_text += escaped;
-        } else {
-            m_text += static_cast<char>(c);
-        }
-    }
-    m_text += '"';
+    m_text += JsonString(value);
     return *this;
 }
 

@@ -7,10 +7,11 @@ CLoggerRows::~CLoggerRows() { Stop(); }
 void CLoggerRows::Start() {
     if (!m_document.RefreshList()) return;
     Subscribe();
-    m_source.RefreshFromHistory(&m_window);
 }
 
-void CLoggerRows::Subscribe() { m_queue = m_source.AddQueue(&m_window, m_ulQueueMessage); }
+// The history and the live records follow one another in the new queue without
+// a gap or a record twice, however fast records arrive.
+void CLoggerRows::Subscribe() { m_queue = m_source.AddQueueWithHistory(&m_window, m_ulQueueMessage); }
 
 void CLoggerRows::Stop() {
     m_source.RemoveQueue(&m_window);
@@ -44,9 +45,8 @@ bool CLoggerRows::AddRecord(CInfoContainer* record, bool filter) {
 void CLoggerRows::Refresh() {
     if (CFilter* current = m_document.GetCurrentFilter()) current->ClearSeenKeys();
     m_document.SetRefreshList(true);
-    Subscribe();
     EmptyList();
-    m_source.RefreshFromHistory(&m_window);
+    Subscribe();
 }
 
 void CLoggerRows::DisableRefresh() {

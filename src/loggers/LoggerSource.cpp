@@ -60,6 +60,17 @@ std::shared_ptr<CInfoQueue> CLoggerSource::AddQueue(IMessageTarget* window, std:
     return queue;
 }
 
+std::shared_ptr<CInfoQueue> CLoggerSource::AddQueueWithHistory(IMessageTarget* window, std::uint32_t message) {
+    auto queue = std::make_shared<CInfoQueue>(window, message);
+    std::shared_ptr<CInfoQueue> replaced;
+    std::lock_guard lock(m_lock);
+    for (CInfoContainer* record : m_history) queue->Push(record);
+    std::shared_ptr<CInfoQueue>& slot = m_queues[window];
+    if (slot) slot->Detach();
+    replaced = std::exchange(slot, queue);
+    return queue;
+}
+
 void CLoggerSource::RemoveQueue(IMessageTarget* window) {
     std::shared_ptr<CInfoQueue> removed;
     std::lock_guard lock(m_lock);
@@ -105,8 +116,14 @@ void CLoggerSource::SetHistoryLimit(std::size_t records) {
     for (CInfoContainer* record : dropped) record->Release();
 }
 
-RpcResult CLoggerSource::Distribute(CInfoContainer* record) {
+void CLoggerSource::SetTap(INotificationTap* tap) {
+    std::lock_guard lock(m_tapLock);
+    m_pTap = tap;
+}
+
+RpcResult CLoggerSource::Distribute(CInfoContainer* record, bool tap) {
     if (!record) return E_OUTOFMEMORY;
+    if (tap) WithTap([record](INotificationTap& t) { t.OnRecord(*record); });
     CInfoContainer* dropped = nullptr;
     std::vector<std::shared_ptr<CInfoQueue>> full;
     {

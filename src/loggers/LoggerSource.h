@@ -15,6 +15,7 @@
 #include "connection/EngineModule.h"
 #include "loggers/InfoQueue.h"
 #include "loggers/InfoRecords.h"
+#include "loggers/NotificationTap.h"
 #include "remote/NotificationSources.h"
 
 // How a source reaches the engine's monitor manager (the project document).
@@ -42,6 +43,9 @@ public:
     // fills with every new record until RemoveQueue; the caller keeps its share to
     // drain it.
     std::shared_ptr<CInfoQueue> AddQueue(IMessageTarget* window, std::uint32_t message);
+    // The same, starting with the whole history, oldest first: no record arriving
+    // meanwhile is missed or queued twice.
+    std::shared_ptr<CInfoQueue> AddQueueWithHistory(IMessageTarget* window, std::uint32_t message);
     void RemoveQueue(IMessageTarget* window);
     // Pushes the whole history, oldest first, into the window's queue; 0 when it has none.
     int RefreshFromHistory(IMessageTarget* window);
@@ -52,10 +56,26 @@ public:
     void SetHistoryLimit(std::size_t records);
     ENorvListenerKind ListenerKind() const { return m_eKind; }
 
+    // Every notification from now on is also told to the tap (none: no more).
+    // Setting it waits for a notification being told to the one it replaces.
+    void SetTap(INotificationTap* tap);
+    // A record from a capture, kept and shown as if it had just arrived (the tap
+    // does not hear it: it is no notification).
+    RpcResult Replay(CInfoContainer* record) { return Distribute(record, false); }
+    // While a capture feeds the source, its views do not ask for it to be switched on.
+    void SetReplaying(bool replaying) { m_bReplaying = replaying; }
+    bool IsReplaying() const { return m_bReplaying; }
+
 protected:
     // Appends a new record (taking its creation reference) and queues it for every
     // view; E_OUTOFMEMORY when it could not be made.
-    RpcResult Distribute(CInfoContainer* record);
+    RpcResult Distribute(CInfoContainer* record, bool tap = true);
+    // Calls f with the tap, if there is one, under the tap's lock.
+    template <class F>
+    void WithTap(F&& f) {
+        std::lock_guard lock(m_tapLock);
+        if (m_pTap) f(*m_pTap);
+    }
     // Called by the derived source once it is fully built, and before it goes.
     template <class Source>
     void RegisterCookie(Source* self) {
@@ -73,6 +93,9 @@ private:
     std::size_t m_ulHistoryLimit = SIZE_MAX;
     std::map<IMessageTarget*, std::shared_ptr<CInfoQueue>> m_queues;
     RpcCookie m_ulCookie = 0;
+    std::mutex m_tapLock;
+    INotificationTap* m_pTap = nullptr;
+    std::atomic<bool> m_bReplaying{false};
 };
 
 // The error text the navigator shows when a source cannot be switched on for want of a connection.

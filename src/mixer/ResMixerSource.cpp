@@ -7,6 +7,7 @@ CResMixerSource::CResMixerSource(IEngineInfoProvider* owner) : CLoggerSource(NOR
 CResMixerSource::~CResMixerSource() { UnregisterCookie(); }
 
 RpcResult CResMixerSource::PostToTargets(std::uint32_t code, std::uint32_t value) {
+    WithTap([&](INotificationTap& tap) { tap.OnMixerNotice(code, value); });
     std::lock_guard lock(m_targetsLock);
     for (auto& [window, target] : m_targets) {
         const bool wake = target.waiting.empty();

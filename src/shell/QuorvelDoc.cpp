@@ -15,6 +15,7 @@
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "propagation/PropSceneSource.h"
+#include "shell/CaptureRecords.h"
 #include "shell/ViewerDocFactory.h"
 
 namespace {
@@ -218,6 +219,9 @@ bool CQuorvelDoc::OnNewDocument() {
 
 void CQuorvelDoc::DeleteContents() {
     StopLink();
+    // Both go before the sources they are tapped into and feed.
+    StopRecording();
+    CloseCapture();
     m_pTabs->CloseAll();
     m_callThread.Drain();  // what the closed views asked of the commanders
     m_sources = TIntTable<CLoggerSource>();
@@ -362,6 +366,7 @@ void CQuorvelDoc::Disconnect() {
     {
         std::lock_guard lock(m_nameLock);
         m_csConnectionName.clear();
+        m_csEngineVersion.clear();
     }
     RefreshStatus();
 }
@@ -408,5 +413,65 @@ RpcResult CQuorvelDoc::GetEngineVersion(std::string* version) {
     r = m_engineInfo->GetVersion(&text);
     if (RpcFailed(r)) return r;
     *version = text.Get();
+    std::lock_guard lock(m_nameLock);
+    m_csEngineVersion = *version;
     return 0;
+}
+
+bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
+    if (m_recorder) {
+        if (error) *error = "A capture is being recorded already (" + m_recorder->Path() + ")";
+        return false;
+    }
+    SCaptureHeader header;
+    header.llStartMs = WallClockMs();
+    if (m_eConnectionState == CONNECTION_ESTABLISHED) {
+        std::lock_guard lock(m_nameLock);
+        header.csEngineVersion = m_csEngineVersion;
+        header.csEngineAddress = m_worker.EngineAddress();
+        header.ulEnginePort = static_cast<std::uint32_t>(m_worker.EnginePort());
+    }
+    m_recorder = CCaptureRecorder::Create(path, header, error);
+    if (!m_recorder) return false;
+    m_sources.ForEach([this](int, CLoggerSource& source) { source.SetTap(m_recorder.get()); });
+    return true;
+}
+
+std::unique_ptr<CCaptureRecorder> CQuorvelDoc::StopRecording() {
+    if (!m_recorder) return nullptr;
+    // Untapped first: a notification being recorded on the worker's thread ends before.
+    m_sources.ForEach([](int, CLoggerSource& source) { source.SetTap(nullptr); });
+    m_recorder->Flush();
+    return std::move(m_recorder);
+}
+
+bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
+    if (m_eConnectionState != CONNECTION_NONE) {
+        if (error) *error = "Disconnect from the engine before opening a capture";
+        return false;
+    }
+    std::unique_ptr<CCaptureLoader> capture = CCaptureLoader::Open(path, error);
+    if (!capture) return false;
+    CloseCapture();
+    m_capture = std::move(capture);
+    static constexpr std::pair<ECaptureKind, int> kSources[] = {
+        {CAPTURE_EVENT, SOURCE_EVENTS}, {CAPTURE_RESOURCE, SOURCE_RESOURCES}, {CAPTURE_LOADING, SOURCE_ATOMIC_LOADING}};
+    for (const auto& [kind, key] : kSources)
+        if (CLoggerSource* source = m_sources.Get(key)) {
+            source->EmptyHistory();
+            source->SetReplaying(true);
+        }
+    m_capture->Start(
+        [this](ECaptureKind kind) -> CLoggerSource* {
+            for (const auto& [k, key] : kSources)
+                if (k == kind) return m_sources.Get(key);
+            return nullptr;
+        },
+        m_pFrame, UM_CAPTURE_LOADED);
+    return true;
+}
+
+void CQuorvelDoc::CloseCapture() {
+    m_capture.reset();
+    m_sources.ForEach([](int, CLoggerSource& source) { source.SetReplaying(false); });
 }

@@ -27,6 +27,8 @@
 #include "mixer/MixerHost.h"
 #include "mixer/MixerPush.h"
 #include "remote/NorvInterfaces.h"
+#include "shell/CaptureLoader.h"
+#include "shell/CaptureRecorder.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
 
@@ -127,6 +129,22 @@ public:
     void FlushMixerPushes();
     void ApplyMixerPushOutcomes();
 
+    // ---- captures -----------------------------------------------------------------------
+    // Records every notification from now on into a new capture file, through
+    // reconnections, until StopRecording or the project closes; false, with the
+    // reason, when the file cannot be made or a recording runs.
+    bool StartRecording(const std::string& path, std::string* error);
+    // The recording, its file written out and closed, for its figures; none when none ran.
+    std::unique_ptr<CCaptureRecorder> StopRecording();
+    const CCaptureRecorder* Recording() const { return m_recorder.get(); }
+    // Opens a capture in place of the engine (not while connected): the loggers'
+    // histories are emptied and fill from the file in the background; the frame
+    // hears UM_CAPTURE_LOADED at its end. False, with the reason, when it is refused.
+    bool OpenCapture(const std::string& path, std::string* error);
+    // Stops reading it; what was read stays in the histories.
+    void CloseCapture();
+    const CCaptureLoader* Capture() const { return m_capture.get(); }
+
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }
     const CProjectSettings& Settings() const { return m_settings; }
@@ -215,4 +233,7 @@ private:
     std::vector<IDocumentView*> m_views;
     std::mutex m_outcomeLock;
     std::vector<SMixerPushOutcome> m_pushOutcomes;  // answered, not yet told to the modules
+    std::string m_csEngineVersion;  // read at connection, under m_nameLock; for a capture's header
+    std::unique_ptr<CCaptureRecorder> m_recorder;  // tapped into the sources while set
+    std::unique_ptr<CCaptureLoader> m_capture;     // feeding the sources while set
 };

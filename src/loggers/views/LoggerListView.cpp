@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "base/Csv.h"
 #include "viewers/views/Icons.h"
 #include "viewers/views/RecordListView.h"
 
@@ -39,7 +38,7 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     }
     layout->addWidget(toolbar);
 
-    m_sourceOff = new CSourceOffBar([this] { return m_source.IsEnabled(); }, this);
+    m_sourceOff = new CSourceOffBar([this] { return m_source.IsEnabled() || m_source.IsReplaying(); }, this);
     layout->addWidget(m_sourceOff);
 
     m_table = new QTableView(this);
@@ -68,22 +67,8 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
             [this](const QModelIndex&, int first, int last) { m_layout->FitUnsizedColumns(first, last); });
 }
 
-std::size_t CLoggerListView::WriteCsv(std::ostream& out) const {
-    const QHeaderView* header = m_table->horizontalHeader();
-    std::vector<int> columns;  // logical, in the order seen
-    for (int visual = 0; visual < header->count(); ++visual)
-        if (!header->isSectionHidden(header->logicalIndex(visual))) columns.push_back(header->logicalIndex(visual));
-    std::vector<std::string> cells;
-    for (int logical : columns)
-        cells.push_back(m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-    out << CsvRow(cells);
-    const int rows = m_model->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        cells.clear();
-        for (int logical : columns) cells.push_back(m_model->data(m_model->index(row, logical), Qt::DisplayRole).toString().toStdString());
-        out << CsvRow(cells);
-    }
-    return static_cast<std::size_t>(rows);
+std::size_t CLoggerListView::WriteRows(std::ostream& out, EExportFormat format) const {
+    return WriteShownRows(*m_table, out, format);
 }
 
 QString CLoggerListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }

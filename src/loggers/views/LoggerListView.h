@@ -78,7 +78,7 @@ public:
     void UpdateSourceState() { m_sourceOff->UpdateState(); }
 
     QAbstractItemView* CopyView() const override { return m_table; }
-    std::size_t WriteCsv(std::ostream& out) const override;
+    std::size_t WriteRows(std::ostream& out, EExportFormat format) const override;
     QString SelectionText() const override;
 
     QTableView* Table() const { return m_table; }

@@ -40,7 +40,12 @@ enum ECommand : int {
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS = 57604,
-    ID_FILE_EXPORT = 57700,  // ours: the shown list's rows as CSV
+    // Ours: the shown list's rows as CSV or JSON lines, and captures.
+    ID_FILE_EXPORT = 57700,
+    ID_FILE_OPEN_CAPTURE = 57710,
+    ID_FILE_CLOSE_CAPTURE = 57711,
+    ID_FILE_RECORD_CAPTURE = 57712,
+    ID_FILE_AUTO_RECONNECT = 57713,
     ID_APP_EXIT = 57665,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
@@ -54,6 +59,9 @@ enum ECommand : int {
 };
 
 constexpr const char* kFileFilter = "Quorvel (*.qvl)";
+constexpr const char* kCaptureFilter = "Quorvel captures (*.qvc)";
+constexpr const char* kCsvFilter = "CSV files (*.csv)";
+constexpr const char* kJsonLinesFilter = "JSON lines (*.jsonl)";
 
 QString Base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
 
@@ -145,12 +153,29 @@ void CMainFrame::CreateBars() {
     m_reconnectButton->setText("Reconnect");
     m_reconnectButton->setAutoRaise(true);
     m_reconnectButton->hide();
-    connect(m_reconnectButton, &QToolButton::clicked, this, [this] { Reconnect(); });
+    connect(m_reconnectButton, &QToolButton::clicked, this, [this] {
+        if (!m_autoReconnect->IsRunning()) {
+            Reconnect();
+            return;
+        }
+        m_autoReconnect->Stop();
+        m_document.SetStatusMessage("Stopped reconnecting to " + ReconnectTarget().toStdString());
+    });
+    m_autoReconnect = new CAutoReconnect([this] { return Reconnect(); }, this);
+    // Never over another dialog, nor while a connection is being made.
+    m_autoReconnect->SetBusy([this] {
+        return QApplication::activeModalWidget() != nullptr || m_document.ConnectionState() != CONNECTION_NONE;
+    });
+    connect(m_autoReconnect, &CAutoReconnect::StateChanged, this, [this] {
+        if (m_autoReconnect->IsRunning()) ShowReconnecting();
+        RefreshStatusBar();
+    });
     statusBar()->addWidget(m_message, 1);
     statusBar()->addPermanentWidget(m_reconnectButton);
     statusBar()->addPermanentWidget(m_connectionText);
     statusBar()->addPermanentWidget(m_connectionIcon);
     statusBar()->addPermanentWidget(m_editor);
+    m_captures = new CCaptureControls(m_document, m_prompt, *this);
 }
 
 void CMainFrame::CreateMenusAndToolbars() {
@@ -185,10 +210,54 @@ void CMainFrame::CreateMenusAndToolbars() {
             m_document.SetStatusMessage("Export: the selected tab shows no list of rows");
             return;
         }
-        const QString path = QFileDialog::getSaveFileName(this, "Export", {}, "CSV files (*.csv)");
-        if (!path.isEmpty()) ExportRows(path.endsWith(".csv") ? path : path + ".csv");
+        QString chosen;
+        QString path = QFileDialog::getSaveFileName(this, "Export", {}, QString(kCsvFilter) + ";;" + kJsonLinesFilter,
+                                                    &chosen);
+        if (path.isEmpty()) return;
+        const bool json = chosen == kJsonLinesFilter || path.endsWith(".jsonl") || path.endsWith(".json");
+        if (!path.contains('.')) path += json ? ".jsonl" : ".csv";
+        ExportRows(path);
     });
+    QAction* openCapture = action(ID_FILE_OPEN_CAPTURE, "Open &Capture...");
+    openCapture->setIcon(QvIcon(EIcon::OpenCapture));
+    openCapture->setToolTip("Open a capture: the loggers show a recorded session, without the engine");
+    connect(openCapture, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, "Open Capture", {}, kCaptureFilter);
+        if (!path.isEmpty()) OpenCapture(path);
+    });
+    QAction* closeCapture = action(ID_FILE_CLOSE_CAPTURE, "C&lose Capture");
+    connect(closeCapture, &QAction::triggered, this, [this] { m_captures->CloseCapture(); });
+    QAction* record = action(ID_FILE_RECORD_CAPTURE, "&Record Capture...");
+    record->setIcon(QvIcon(EIcon::Record));
+    record->setCheckable(true);
+    record->setToolTip("Record every notification of the session into a capture file");
+    connect(record, &QAction::triggered, this, [this] {
+        if (m_document.Recording()) {
+            m_captures->StopRecording();
+            return;
+        }
+        QString path = QFileDialog::getSaveFileName(this, "Record Capture", "session.qvc", kCaptureFilter);
+        if (path.isEmpty()) {
+            m_captures->Refresh();
+            Action(ID_FILE_RECORD_CAPTURE)->setChecked(false);
+            return;
+        }
+        m_captures->StartRecording(path.endsWith(".qvc") ? path : path + ".qvc");
+    });
+    QAction* autoReconnect = action(ID_FILE_AUTO_RECONNECT, "Reconnect &Automatically");
+    autoReconnect->setCheckable(true);
+    autoReconnect->setChecked(ReconnectsAutomatically());
+    autoReconnect->setToolTip("When the link with the engine is lost, ask it again every 2 s");
+    connect(autoReconnect, &QAction::toggled, this, [this](bool on) { SetReconnectsAutomatically(on); });
+    const auto syncCaptureActions = [this] {
+        Action(ID_FILE_RECORD_CAPTURE)->setChecked(m_document.Recording() != nullptr);
+        Action(ID_FILE_RECORD_CAPTURE)->setText(m_document.Recording() ? "Stop &Recording" : "&Record Capture...");
+        Action(ID_FILE_CLOSE_CAPTURE)->setEnabled(m_document.Capture() != nullptr);
+    };
+    connect(m_captures, &CCaptureControls::StateChanged, this, syncCaptureActions);
     file->addActions({newFile, open, save, saveAs});
+    file->addSeparator();
+    file->addActions({openCapture, closeCapture, record, autoReconnect});
     file->addSeparator();
     file->addAction(exportRows);
     file->addSeparator();
@@ -236,6 +305,8 @@ void CMainFrame::CreateMenusAndToolbars() {
     toolbar1->setIconSize(QSize(16, 16));
     toolbar1->addActions({newFile, open, save});
     toolbar1->addSeparator();
+    toolbar1->addActions({openCapture, record});
+    toolbar1->addSeparator();
     toolbar1->addActions({cut, copy, paste});
     auto* toolbar2 = addToolBar("Toolbar 2");
     toolbar2->setObjectName("Toolbar2");
@@ -272,6 +343,7 @@ void CMainFrame::CreateMenusAndToolbars() {
     connect(about, &QAction::triggered, this, [this] { CAboutDialog(false, this).exec(); });
     help->addAction(about);
     toolbar2->addAction(about);
+    syncCaptureActions();
 }
 
 void CMainFrame::UpdateEditActions() {
@@ -309,22 +381,80 @@ void CMainFrame::OnMessage(std::uint32_t message) {
     } else if (message == UM_MIXER_PUSHES_DONE) {
         m_document.ApplyMixerPushOutcomes();
     } else if (message == UM_CONNECTION_LOST) {
-        // Said where the user looks, with the engine it was: the icon alone goes unseen.
-        const std::string engine =
-            m_document.Worker().EngineAddress() + ":" + std::to_string(m_document.Worker().EnginePort());
-        if (std::optional<CConnectionRecord> lost = ConnectedEngine()) m_reconnect = lost;
+        OnConnectionLost();
+    } else if (message == UM_CAPTURE_LOADED) {
+        m_captures->OnCaptureLoaded();
+    }
+}
+
+void CMainFrame::OnConnectionLost() {
+    // Said where the user looks, with the engine it was: the icon alone goes unseen.
+    const std::string engine =
+        m_document.Worker().EngineAddress() + ":" + std::to_string(m_document.Worker().EnginePort());
+    if (std::optional<CConnectionRecord> lost = ConnectedEngine()) m_reconnect = lost;
+    m_document.Disconnect();
+    m_document.StopLink();
+    m_connections->Refresh();
+    m_navigator->Refresh();
+    m_document.AppendOutput("Connection lost with NORV at " + engine + ".\r\n", false);
+    m_document.SetStatusMessage("Connection lost: " + engine);
+    // The loggers keep their rows; the new session's records follow them.
+    if (m_reconnect && ReconnectsAutomatically()) m_autoReconnect->Start(*m_reconnect);
+    RefreshStatusBar();
+}
+
+void CMainFrame::ShowReconnecting() {
+    std::string text = "Connection lost: " + ReconnectTarget().toStdString() + ". Reconnecting...";
+    if (m_autoReconnect->Attempts() > 1) text += " (attempt " + std::to_string(m_autoReconnect->Attempts()) + ")";
+    m_document.SetStatusMessage(text);
+}
+
+bool CMainFrame::ReconnectsAutomatically() const {
+    std::uint32_t on = 1;
+    m_settings.GetNumber(QV_SETTINGS_KEY, "Reconnect", &on);
+    return on != 0;
+}
+
+void CMainFrame::SetReconnectsAutomatically(bool on) {
+    m_settings.Reload();
+    m_settings.SetNumber(QV_SETTINGS_KEY, "Reconnect", on ? 1 : 0);
+    m_settings.Save();
+    if (QAction* a = Action(ID_FILE_AUTO_RECONNECT); a && a->isChecked() != on) a->setChecked(on);
+    if (!on) m_autoReconnect->Stop();
+}
+
+bool CMainFrame::OpenCapture(const QString& path) {
+    if (m_document.ConnectionState() != CONNECTION_NONE) {
+        const std::string where = m_document.Worker().EngineAddress() + ":" + std::to_string(m_document.Worker().EnginePort());
+        if (!m_prompt.AskYesNo("Opening a capture closes the connection with NORV at " + where + ". Open it?"))
+            return false;
         m_document.Disconnect();
         m_document.StopLink();
         m_connections->Refresh();
         m_navigator->Refresh();
-        m_document.AppendOutput("Connection lost with NORV at " + engine + ".\r\n", false);
-        m_document.SetStatusMessage("Connection lost: " + engine);
-        RefreshStatusBar();
     }
+    m_autoReconnect->Stop();
+    if (!m_captures->OpenCapture(path)) {
+        RefreshStatusBar();
+        return false;
+    }
+    // A capture is read in its loggers: with none open, they open, the event logger in front.
+    static constexpr const char* kLoggers[] = {"CAtomicLoadingLoggerView", "CResourceLoggerView", "CEventLoggerView"};
+    bool anyOpen = false;
+    for (const char* viewClass : kLoggers) anyOpen = anyOpen || m_view->FindViewerWidget(viewClass);
+    if (!anyOpen)
+        for (const char* viewClass : kLoggers) m_view->OpenViewer(viewClass);
+    RefreshStatusBar();
+    return true;
 }
 
 void CMainFrame::OnUpdate(int hint) {
-    if (hint == HINT_CONNECTION_ESTABLISHED) m_document.SwitchOnAgain();
+    if (hint == HINT_CONNECTION_ESTABLISHED) {
+        m_autoReconnect->Stop();
+        // Live records follow the capture's in the lists; the capture is read no more.
+        m_captures->CloseCapture();
+        m_document.SwitchOnAgain();
+    }
     m_navigator->Refresh();
     m_connections->Refresh();
     if (hint == -1)
@@ -345,8 +475,11 @@ void CMainFrame::RefreshStatusBar() {
     std::snprintf(text, sizeof text, QvString(IDS_CONNECTED_ON), m_document.ConnectionName().c_str());
     m_connectionText->setText(text);
     m_connectionText->setVisible(connected);
-    m_reconnectButton->setToolTip("Reconnect to " + ReconnectTarget());
+    const bool reconnecting = m_autoReconnect->IsRunning();
+    m_reconnectButton->setText(reconnecting ? "Stop Reconnecting" : "Reconnect");
+    m_reconnectButton->setToolTip((reconnecting ? "Stop asking " : "Reconnect to ") + ReconnectTarget());
     m_reconnectButton->setVisible(m_reconnect && m_document.ConnectionState() == CONNECTION_NONE);
+    m_captures->Refresh();
 }
 
 void CMainFrame::UpdateTitle() {
@@ -370,6 +503,7 @@ bool CMainFrame::SaveModified() {
 
 bool CMainFrame::NewProject() {
     if (!SaveModified()) return false;
+    m_autoReconnect->Stop();
     const std::optional<CConnectionRecord> engine = ConnectedEngine();
     m_document.OnNewDocument();
     OnUpdate(-1);
@@ -379,6 +513,7 @@ bool CMainFrame::NewProject() {
 }
 
 bool CMainFrame::OpenProject(const QString& path) {
+    m_autoReconnect->Stop();
     const std::optional<CConnectionRecord> engine = ConnectedEngine();
     const bool ok = m_document.OnOpenDocument(path.toStdString());
     if (ok) AddRecentFile(path);
@@ -481,7 +616,8 @@ bool CMainFrame::ExportRows(const QString& path) {
     const IExportableList* list = ExportableList();
     if (!list) return false;
     std::ofstream out(path.toStdString(), std::ios::binary);
-    const std::size_t rows = out ? list->WriteCsv(out) : 0;
+    const bool json = path.endsWith(".jsonl") || path.endsWith(".json");
+    const std::size_t rows = out ? list->WriteRows(out, json ? EExportFormat::JsonLines : EExportFormat::Csv) : 0;
     out.close();
     if (!out) {
         m_prompt.Show(PROMPT_ERROR, "Cannot write " + path.toStdString());

@@ -15,6 +15,8 @@
 #include "base/KeyStore.h"
 #include "base/Prompt.h"
 #include "shell/QuorvelDoc.h"
+#include "shell/views/AutoReconnect.h"
+#include "shell/views/CaptureControls.h"
 #include "shell/views/ContextBar.h"
 #include "shell/views/ModuleView.h"
 #include "shell/views/QuorvelView.h"
@@ -41,9 +43,19 @@ public:
     bool OpenProject(const QString& path);
     bool SaveProject();
     bool SaveProjectAs(const QString& path);
-    // File > Export: the selected tab's rows as CSV into path; false (and said) when
-    // it cannot be written or the tab shows no list.
+    // File > Export: the selected tab's rows into path, as JSON lines for a path
+    // ending in .jsonl or .json, else as CSV; false (and said) when it cannot be
+    // written or the tab shows no list.
     bool ExportRows(const QString& path);
+    // File > Open Capture: a connection is closed first, when the user agrees; false
+    // when the capture was not opened.
+    bool OpenCapture(const QString& path);
+    CCaptureControls& Captures() const { return *m_captures; }
+    // After a lost link, the engine is asked again every 2 s unless switched off
+    // (kept in the user's settings, on by default).
+    bool ReconnectsAutomatically() const;
+    void SetReconnectsAutomatically(bool on);
+    CAutoReconnect& AutoReconnect() const { return *m_autoReconnect; }
     // Asks whether to save a modified project; false when saving failed or the user cancelled.
     bool SaveModified();
     QStringList RecentFiles() const { return m_recent; }
@@ -56,6 +68,7 @@ public:
     // The engine Reconnect would connect to, as "HOST:PORT"; empty when none.
     QString ReconnectTarget() const;
     bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
+    QString ReconnectButtonText() const { return m_reconnectButton->text(); }
 
     // The status bar's texts, left to right, for what is shown.
     QString MessageText() const { return m_message->text(); }
@@ -95,6 +108,9 @@ private:
     // After New or Open: a connection the change closed is said, and the user asked
     // whether to connect again.
     void OfferReconnect(const std::optional<CConnectionRecord>& engine);
+    void OnConnectionLost();
+    // The status line while the engine is asked again.
+    void ShowReconnecting();
 
     CQuorvelDoc& m_document;
     IPrompt& m_prompt;
@@ -109,6 +125,8 @@ private:
     QLabel* m_connectionIcon = nullptr;
     QLabel* m_editor = nullptr;
     QToolButton* m_reconnectButton = nullptr;
+    CCaptureControls* m_captures = nullptr;
+    CAutoReconnect* m_autoReconnect = nullptr;
     std::optional<CConnectionRecord> m_reconnect;
     QMenu* m_recentMenu = nullptr;
     std::vector<QPointer<QAction>> m_contributed;

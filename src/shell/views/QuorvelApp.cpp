@@ -19,6 +19,8 @@ SStartOptions ParseStartOptions(const QStringList& arguments) {
             options.bHelp = true;
         } else if (a == "--version") {
             options.bVersion = true;
+        } else if (!a.startsWith("--") && a.endsWith(".qvc", Qt::CaseInsensitive) && options.csCapture.isEmpty()) {
+            options.csCapture = a;
         } else if (!a.startsWith("--") && options.csProject.isEmpty()) {
             options.csProject = a;
         } else {
@@ -47,7 +49,8 @@ bool CQuorvelApp::Start(const SStartOptions& options) {
     m_frame = std::make_unique<CMainFrame>(*m_document, m_prompt, m_settings);
     if (options.csProject.isEmpty() || !m_frame->OpenProject(options.csProject)) m_frame->NewProject();
     m_frame->show();
-    if (!options.csConnect.isEmpty()) m_frame->ConnectAtStart(options.csConnect);
+    if (!options.csCapture.isEmpty()) m_frame->OpenCapture(options.csCapture);
+    else if (!options.csConnect.isEmpty()) m_frame->ConnectAtStart(options.csConnect);
     if (options.bSplash) CAboutDialog(true, m_frame.get()).exec();
     return true;
 }

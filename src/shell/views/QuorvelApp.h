@@ -19,6 +19,7 @@ inline constexpr const char* QV_INSTANCE_GUARD = "QuorvelMutex_F9F4C96A_1C84_4c0
 struct SStartOptions {
     QString csProject;  // a project file to open instead of a new project
     QString csConnect;  // a connection record's name, or HOST[:PORT]
+    QString csCapture;  // a capture file (*.qvc) to open instead of connecting
     bool bSplash = true;
     bool bHelp = false;     // print the usage and end
     bool bVersion = false;  // print the version and end
@@ -26,14 +27,15 @@ struct SStartOptions {
 };
 
 inline constexpr const char* QV_APP_USAGE =
-    "Usage: quorvel [PROJECT.qvl] [--connect NAME|HOST[:PORT]] [--no-splash]\n"
+    "Usage: quorvel [PROJECT.qvl] [CAPTURE.qvc | --connect NAME|HOST[:PORT]] [--no-splash]\n"
     "       quorvel --help | --version\n"
     "  PROJECT.qvl            open this project instead of a new one\n"
+    "  CAPTURE.qvc            open this capture: the loggers show it, without an engine\n"
     "  --connect NAME         connect at start to the connection record of that name,\n"
     "  --connect HOST[:PORT]  or to that engine (port 12987 when none is given)\n"
     "  --no-splash            do not show the About box at start\n";
 
-// quorvel [PROJECT.qvl] [--connect NAME|HOST[:PORT]] [--no-splash]; needs no display.
+// quorvel [PROJECT.qvl] [CAPTURE.qvc | --connect NAME|HOST[:PORT]] [--no-splash]; needs no display.
 SStartOptions ParseStartOptions(const QStringList& arguments);
 
 class CQuorvelApp {

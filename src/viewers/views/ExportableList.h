@@ -1,14 +1,22 @@
 #pragma once
-// A list whose rows File > Export writes out as CSV: its rows as shown (after its
+// A list whose rows File > Export writes out: its rows as shown (after its
 // filter, newest first where it shows them so), its columns in their order on
-// screen, a header row of their titles (RFC 4180, UTF-8).
+// screen. CSV (RFC 4180, UTF-8) starts with a header row of the columns' titles;
+// JSON lines write each row as an object keyed by those titles.
 
 #include <ostream>
 
+class QTableView;
+
+enum class EExportFormat { Csv, JsonLines };
+
 struct IExportableList {
     // The number of rows written.
-    virtual std::size_t WriteCsv(std::ostream& out) const = 0;
+    virtual std::size_t WriteRows(std::ostream& out, EExportFormat format) const = 0;
 
 protected:
     ~IExportableList() = default;
 };
+
+// The table's rows and shown columns as they are on screen.
+std::size_t WriteShownRows(const QTableView& table, std::ostream& out, EExportFormat format);

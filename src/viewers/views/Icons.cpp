@@ -117,6 +117,13 @@ void Draw(QPainter& p, EIcon icon) {
             break;
         case EIcon::Viewer: p.setBrush(kPaper); p.drawRect(QRectF(1.5, 2.5, 13, 11)); for (int y = 5; y <= 11; y += 3) p.drawLine(QPointF(4, y), QPointF(12, y)); break;
         case EIcon::Connected: dot(kGood); p.setPen(QPen(Qt::white, 1.6)); p.drawLine(QPointF(5.5, 8), QPointF(7.5, 10.5)); p.drawLine(QPointF(7.5, 10.5), QPointF(11, 5.5)); break;
+        case EIcon::Record: dot(kBad); break;
+        case EIcon::OpenCapture:
+            folder(true);
+            p.setBrush(kBad);
+            p.setPen(QPen(kBad.darker(140), 1));
+            p.drawEllipse(QPointF(11.5, 11.5), 3, 3);
+            break;
         case EIcon::NotConnected: dot(QColor(0xa0, 0xa8, 0xb2)); p.setPen(QPen(Qt::white, 1.6)); p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5)); p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5)); break;
         case EIcon::EmptyHistory:
             p.setBrush(kPaper);

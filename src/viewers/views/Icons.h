@@ -12,7 +12,7 @@ enum class EIcon {
     Connected, NotConnected,
     EmptyHistory, EmptyList, Refresh, DisableRefresh,
     Add, Remove, Import, Export, ExpandAll, CollapseAll, Connect, Disconnect, Wait,
-    CloseTab,
+    CloseTab, Record, OpenCapture,
     NewFilter, RemoveFilter, NewDescriptor, RemoveDescriptor,
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+// Opens a capture file as a session without an engine: a thread of the loader's
+// own reads it record by record and hands each to the source of its kind, which
+// keeps it and shows it as if it had just arrived. The first records are on
+// screen at once; the rest follow while the user works, and the loader tells how
+// far it got.
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/WindowMessages.h"
+#include "capture/CaptureReader.h"
+#include "loggers/LoggerSource.h"
+
+class CCaptureLoader {
+public:
+    // The file opened and its header read; none, with the reason, when it cannot be
+    // opened or is no capture this program reads.
+    static std::unique_ptr<CCaptureLoader> Open(const std::string& path, std::string* error);
+    // Stops reading and waits for the thread.
+    ~CCaptureLoader();
+    CCaptureLoader(const CCaptureLoader&) = delete;
+    CCaptureLoader& operator=(const CCaptureLoader&) = delete;
+
+    // The source that takes a kind's records; none for a kind no logger shows.
+    using SourceOf = std::function<CLoggerSource*(ECaptureKind)>;
+    // Reads on; the target hears doneMessage once, when the whole file is read.
+    void Start(SourceOf sourceOf, IMessageTarget* target, std::uint32_t doneMessage);
+
+    const std::string& Path() const { return m_csPath; }
+    const SCaptureHeader& Header() const { return m_reader.Header(); }
+    std::uint64_t FileSize() const { return m_ullSize; }
+    // Bytes read so far, and records handed on.
+    std::uint64_t Position() const { return m_ullPosition; }
+    std::uint64_t Records() const { return m_ullRecords; }
+    bool Finished() const { return m_bFinished; }
+    // Once finished: the records read, and what was lost on the way, if anything.
+    std::string Summary() const;
+
+private:
+    CCaptureLoader(std::string path, std::uint64_t size) : m_csPath(std::move(path)), m_ullSize(size) {}
+    void Run(const SourceOf& sourceOf, IMessageTarget* target, std::uint32_t doneMessage);
+
+    const std::string m_csPath;
+    const std::uint64_t m_ullSize;
+    std::ifstream m_file;
+    CCaptureReader m_reader;
+    std::atomic<std::uint64_t> m_ullPosition{0};
+    std::atomic<std::uint64_t> m_ullRecords{0};
+    std::atomic<bool> m_bFinished{false};
+    std::atomic<bool> m_bStop{false};
+    mutable std::mutex m_summaryLock;
+    std::string m_csSummary;
+    std::thread m_thread;
+};

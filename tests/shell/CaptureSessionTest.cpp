@@ -1,0 +1,268 @@
+// The project document with captures: a live session recorded through the
+// sources' taps reads back as the records the loggers kept; a capture opened
+// without an engine fills the loggers' histories; files that are no capture are
+// refused with their reason; a disk that fills up ends the recording, not the
+// session.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "capture/CaptureReader.h"
+#include "capture/CaptureWriter.h"
+#include "connection/ConnectProcedure.h"
+#include "loggers/InfoRecords.h"
+#include "shell/CaptureRecords.h"
+#include "shell/QuorvelDoc.h"
+#include "support/RecordingPrompt.h"
+#include "support/RunningSimulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct CaptureSession : ::testing::Test {
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("capture-session-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        store = std::make_unique<CKeyStore>((dir / "store.xml").string());
+        document = std::make_unique<CQuorvelDoc>(*store, &prompt);
+        document->OnNewDocument();
+        document->Settings().SetLocalPort(0);
+    }
+    void TearDown() override {
+        document->DeleteContents();
+        document.reset();
+        fs::remove_all(dir);
+    }
+    bool Connect(const RunningSimulator& engine) {
+        std::atomic<bool> cancel{false};
+        const ConnectOutcome outcome = std::async(std::launch::async, [&] {
+            return RunConnectProcedure(*document, {"sim", "127.0.0.1", "", engine.PortText()}, cancel);
+        }).get();
+        return outcome.lResult == 0 && CompleteConnection(*document, prompt);
+    }
+    CLoggerSource& Source(int key) { return *document->GetLoggerSource(key); }
+    // The source's history, oldest first, as capture records (times left out).
+    std::vector<SCaptureRecord> History(int key) {
+        struct Collector final : IMessageTarget {
+            void PostMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+            void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+        } window;
+        std::shared_ptr<CInfoQueue> queue = Source(key).AddQueueWithHistory(&window, WM_INFO_QUEUE);
+        std::vector<SCaptureRecord> records;
+        while (CInfoContainer* record = queue->Pop()) {
+            SCaptureRecord c = CaptureOf(*record, WallClockMs());
+            c.llTimeMs = 0;
+            records.push_back(c);
+            record->Release();
+        }
+        Source(key).RemoveQueue(&window);
+        return records;
+    }
+    static std::vector<SCaptureRecord> Read(const fs::path& path, ECaptureKind kind, std::string* loss = nullptr) {
+        std::ifstream in(path, std::ios::binary);
+        CCaptureReader reader;
+        std::string error;
+        EXPECT_TRUE(reader.Open(in, &error)) << error;
+        std::vector<SCaptureRecord> records;
+        SCaptureRecord r;
+        while (reader.Next(&r))
+            if (r.eKind == kind) {
+                r.llTimeMs = 0;
+                records.push_back(r);
+            }
+        if (loss) *loss = reader.LossText();
+        return records;
+    }
+    template <class Predicate>
+    static bool WaitFor(Predicate done, std::chrono::milliseconds limit = 15s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    fs::path dir;
+    std::unique_ptr<CKeyStore> store;
+    CRecordingPrompt prompt;
+    std::unique_ptr<CQuorvelDoc> document;
+};
+
+TEST_F(CaptureSession, ARecordedSessionReadsBackAsTheLoggersKeptIt) {
+    SimOptions options = RunningSimulator::Defaults();
+    options.rEventRate = 2000;
+    RunningSimulator engine(options);
+    ASSERT_TRUE(Connect(engine));
+    const fs::path path = dir / "live.qvc";
+    std::string error;
+    ASSERT_TRUE(document->StartRecording(path.string(), &error)) << error;
+    EXPECT_FALSE(document->StartRecording((dir / "second.qvc").string(), &error)) << "one recording at a time";
+    EXPECT_NE(error.find("already"), std::string::npos) << error;
+    ASSERT_EQ(Source(SOURCE_EVENTS).Enable(true), 0);
+    ASSERT_EQ(Source(SOURCE_RESOURCES).Enable(true), 0);
+    ASSERT_TRUE(WaitFor([&] { return Source(SOURCE_EVENTS).HistorySize() >= 300; }));
+    // Off first, so that nothing arrives between the histories and the file's end.
+    Source(SOURCE_EVENTS).Enable(false);
+    Source(SOURCE_RESOURCES).Enable(false);
+    std::unique_ptr<CCaptureRecorder> recorder = document->StopRecording();
+    ASSERT_TRUE(recorder);
+    EXPECT_FALSE(document->Recording());
+    EXPECT_FALSE(recorder->Failed());
+    EXPECT_EQ(recorder->Dropped(), 0u);
+    EXPECT_GT(recorder->Bytes(), 0u);
+
+    EXPECT_EQ(Read(path, CAPTURE_EVENT), History(SOURCE_EVENTS));
+    EXPECT_EQ(Read(path, CAPTURE_RESOURCE), History(SOURCE_RESOURCES));
+    std::ifstream in(path, std::ios::binary);
+    CCaptureReader reader;
+    ASSERT_TRUE(reader.Open(in, &error));
+    EXPECT_EQ(reader.Header().csEngineVersion, "22.2.1");
+    EXPECT_EQ(reader.Header().csEngineAddress, "127.0.0.1");
+    EXPECT_EQ(reader.Header().ulEnginePort, static_cast<std::uint32_t>(engine.Port()));
+}
+
+TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
+    const fs::path path = dir / "made.qvc";
+    std::vector<SCaptureRecord> events, loading;
+    {
+        std::string error;
+        SCaptureHeader header;
+        header.llStartMs = WallClockMs() - 60000;
+        std::unique_ptr<CCaptureWriter> writer = CCaptureWriter::Create(path.string(), header, &error);
+        ASSERT_TRUE(writer) << error;
+        for (std::int64_t i = 0; i < 5000; ++i) {
+            const std::int64_t t = header.llStartMs + i * 3;
+            SCaptureRecord e{CAPTURE_EVENT, t, {0x10000 + i, 1 + i % 4, i % 7 - 3, 100 + i, 2}};
+            writer->Add(e);
+            if (i % 10 == 0) {
+                SCaptureRecord l{CAPTURE_LOADING, t, {700 + i, 1, 2}};
+                writer->Add(l);
+                loading.push_back(l);
+            }
+            if (i % 100 == 0) writer->Add({CAPTURE_MIXER, t, {3, 0x7700}});  // no logger shows these
+            events.push_back(e);
+        }
+    }
+    // What was there goes: the capture is shown alone.
+    static_cast<CEventLoggerSource&>(Source(SOURCE_EVENTS)).OnEvent(1, 1, 0, 0, 0);
+
+    std::string error;
+    ASSERT_TRUE(document->OpenCapture(path.string(), &error)) << error;
+    ASSERT_TRUE(document->Capture());
+    EXPECT_TRUE(Source(SOURCE_EVENTS).IsReplaying());
+    ASSERT_TRUE(WaitFor([&] { return document->Capture()->Finished(); }));
+    EXPECT_EQ(document->Capture()->Records(), 5000u + 500u + 50u);
+    EXPECT_EQ(document->Capture()->Position(), document->Capture()->FileSize());
+    EXPECT_EQ(document->Capture()->Summary(), "5550 record(s)");
+
+    for (SCaptureRecord& e : events) e.llTimeMs = 0;
+    for (SCaptureRecord& l : loading) l.llTimeMs = 0;
+    EXPECT_EQ(History(SOURCE_EVENTS), events);
+    EXPECT_EQ(History(SOURCE_ATOMIC_LOADING), loading);
+    EXPECT_EQ(Source(SOURCE_RESOURCES).HistorySize(), 0u);
+
+    // The captured time of day is the one shown.
+    struct Window final : IMessageTarget {
+        void PostMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+        void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    } window;
+    auto queue = Source(SOURCE_EVENTS).AddQueueWithHistory(&window, WM_INFO_QUEUE);
+    CInfoContainer* first = queue->Pop();
+    ASSERT_TRUE(first);
+    TInfoPtr<CInfoContainer> expected = RecordOfCapture({CAPTURE_EVENT, WallClockMs() - 60000, {}});
+    EXPECT_EQ(first->CreationTime(), expected->CreationTime());
+    first->Release();
+    Source(SOURCE_EVENTS).RemoveQueue(&window);
+
+    document->CloseCapture();
+    EXPECT_FALSE(document->Capture());
+    EXPECT_FALSE(Source(SOURCE_EVENTS).IsReplaying());
+    EXPECT_EQ(Source(SOURCE_EVENTS).HistorySize(), 5000u) << "what was read stays";
+}
+
+TEST_F(CaptureSession, FilesThatAreNoCaptureAreRefusedWithTheirReason) {
+    std::string valid = EncodeCaptureHeader({});
+    std::string newer = valid;
+    newer[8] = 9;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty.qvc", "", "the file is empty"},
+        {"text.qvc", "hello, world", "not a Quorvel capture"},
+        {"newer.qvc", newer, "newer Quorvel"},
+        {"cut.qvc", valid.substr(0, 12), "cut short"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::string error;
+        EXPECT_FALSE(document->OpenCapture(path.string(), &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+        EXPECT_FALSE(document->Capture());
+    }
+    std::string error;
+    EXPECT_FALSE(document->OpenCapture((dir / "missing.qvc").string(), &error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+TEST_F(CaptureSession, ACaptureOpensOnlyWithoutAConnection) {
+    RunningSimulator engine;
+    ASSERT_TRUE(Connect(engine));
+    const fs::path path = dir / "empty-session.qvc";
+    {
+        std::string error;
+        ASSERT_TRUE(CCaptureWriter::Create(path.string(), {}, &error));
+    }
+    std::string error;
+    EXPECT_FALSE(document->OpenCapture(path.string(), &error));
+    EXPECT_NE(error.find("Disconnect"), std::string::npos) << error;
+    EXPECT_EQ(document->ConnectionState(), CONNECTION_ESTABLISHED);
+}
+
+TEST_F(CaptureSession, ClosingAProjectWhileACaptureLoadsEndsTheLoadingAtOnce) {
+    const fs::path path = dir / "big.qvc";
+    {
+        std::string error;
+        std::unique_ptr<CCaptureWriter> writer = CCaptureWriter::Create(path.string(), {}, &error);
+        ASSERT_TRUE(writer);
+        for (std::int64_t i = 0; i < 1'000'000; ++i) writer->Add({CAPTURE_RESOURCE, i, {i, 1, 0}});
+    }
+    std::string error;
+    ASSERT_TRUE(document->OpenCapture(path.string(), &error)) << error;
+    const auto start = std::chrono::steady_clock::now();
+    document->OnNewDocument();
+    EXPECT_FALSE(document->Capture());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the loader stops; it does not read on";
+}
+
+TEST_F(CaptureSession, AFullDiskEndsTheRecordingNotTheSession) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    SimOptions options = RunningSimulator::Defaults();
+    options.rEventRate = 2000;
+    RunningSimulator engine(options);
+    ASSERT_TRUE(Connect(engine));
+    std::string error;
+    ASSERT_TRUE(document->StartRecording("/dev/full", &error)) << error;
+    ASSERT_EQ(Source(SOURCE_EVENTS).Enable(true), 0);
+    ASSERT_TRUE(WaitFor([&] { return document->Recording()->Failed(); }));
+    EXPECT_NE(document->Recording()->Error().find("No space left"), std::string::npos) << document->Recording()->Error();
+    const std::size_t kept = Source(SOURCE_EVENTS).HistorySize();
+    EXPECT_TRUE(WaitFor([&] { return Source(SOURCE_EVENTS).HistorySize() > kept + 50; })) << "records go on arriving";
+    EXPECT_TRUE(Source(SOURCE_EVENTS).IsEnabled());
+    EXPECT_EQ(document->ConnectionState(), CONNECTION_ESTABLISHED);
+    EXPECT_TRUE(document->StopRecording());
+}
+
+}  // namespace
