@@ -133,10 +133,11 @@ TEST_F(CaptureSession, ARecordedSessionReadsBackAsTheLoggersKeptIt) {
 TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
     const fs::path path = dir / "made.qvc";
     std::vector<SCaptureRecord> events, loading;
+    const std::int64_t startMs = WallClockMs() - 60000;
     {
         std::string error;
         SCaptureHeader header;
-        header.llStartMs = WallClockMs() - 60000;
+        header.llStartMs = startMs;
         std::unique_ptr<CCaptureWriter> writer = CCaptureWriter::Create(path.string(), header, &error);
         ASSERT_TRUE(writer) << error;
         for (std::int64_t i = 0; i < 5000; ++i) {
@@ -178,7 +179,7 @@ TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
     auto queue = Source(SOURCE_EVENTS).AddQueueWithHistory(&window, WM_INFO_QUEUE);
     CInfoContainer* first = queue->Pop();
     ASSERT_TRUE(first);
-    TInfoPtr<CInfoContainer> expected = RecordOfCapture({CAPTURE_EVENT, WallClockMs() - 60000, {}});
+    TInfoPtr<CInfoContainer> expected = RecordOfCapture({CAPTURE_EVENT, startMs, {}});
     EXPECT_EQ(first->CreationTime(), expected->CreationTime());
     first->Release();
     Source(SOURCE_EVENTS).RemoveQueue(&window);
