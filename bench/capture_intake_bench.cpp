@@ -30,6 +30,7 @@ namespace {
 struct CountingTap final : INotificationTap {
     void OnRecord(const CInfoContainer&) override { count.fetch_add(1, std::memory_order_relaxed); }
     void OnMixerNotice(std::uint32_t, std::uint32_t) override { count.fetch_add(1, std::memory_order_relaxed); }
+    void OnSceneNotice(std::uint8_t, const std::string&) override { count.fetch_add(1, std::memory_order_relaxed); }
     std::atomic<std::uint64_t> count{0};
 };
 

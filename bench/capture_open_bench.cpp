@@ -48,11 +48,11 @@ std::uint64_t WriteCapture(const std::string& path, std::uint64_t records) {
         const std::int64_t t = header.llStartMs + static_cast<std::int64_t>(i / 4);
         const auto n = static_cast<std::int64_t>(i);
         if (i % 10 == 3) {
-            writer->Add({CAPTURE_RESOURCE, t, {0x2000 + n % 5000, 1 + n % 3, -(n % 96) << 16}});
+            writer->Add({CAPTURE_RESOURCE, t, {0x2000 + n % 5000, 1 + n % 3, -(n % 96) << 16}, {}});
         } else if (i % 10 == 7) {
-            writer->Add({CAPTURE_LOADING, t, {0x3000 + n % 800, 1 + n % 4, n % 3}});
+            writer->Add({CAPTURE_LOADING, t, {0x3000 + n % 800, 1 + n % 4, n % 3}, {}});
         } else {
-            writer->Add({CAPTURE_EVENT, t, {0x10000 + n % 4000, 1 + n % 6, n % 9 - 4, 100 + n % 300, 1 + n % 4}});
+            writer->Add({CAPTURE_EVENT, t, {0x10000 + n % 4000, 1 + n % 6, n % 9 - 4, 100 + n % 300, 1 + n % 4}, {}});
             ++events;
         }
         // Written as fast as the disk takes it, so none is dropped for want of room.

@@ -8,6 +8,7 @@ int CaptureValueCount(std::uint8_t kind) {
         case CAPTURE_RESOURCE:
         case CAPTURE_LOADING: return 3;
         case CAPTURE_MIXER: return 2;
+        case CAPTURE_SCENE: return 1;
         default: return 0;
     }
 }
@@ -63,6 +64,10 @@ void EncodeCaptureRecord(std::string& out, const SCaptureRecord& record, std::in
     PutVarint(out, Zigzag(static_cast<std::int64_t>(static_cast<std::uint64_t>(record.llTimeMs) -
                                                     static_cast<std::uint64_t>(previousMs))));
     for (int i = 0; i < CaptureValueCount(record.eKind); ++i) PutVarint(out, Zigzag(record.values[static_cast<std::size_t>(i)]));
+    if (CaptureHasPayload(record.eKind)) {
+        PutVarint(out, record.payload.size());
+        out += record.payload;
+    }
 }
 
 void EncodeCaptureSync(std::string& out, std::int64_t timeMs, std::uint64_t recordIndex) {

@@ -23,14 +23,21 @@ enum ECaptureKind : std::uint8_t {
     CAPTURE_RESOURCE = 2,  // resource id, type, volume (16.16 dB)
     CAPTURE_LOADING = 3,   // object id, event type, data type
     CAPTURE_MIXER = 4,     // notice code, resource id
+    CAPTURE_SCENE = 5,     // the scene notice's number; its arguments as bytes
 };
 // How many values a record of the kind carries (0 for an unknown kind).
 int CaptureValueCount(std::uint8_t kind);
+// Whether a record of the kind carries bytes after its values.
+inline bool CaptureHasPayload(std::uint8_t kind) { return kind == CAPTURE_SCENE; }
+// A record's bytes are at most this long: a longer one is not written (it is
+// counted as dropped), and one read as longer is damage.
+inline constexpr std::size_t QV_CAPTURE_MAX_PAYLOAD = 1u << 20;
 
 struct SCaptureRecord {
     ECaptureKind eKind = CAPTURE_EVENT;
     std::int64_t llTimeMs = 0;  // arrival, milliseconds since 1970 (wall clock)
     std::array<std::int64_t, 5> values{};
+    std::string payload;  // a scene notice's arguments, as the link encodes them
     bool operator==(const SCaptureRecord&) const = default;
 };
 

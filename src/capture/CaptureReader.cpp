@@ -109,6 +109,19 @@ CCaptureReader::EStep CCaptureReader::Decode(SCaptureRecord* record) {
         r.values[static_cast<std::size_t>(i)] = Unzigzag(value);
         if (!Fits32(r.values[static_cast<std::size_t>(i)])) return EStep::Damaged;
     }
+    if (CaptureHasPayload(kind)) {
+        std::uint64_t length = 0;
+        if (!GetVarint(at, end, &length)) return fail();
+        if (length > QV_CAPTURE_MAX_PAYLOAD) return EStep::Damaged;
+        // The window grows for a long payload, never past the longest there may be.
+        const std::size_t head = static_cast<std::size_t>(at - At());
+        const std::size_t need = head + static_cast<std::size_t>(length);
+        if (m_window.size() < need) m_window.resize(need + kWindow);
+        if (Fill(need) < need) return m_bEof ? EStep::Cut : EStep::Damaged;
+        at = At() + head;  // the window may have moved
+        r.payload.assign(reinterpret_cast<const char*>(at), static_cast<std::size_t>(length));
+        at += length;
+    }
     if (!m_bTimeKnown) return EStep::Damaged;  // after damage, records count from the next sync point
     m_llTime = r.llTimeMs;
     m_pos = static_cast<std::size_t>(at - m_window.data());

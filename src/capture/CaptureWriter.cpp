@@ -36,7 +36,7 @@ void CCaptureWriter::Add(const SCaptureRecord& record) {
     {
         std::lock_guard lock(m_lock);
         if (m_bFailed || m_bStop) return;
-        if (m_pending.size() >= QV_CAPTURE_MAX_PENDING) {
+        if (m_pending.size() >= QV_CAPTURE_MAX_PENDING || record.payload.size() > QV_CAPTURE_MAX_PAYLOAD) {
             ++m_ullDropped;
             return;
         }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/Csv.h"
+#include "cli/PrintingSource.h"
+#include "propagation/PropSceneNotices.h"
 #include "capture/CaptureReader.h"
 #include "cli/CliCommands.h"
 #include "cli/CliPrompt.h"
@@ -41,6 +43,7 @@ const char* KindName(ECaptureKind kind) {
         case CAPTURE_RESOURCE: return "resources";
         case CAPTURE_LOADING: return "loading";
         case CAPTURE_MIXER: return "mixer";
+        case CAPTURE_SCENE: return "scene";
         default: return "?";
     }
 }
@@ -52,7 +55,7 @@ bool ParseCaptureKinds(const std::string& text, std::vector<ECaptureKind>* kinds
         const std::size_t end = std::min(text.find(',', start), text.size());
         const std::string name = text.substr(start, end - start);
         bool known = false;
-        for (ECaptureKind kind : {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER})
+        for (ECaptureKind kind : {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER, CAPTURE_SCENE})
             if (name == KindName(kind)) kinds->push_back(kind), known = true;
         if (!known) return false;
         start = end + 1;
@@ -98,14 +101,14 @@ int CliCapture(const std::vector<std::string>& args) {
         return Usage("capture show FILE, or capture export FILE --json|--csv [--kinds LIST]");
     const std::string& path = args[1];
     bool json = false, csv = false;
-    std::vector<ECaptureKind> kinds = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER};
+    std::vector<ECaptureKind> kinds = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER, CAPTURE_SCENE};
     std::string project, lcb;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--json") json = true;
         else if (args[i] == "--csv") csv = true;
         else if (args[i] == "--kinds" && hasValue) {
-            if (!ParseCaptureKinds(args[++i], &kinds)) return Usage("not a list of events,resources,loading,mixer: " + args[i]);
+            if (!ParseCaptureKinds(args[++i], &kinds)) return Usage("not a list of events,resources,loading,mixer,scene: " + args[i]);
         } else if (args[i] == "--project" && hasValue) project = args[++i];
         else if (args[i] == "--lcb" && hasValue) lcb = args[++i];
         else return Usage("capture: unknown option or missing value: " + args[i]);
@@ -139,7 +142,7 @@ int CliCapture(const std::vector<std::string>& args) {
     const auto wanted = [&](ECaptureKind kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
     SCaptureRecord record;
     if (csv) {
-        if (kinds.size() != 1 || kinds[0] == CAPTURE_MIXER)
+        if (kinds.size() != 1 || kinds[0] == CAPTURE_MIXER || kinds[0] == CAPTURE_SCENE)
             return Usage("--csv exports one logger's rows: give --kinds events, resources or loading");
         const SCsvKind table = kinds[0] == CAPTURE_EVENT ? SCsvKind{VIEWER_EVENT_LOGGER, CellOf<CEventInfoContainer, EventCellText>}
                                : kinds[0] == CAPTURE_RESOURCE
@@ -169,8 +172,14 @@ int CliCapture(const std::vector<std::string>& args) {
         }
     } else {
         CRecordPrinter printer(document, json);
+        CPrintingSource sceneLines;  // scene notices print as the live client printed them
         while (reader.Next(&record)) {
             if (!wanted(record.eKind)) continue;
+            if (record.eKind == CAPTURE_SCENE) {
+                sceneLines.StampWith(record.llTimeMs);
+                ReplaySceneNotice(sceneLines, static_cast<std::uint8_t>(record.values[0]), record.payload);
+                continue;
+            }
             if (record.eKind == CAPTURE_MIXER) {
                 PrintMixerNoticeLine(static_cast<std::uint32_t>(record.values[0]),
                                      static_cast<std::uint32_t>(record.values[1]), json);

@@ -29,6 +29,7 @@
 #include "loggers/QueueDrain.h"
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
+#include "propagation/PropSceneNotices.h"
 #include "shell/CaptureRecords.h"
 #include "shell/QuorvelDoc.h"
 
@@ -371,15 +372,39 @@ int CliConnect(const std::vector<std::string>& args) {
                                          &error);
         if (!capture) std::fprintf(stderr, "quorvel-cli: %s\n", error.c_str());
     }
+    // The writer stays until the end (scene notices reach it from the link's thread);
+    // once failed it takes nothing more, and the failure is said once.
+    bool captureFailureSaid = false;
     const auto captured = [&](const SCaptureRecord& record) {
         if (!capture) return;
         capture->Add(record);
-        if (capture->Failed()) {
+        if (capture->Failed() && !captureFailureSaid) {
             std::fprintf(stderr, "quorvel-cli: %s\n", capture->Error().c_str());
-            capture.reset();
+            captureFailureSaid = true;
         }
     };
     CPrintingSource printer;
+    // Scene notices reach the project's scene source, which hands each to this tap:
+    // printed as a line, and recorded.
+    struct SceneLines final : INotificationTap {
+        SceneLines(CPrintingSource& p, CCaptureWriter* c) : printer(p), capture(c) {}
+        void OnRecord(const CInfoContainer&) override {}
+        void OnMixerNotice(std::uint32_t, std::uint32_t) override {}
+        void OnSceneNotice(std::uint8_t notice, const std::string& arguments) override {
+            // One time for the line and the record, so that an export prints the same.
+            const std::int64_t now = WallClockMs();
+            printer.StampWith(now);
+            ReplaySceneNotice(printer, notice, arguments);
+            printer.StampWith(0);
+            if (capture) capture->Add(CaptureOfSceneNotice(notice, arguments, now));
+        }
+        CPrintingSource& printer;
+        CCaptureWriter* capture;
+    } sceneLines(printer, capture.get());
+    // Whichever way this ends, the scene source lets go of the tap before it goes.
+    CLoggerSource* const sceneSource = document.GetLoggerSource(SOURCE_SCENE);
+    const std::unique_ptr<CLoggerSource, void (*)(CLoggerSource*)> untapScene(
+        sceneSource, [](CLoggerSource* source) { source->SetTap(nullptr); });
     std::vector<CLoggerSource*> switchedOn;
     std::vector<std::pair<CLoggerSource*, std::shared_ptr<CInfoQueue>>> subscriptions;
     std::vector<std::pair<std::uint32_t, RpcCookie>> listening;
@@ -390,7 +415,11 @@ int CliConnect(const std::vector<std::string>& args) {
         if (kind == NORV_LISTENER_MIXER && options.bMix) continue;
         CLoggerSource* source = kind == NORV_LISTENER_MIXER ? nullptr : document.SourceListeningTo(kind);
         RpcResult r;
-        if (source) {
+        if (source && kind == NORV_LISTENER_SCENE) {
+            source->SetTap(&sceneLines);
+            r = source->Enable(true);
+            if (RpcSucceeded(r)) switchedOn.push_back(source);
+        } else if (source) {
             // Records are printed once and never shown again: no history, so that a
             // run of any length holds only what waits to be printed.
             // Printing slower than the engine sends slows the engine down rather than
@@ -525,9 +554,10 @@ int CliConnect(const std::vector<std::string>& args) {
             for (const auto& [kind, cookie] : listening) manager->RemoveListener(kind);
     }
     manager.Reset();
+    if (sceneSource) sceneSource->SetTap(nullptr);
     if (capture) {
         capture->Flush();
-        if (capture->Failed()) std::fprintf(stderr, "quorvel-cli: %s\n", capture->Error().c_str());
+        if (capture->Failed() && !captureFailureSaid) std::fprintf(stderr, "quorvel-cli: %s\n", capture->Error().c_str());
         if (capture->Dropped())
             std::fprintf(stderr, "quorvel-cli: the capture dropped %llu record(s): the disk did not keep up\n",
                          static_cast<unsigned long long>(capture->Dropped()));

@@ -60,7 +60,7 @@ RpcCookie CPrintingSource::Register(std::uint32_t kind) {
 }
 
 RpcResult CPrintingSource::Print(const char* format, ...) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = m_llStampMs ? static_cast<std::time_t>(m_llStampMs / 1000) : std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     std::lock_guard lock(m_lock);

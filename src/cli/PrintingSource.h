@@ -3,6 +3,7 @@
 // stamped with the local time of day.
 
 #include <cstdarg>
+#include <cstdint>
 #include <mutex>
 
 #include "remote/NotificationSources.h"
@@ -29,8 +30,12 @@ public:
 
     // Registers this source for a listener kind; the cookie to hand to the engine.
     RpcCookie Register(std::uint32_t kind);
+    // Lines are stamped with this time (milliseconds since 1970) instead of now, as a
+    // capture's records are; 0 for now again.
+    void StampWith(std::int64_t timeMs) { m_llStampMs = timeMs; }
 
 private:
     RpcResult Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     std::mutex m_lock;
+    std::int64_t m_llStampMs = 0;
 };

@@ -52,7 +52,7 @@ const char* CliUsage() {
            "  capture show FILE                      the engine, the records by kind, the time span, losses\n"
            "  capture export FILE [--json|--csv]     the records as connect printed them (text or --json), or\n"
            "    [--kinds LIST] [--project P] [--lcb F]  one logger's rows as CSV (one kind); --kinds from\n"
-           "                                         events,resources,loading,mixer\n"
+           "                                         events,resources,loading,mixer,scene\n"
            "\n"
            "Projects:\n"
            "  project show FILE                      what a project file holds\n"

@@ -46,6 +46,7 @@ void CPROPSceneSource::NotifyTargets() {
 RpcResult CPROPSceneSource::UpdateScene(const TRpcArray<CPropSceneObjectRecord>& objects,
                                         const CVec3& microphonePosition, std::int32_t currentZoneId,
                                         const CVec2& microphoneDirection, const CVec2& secondVector) {
+    Tap(SCENE_NOTICE_UPDATE, objects, microphonePosition, currentZoneId, microphoneDirection, secondVector);
     auto list = std::make_shared<CPROPObjectList>();
     list->reserve(objects.Count());
     for (std::uint32_t i = 0; i < objects.Count(); ++i) list->push_back(objects[i]);
@@ -57,6 +58,7 @@ RpcResult CPROPSceneSource::UpdateScene(const TRpcArray<CPropSceneObjectRecord>&
 }
 
 RpcResult CPROPSceneSource::AddZone(const CPropZoneRecord& record, std::int32_t zoneId) {
+    Tap(SCENE_NOTICE_ADD_ZONE, record, zoneId);
     std::size_t dropped = 0;
     auto zone = std::make_shared<const CPROPZone>(CPROPZone::FromRecord(record, zoneId, &dropped));
     {
@@ -72,6 +74,7 @@ RpcResult CPROPSceneSource::AddZone(const CPropZoneRecord& record, std::int32_t 
 }
 
 RpcResult CPROPSceneSource::RemoveZone(std::int32_t zoneId) {
+    Tap(SCENE_NOTICE_REMOVE_ZONE, zoneId);
     bool removed = false;
     {
         std::lock_guard lock(m_lock);
@@ -87,6 +90,7 @@ RpcResult CPROPSceneSource::RemoveZone(std::int32_t zoneId) {
 }
 
 RpcResult CPROPSceneSource::AddPortal(const CPropPortalRecord& record, std::int32_t portalId) {
+    Tap(SCENE_NOTICE_ADD_PORTAL, record, portalId);
     std::lock_guard lock(m_lock);
     auto portals = std::make_shared<CPROPPortalList>(*m_scene.portals);
     portals->push_back({portalId, record});
@@ -96,6 +100,7 @@ RpcResult CPROPSceneSource::AddPortal(const CPropPortalRecord& record, std::int3
 }
 
 RpcResult CPROPSceneSource::RemovePortal(std::int32_t portalId) {
+    Tap(SCENE_NOTICE_REMOVE_PORTAL, portalId);
     std::lock_guard lock(m_lock);
     auto portals = std::make_shared<CPROPPortalList>(*m_scene.portals);
     if (std::erase_if(*portals, [&](const CPROPPortal& p) { return p.lPortalId == portalId; }) == 0) return 0;
@@ -105,6 +110,7 @@ RpcResult CPROPSceneSource::RemovePortal(std::int32_t portalId) {
 }
 
 RpcResult CPROPSceneSource::SetOccluderValue(std::int32_t zoneId, std::int32_t occluderId, float value) {
+    Tap(SCENE_NOTICE_OCCLUDER_VALUE, zoneId, occluderId, value);
     std::lock_guard lock(m_lock);
     const auto zone = std::find_if(m_scene.zones->begin(), m_scene.zones->end(),
                                    [&](const auto& z) { return z->lZoneId == zoneId; });
@@ -123,6 +129,7 @@ RpcResult CPROPSceneSource::SetOccluderValue(std::int32_t zoneId, std::int32_t o
 }
 
 RpcResult CPROPSceneSource::RenameOccluder(std::int32_t oldOccluderId, std::int32_t newOccluderId) {
+    Tap(SCENE_NOTICE_RENAME_OCCLUDER, oldOccluderId, newOccluderId);
     std::lock_guard lock(m_lock);
     for (std::size_t z = 0; z < m_scene.zones->size(); ++z) {
         const auto& occluders = (*m_scene.zones)[z]->occluders;

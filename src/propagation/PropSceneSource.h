@@ -13,6 +13,7 @@
 #include "base/WindowMessages.h"
 #include "loggers/LoggerSource.h"
 #include "propagation/PropScene.h"
+#include "propagation/PropSceneNotices.h"
 
 class CPROPSceneSource final : public CLoggerSource, public ISceneSource {
 public:
@@ -43,12 +44,18 @@ public:
     void RemoveTarget(IMessageTarget* window);
 
     CPROPSceneSnapshot TakeSnapshot() const;
+    // Empties the scene (the microphone stays) and tells the targets.
+    void Clear();
     // Wall lines and occluders dropped because their indexes reached past their
     // zone's vertices.
     std::uint64_t DroppedItems() const;
 
 private:
-    void Clear();
+    // A notice is told to the tap (a capture being recorded) as it arrives.
+    template <class... Args>
+    void Tap(EPropSceneNotice notice, const Args&... args) {
+        WithTap([&](INotificationTap& tap) { tap.OnSceneNotice(notice, EncodeSceneNotice(args...)); });
+    }
     // Both under m_lock.
     void GeometryChanged();
     void NotifyTargets();

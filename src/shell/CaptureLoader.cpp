@@ -29,19 +29,23 @@ CCaptureLoader::~CCaptureLoader() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void CCaptureLoader::Start(SourceOf sourceOf, IMessageTarget* target, std::uint32_t doneMessage) {
+void CCaptureLoader::Start(SourceOf sourceOf, OtherSink other, IMessageTarget* target, std::uint32_t doneMessage) {
     if (m_thread.joinable()) return;
-    m_thread = std::thread([this, sourceOf = std::move(sourceOf), target, doneMessage] {
-        Run(sourceOf, target, doneMessage);
+    m_thread = std::thread([this, sourceOf = std::move(sourceOf), other = std::move(other), target, doneMessage] {
+        Run(sourceOf, other, target, doneMessage);
     });
 }
 
-void CCaptureLoader::Run(const SourceOf& sourceOf, IMessageTarget* target, std::uint32_t doneMessage) {
+void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMessageTarget* target,
+                         std::uint32_t doneMessage) {
     SCaptureRecord captured;
-    std::uint64_t records = 0;
+    std::uint64_t records = 0, notUnderstood = 0;
     while (!m_bStop && m_reader.Next(&captured)) {
-        if (CLoggerSource* source = sourceOf(captured.eKind))
+        if (CLoggerSource* source = sourceOf(captured.eKind)) {
             if (TInfoPtr<CInfoContainer> record = RecordOfCapture(captured)) source->Replay(record.release());
+        } else if (other && !other(captured)) {
+            ++notUnderstood;
+        }
         // The counters are shared with the user's thread; every so often is enough.
         if (++records % 4096 == 0) {
             m_ullRecords = records;
@@ -54,6 +58,7 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, IMessageTarget* target, std::
         std::lock_guard lock(m_summaryLock);
         m_csSummary = m_bStop ? std::to_string(records) + " record(s) read before the capture was closed"
                               : m_reader.LossText();
+        if (notUnderstood) m_csSummary += "; " + std::to_string(notUnderstood) + " record(s) not understood";
     }
     m_bFinished = true;
     if (target && !m_bStop) target->PostMessage(doneMessage, 0, 0);

@@ -30,8 +30,10 @@ public:
 
     // The source that takes a kind's records; none for a kind no logger shows.
     using SourceOf = std::function<CLoggerSource*(ECaptureKind)>;
+    // Takes a record no logger shows (a scene notice); false when it was not understood.
+    using OtherSink = std::function<bool(const SCaptureRecord&)>;
     // Reads on; the target hears doneMessage once, when the whole file is read.
-    void Start(SourceOf sourceOf, IMessageTarget* target, std::uint32_t doneMessage);
+    void Start(SourceOf sourceOf, OtherSink other, IMessageTarget* target, std::uint32_t doneMessage);
 
     const std::string& Path() const { return m_csPath; }
     const SCaptureHeader& Header() const { return m_reader.Header(); }
@@ -45,7 +47,7 @@ public:
 
 private:
     CCaptureLoader(std::string path, std::uint64_t size) : m_csPath(std::move(path)), m_ullSize(size) {}
-    void Run(const SourceOf& sourceOf, IMessageTarget* target, std::uint32_t doneMessage);
+    void Run(const SourceOf& sourceOf, const OtherSink& other, IMessageTarget* target, std::uint32_t doneMessage);
 
     const std::string m_csPath;
     const std::uint64_t m_ullSize;

@@ -14,3 +14,7 @@ void CCaptureRecorder::OnRecord(const CInfoContainer& record) { m_writer->Add(Ca
 void CCaptureRecorder::OnMixerNotice(std::uint32_t code, std::uint32_t resourceId) {
     m_writer->Add(CaptureOfMixerNotice(code, resourceId, WallClockMs()));
 }
+
+void CCaptureRecorder::OnSceneNotice(std::uint8_t notice, const std::string& arguments) {
+    m_writer->Add(CaptureOfSceneNotice(notice, arguments, WallClockMs()));
+}

@@ -18,6 +18,7 @@ public:
 
     void OnRecord(const CInfoContainer& record) override;
     void OnMixerNotice(std::uint32_t code, std::uint32_t resourceId) override;
+    void OnSceneNotice(std::uint8_t notice, const std::string& arguments) override;
 
     const std::string& Path() const { return m_csPath; }
     std::uint64_t Records() const { return m_writer->Records(); }

@@ -54,6 +54,12 @@ SCaptureRecord CaptureOfMixerNotice(std::uint32_t code, std::uint32_t resourceId
     return Make(CAPTURE_MIXER, nowMs, {code, resourceId});
 }
 
+SCaptureRecord CaptureOfSceneNotice(std::uint8_t notice, const std::string& arguments, std::int64_t nowMs) {
+    SCaptureRecord record = Make(CAPTURE_SCENE, nowMs, {notice});
+    record.payload = arguments;
+    return record;
+}
+
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c) {
     const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(c.values[i]); };
     const auto s = [&](std::size_t i) { return static_cast<std::int32_t>(c.values[i]); };

@@ -4,6 +4,7 @@
 // becomes the record the loggers show, with the same time of day.
 
 #include <cstdint>
+#include <string>
 
 #include "capture/CaptureFormat.h"
 #include "loggers/InfoContainer.h"
@@ -14,6 +15,7 @@ std::int64_t WallClockMs();
 // the second it was made (nowMs is the wall clock now, to date that second).
 SCaptureRecord CaptureOf(const CInfoContainer& record, std::int64_t nowMs);
 SCaptureRecord CaptureOfMixerNotice(std::uint32_t code, std::uint32_t resourceId, std::int64_t nowMs);
+SCaptureRecord CaptureOfSceneNotice(std::uint8_t notice, const std::string& arguments, std::int64_t nowMs);
 // The logger's record of a captured event, resource or atomic loading (none for
 // another kind), made at the captured time of day (local time).
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record);

@@ -461,11 +461,18 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
             source->EmptyHistory();
             source->SetReplaying(true);
         }
+    // The scene is shown as the capture leaves it; the mixer's notices only had a meaning live.
+    auto* scene = dynamic_cast<CPROPSceneSource*>(m_sources.Get(SOURCE_SCENE));
+    if (scene) scene->Clear();
     m_capture->Start(
         [this](ECaptureKind kind) -> CLoggerSource* {
             for (const auto& [k, key] : kSources)
                 if (k == kind) return m_sources.Get(key);
             return nullptr;
+        },
+        [scene](const SCaptureRecord& record) {
+            if (record.eKind != CAPTURE_SCENE) return true;
+            return scene && ReplaySceneNotice(*scene, static_cast<std::uint8_t>(record.values[0]), record.payload);
         },
         m_pFrame, UM_CAPTURE_LOADED);
     return true;

@@ -22,12 +22,15 @@ std::vector<SCaptureRecord> Sample(std::size_t n) {
     std::int64_t time = Header().llStartMs;
     for (std::size_t i = 0; i < n; ++i) {
         SCaptureRecord r;
-        r.eKind = static_cast<ECaptureKind>(1 + i % 4);
+        r.eKind = static_cast<ECaptureKind>(1 + i % 5);
         time += static_cast<std::int64_t>(i % 7);
         r.llTimeMs = time;
         r.values = {static_cast<std::int64_t>(0x10000 + i), static_cast<std::int64_t>(i % 12), -static_cast<std::int64_t>(i % 5),
                     static_cast<std::int64_t>(UINT32_MAX), INT32_MIN};
         for (int v = CaptureValueCount(r.eKind); v < 5; ++v) r.values[static_cast<std::size_t>(v)] = 0;
+        // A scene notice's bytes, of every value, some none at all.
+        if (CaptureHasPayload(r.eKind))
+            for (std::size_t b = 0; b < i % 13; ++b) r.payload.push_back(static_cast<char>((i * 31 + b * 7) & 0xFF));
         records.push_back(r);
     }
     return records;
@@ -108,6 +111,40 @@ TEST_F(CaptureFile, ADamagedMiddleLosesOnlyUpToTheNextSyncPoint) {
     ASSERT_GE(read.size(), 3000u - QV_CAPTURE_SYNC_EVERY - 1);
     EXPECT_TRUE(std::equal(read.end() - 1976, read.end(), records.end() - 1976));
     EXPECT_NE(reader.LossText().find("damaged"), std::string::npos);
+}
+
+TEST_F(CaptureFile, ASceneNoticesLengthCannotMakeTheReaderAllocate) {
+    // A length of 2^40 in the middle of a file: damage, read past, never allocated.
+    std::string bytes = EncodeCaptureHeader(Header());
+    EncodeCaptureSync(bytes, Header().llStartMs, 0);
+    bytes += static_cast<char>(CAPTURE_SCENE);
+    PutVarint(bytes, 0);          // time
+    PutVarint(bytes, Zigzag(1));  // notice
+    PutVarint(bytes, std::uint64_t{1} << 40);
+    bytes += "xyz";
+    const std::string tail = Write(Sample(5));  // a whole capture after it: its sync point and records
+    bytes += tail.substr(EncodeCaptureHeader(Header()).size());
+    CCaptureReader reader;
+    const auto read = ReadAll(bytes, reader);
+    EXPECT_EQ(read, Sample(5));
+    EXPECT_EQ(reader.DamagedStretches(), 1u);
+
+    // One longer than a record may be is not written; the writer counts it.
+    std::string error;
+    auto writer = CCaptureWriter::Create(path, Header(), &error);
+    ASSERT_TRUE(writer);
+    SCaptureRecord huge{CAPTURE_SCENE, Header().llStartMs, {1}, {}};
+    huge.payload.assign(QV_CAPTURE_MAX_PAYLOAD + 1, 'x');
+    writer->Add(huge);
+    huge.payload.resize(QV_CAPTURE_MAX_PAYLOAD);  // the longest that is kept, past the reader's usual window
+    writer->Add(huge);
+    writer->Flush();
+    EXPECT_EQ(writer->Dropped(), 1u);
+    writer.reset();
+    std::ifstream in(path, std::ios::binary);
+    const auto back = ReadAll(std::string(std::istreambuf_iterator<char>(in), {}), reader);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], huge);
 }
 
 TEST_F(CaptureFile, WhatIsNoCaptureIsRefusedWithAReason) {

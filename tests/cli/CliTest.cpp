@@ -127,19 +127,32 @@ TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
     const std::string capture = (home / "session.qvc").string();
     std::string live;
-    ASSERT_EQ(Run("connect " + engine + " --for-seconds 2 --log events,resources,loading --json --capture '" + capture + "'",
+    ASSERT_EQ(Run("connect " + engine + " --for-seconds 2 --log events,resources,loading,scene --json --capture '" +
+                      capture + "'",
                   &live), 0);
     std::string exported;
     ASSERT_EQ(Run("capture export '" + capture + "' --json", &exported), 0);
-    // Every record line printed live, in order, and nothing else.
-    std::string records;
-    std::istringstream lines(live);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("{\"kind\":\"event\"", 0) == 0 || line.rfind("{\"kind\":\"resource\"", 0) == 0 ||
-            line.rfind("{\"kind\":\"loading\"", 0) == 0)
-            records += line + "\n";
+    // Every record line printed live, in order, and nothing else. Scene notices are
+    // printed as they arrive and the loggers' records as their queues are drained,
+    // so each keeps its own order.
+    const auto split = [](const std::string& text) {
+        std::pair<std::string, std::string> parts;  // the records, the scene's lines
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("{\"kind\":\"event\"", 0) == 0 || line.rfind("{\"kind\":\"resource\"", 0) == 0 ||
+                line.rfind("{\"kind\":\"loading\"", 0) == 0)
+                parts.first += line + "\n";
+            else if (line.find(" scene     ") == 8)
+                parts.second += line + "\n";
+        }
+        return parts;
+    };
+    const auto [records, scene] = split(live);
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(exported, records);
+    EXPECT_NE(scene.find("scene     zone "), std::string::npos) << "the scene's notices are printed and kept";
+    EXPECT_EQ(split(exported).first, records);
+    EXPECT_EQ(split(exported).second, scene);
+    EXPECT_EQ(exported.size(), records.size() + scene.size()) << "nothing else";
 
     std::string shown;
     ASSERT_EQ(Run("capture show '" + capture + "'", &shown), 0);

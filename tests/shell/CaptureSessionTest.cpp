@@ -17,6 +17,7 @@
 #include "capture/CaptureWriter.h"
 #include "connection/ConnectProcedure.h"
 #include "loggers/InfoRecords.h"
+#include "propagation/PropSceneSource.h"
 #include "shell/CaptureRecords.h"
 #include "shell/QuorvelDoc.h"
 #include "support/RecordingPrompt.h"
@@ -130,6 +131,38 @@ TEST_F(CaptureSession, ARecordedSessionReadsBackAsTheLoggersKeptIt) {
     EXPECT_EQ(reader.Header().ulEnginePort, static_cast<std::uint32_t>(engine.Port()));
 }
 
+TEST_F(CaptureSession, TheSceneComesBackFromACapture) {
+    RunningSimulator engine;
+    ASSERT_TRUE(Connect(engine));
+    auto& scene = static_cast<CPROPSceneSource&>(Source(SOURCE_SCENE));
+    const fs::path path = dir / "scene.qvc";
+    std::string error;
+    ASSERT_TRUE(document->StartRecording(path.string(), &error)) << error;
+    ASSERT_EQ(scene.Enable(true), 0);
+    ASSERT_TRUE(WaitFor([&] { return !scene.TakeSnapshot().Zones().empty() && !scene.TakeSnapshot().Objects().empty(); }));
+    std::this_thread::sleep_for(200ms);  // a few moves of the objects
+    const auto zoneIds = [](const CPROPSceneSnapshot& snapshot) {
+        std::vector<std::int32_t> ids;
+        for (const auto& zone : snapshot.Zones()) ids.push_back(zone->lZoneId);
+        return ids;
+    };
+    // The link goes first: the scene seen last is the one the capture ends with.
+    document->Disconnect();
+    document->StopLink();
+    const CPROPSceneSnapshot live = scene.TakeSnapshot();
+    ASSERT_TRUE(document->StopRecording());
+
+    ASSERT_TRUE(document->OpenCapture(path.string(), &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return document->Capture()->Finished(); }));
+    EXPECT_EQ(document->Capture()->Summary().find("not understood"), std::string::npos) << document->Capture()->Summary();
+    const CPROPSceneSnapshot replayed = scene.TakeSnapshot();
+    EXPECT_EQ(zoneIds(replayed), zoneIds(live));
+    EXPECT_EQ(replayed.Portals().size(), live.Portals().size());
+    ASSERT_EQ(replayed.Objects().size(), live.Objects().size());
+    for (std::size_t i = 0; i < live.Objects().size(); ++i) EXPECT_EQ(replayed.Objects()[i], live.Objects()[i]);
+    EXPECT_EQ(replayed.Microphone().position, live.Microphone().position);
+}
+
 TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
     const fs::path path = dir / "made.qvc";
     std::vector<SCaptureRecord> events, loading;
@@ -142,14 +175,14 @@ TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
         ASSERT_TRUE(writer) << error;
         for (std::int64_t i = 0; i < 5000; ++i) {
             const std::int64_t t = header.llStartMs + i * 3;
-            SCaptureRecord e{CAPTURE_EVENT, t, {0x10000 + i, 1 + i % 4, i % 7 - 3, 100 + i, 2}};
+            SCaptureRecord e{CAPTURE_EVENT, t, {0x10000 + i, 1 + i % 4, i % 7 - 3, 100 + i, 2}, {}};
             writer->Add(e);
             if (i % 10 == 0) {
-                SCaptureRecord l{CAPTURE_LOADING, t, {700 + i, 1, 2}};
+                SCaptureRecord l{CAPTURE_LOADING, t, {700 + i, 1, 2}, {}};
                 writer->Add(l);
                 loading.push_back(l);
             }
-            if (i % 100 == 0) writer->Add({CAPTURE_MIXER, t, {3, 0x7700}});  // no logger shows these
+            if (i % 100 == 0) writer->Add({CAPTURE_MIXER, t, {3, 0x7700}, {}});  // no logger shows these
             events.push_back(e);
         }
     }
@@ -179,7 +212,7 @@ TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
     auto queue = Source(SOURCE_EVENTS).AddQueueWithHistory(&window, WM_INFO_QUEUE);
     CInfoContainer* first = queue->Pop();
     ASSERT_TRUE(first);
-    TInfoPtr<CInfoContainer> expected = RecordOfCapture({CAPTURE_EVENT, startMs, {}});
+    TInfoPtr<CInfoContainer> expected = RecordOfCapture({CAPTURE_EVENT, startMs, {}, {}});
     EXPECT_EQ(first->CreationTime(), expected->CreationTime());
     first->Release();
     Source(SOURCE_EVENTS).RemoveQueue(&window);
@@ -238,7 +271,7 @@ TEST_F(CaptureSession, ClosingAProjectWhileACaptureLoadsEndsTheLoadingAtOnce) {
         std::string error;
         std::unique_ptr<CCaptureWriter> writer = CCaptureWriter::Create(path.string(), {}, &error);
         ASSERT_TRUE(writer);
-        for (std::int64_t i = 0; i < 1'000'000; ++i) writer->Add({CAPTURE_RESOURCE, i, {i, 1, 0}});
+        for (std::int64_t i = 0; i < 1'000'000; ++i) writer->Add({CAPTURE_RESOURCE, i, {i, 1, 0}, {}});
     }
     std::string error;
     ASSERT_TRUE(document->OpenCapture(path.string(), &error)) << error;

@@ -28,8 +28,8 @@ QString WriteCapture(const QString& path, int events) {
     std::unique_ptr<CCaptureWriter> writer = CCaptureWriter::Create(path.toStdString(), header, &error);
     if (!writer) return QString::fromStdString(error);
     for (std::int64_t i = 0; i < events; ++i) {
-        writer->Add({CAPTURE_EVENT, header.llStartMs + i, {0x10000 + i, 1 + i % 3, 0, 40 + i % 5, 1}});
-        if (i % 4 == 0) writer->Add({CAPTURE_LOADING, header.llStartMs + i, {900 + i, 1, 2}});
+        writer->Add({CAPTURE_EVENT, header.llStartMs + i, {0x10000 + i, 1 + i % 3, 0, 40 + i % 5, 1}, {}});
+        if (i % 4 == 0) writer->Add({CAPTURE_LOADING, header.llStartMs + i, {900 + i, 1, 2}, {}});
     }
     return {};
 }
