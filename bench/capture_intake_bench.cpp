@@ -19,11 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/KeyStore.h"
-#include "connection/ConnectProcedure.h"
-#include "shell/QuorvelDoc.h"
-#include "support/RecordingPrompt.h"
-#include "support/RunningSimulator.h"
+#include "BenchHeadless.h"
 
 namespace {
 
@@ -55,22 +51,11 @@ int main(int argc, char** argv) {
     options.bLoad = true;
     RunningSimulator simulator(options);
 
-    const std::string tag = std::to_string(::getpid());
-    const std::filesystem::path store = dir / ("intake-bench-" + tag + ".xml");
-    const std::filesystem::path capture = dir / ("intake-bench-" + tag + ".qvc");
+    const std::filesystem::path capture = dir / ("intake-bench-" + std::to_string(::getpid()) + ".qvc");
     {
-        CKeyStore keys(store.string());
-        CQuorvelDoc document(keys);
-        CRecordingPrompt prompt;
-        document.OnNewDocument();
-        document.Settings().SetLocalPort(0);
-        const std::atomic<bool> cancel{false};
-        const ConnectOutcome outcome =
-            RunConnectProcedure(document, {"bench", "127.0.0.1", "", simulator.PortText()}, cancel);
-        if (outcome.nErrorText || !CompleteConnection(document, prompt)) {
-            std::fprintf(stderr, "capture_intake_bench: cannot connect to norvsim: %s\n", outcome.ErrorMessage().c_str());
-            return 1;
-        }
+        CHeadlessBenchProject project("capture_intake_bench");
+        CQuorvelDoc& document = project.document;
+        if (!project.Connect(simulator)) return 1;
         const int kinds[] = {SOURCE_EVENTS, SOURCE_RESOURCES, SOURCE_ATOMIC_LOADING};
         for (int key : kinds) {
             CLoggerSource* source = document.GetLoggerSource(key);
@@ -126,6 +111,5 @@ int main(int argc, char** argv) {
                     records ? static_cast<double>(bytes) / static_cast<double>(records) : 0.0,
                     static_cast<unsigned long long>(records), static_cast<unsigned long long>(dropped));
     }
-    std::filesystem::remove(store);
     return 0;
 }

@@ -11,17 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "base/KeyStore.h"
-#include "connection/ConnectProcedure.h"
+#include "BenchHeadless.h"
 #include "live/ResMixerCommander.h"
 #include "mixer/ResourceMixerViewerDoc.h"
-#include "shell/QuorvelDoc.h"
 #include "sim/SimProject.h"
-#include "support/RecordingPrompt.h"
-#include "support/RunningSimulator.h"
 
 int main(int argc, char** argv) {
     std::uint32_t modules = 10000;
@@ -41,21 +36,10 @@ int main(int argc, char** argv) {
     options.rEventRate = 0;  // only the mixer's traffic
     RunningSimulator simulator(options);
 
-    const std::filesystem::path store =
-        std::filesystem::temp_directory_path() / ("mixer-bench-" + std::to_string(::getpid()) + ".xml");
     {
-        CKeyStore keys(store.string());
-        CQuorvelDoc document(keys);
-        CRecordingPrompt prompt;
-        document.OnNewDocument();
-        document.Settings().SetLocalPort(0);
-        const std::atomic<bool> cancel{false};
-        const ConnectOutcome outcome =
-            RunConnectProcedure(document, {"bench", "127.0.0.1", "", simulator.PortText()}, cancel);
-        if (outcome.nErrorText || !CompleteConnection(document, prompt)) {
-            std::fprintf(stderr, "mixer_push_bench: cannot connect to norvsim: %s\n", outcome.ErrorMessage().c_str());
-            return 1;
-        }
+        CHeadlessBenchProject project("mixer_push_bench");
+        CQuorvelDoc& document = project.document;
+        if (!project.Connect(simulator)) return 1;
         if (RpcFailed(document.GetCommanderOf<CResMixerCommander>(COMMANDER_MIXER)->Enable(true))) {
             std::fprintf(stderr, "mixer_push_bench: the engine refused the mixer\n");
             return 1;
@@ -88,6 +72,5 @@ int main(int argc, char** argv) {
         document.Disconnect();
         document.StopLink();
     }
-    std::filesystem::remove(store);
     return 0;
 }

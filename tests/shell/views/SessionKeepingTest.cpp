@@ -51,6 +51,20 @@ std::vector<std::int64_t> CapturedEventIds(const QString& path) {
     return ids;
 }
 
+// An engine that plays 500 events a second.
+SimOptions Busy() {
+    SimOptions options = RunningSimulator::Defaults();
+    options.rEventRate = 500;
+    return options;
+}
+
+// The application started and connected to the engine, its event logger open; none
+// when a step failed.
+CEventLoggerView* ConnectedEventLogger(Session& session, const RunningSimulator& engine) {
+    if (!session.Start() || !session.Connect(engine)) return nullptr;
+    return session.Open<CEventLoggerView>("CEventLoggerView");
+}
+
 }  // namespace
 
 class SessionKeepingTest : public QObject {
@@ -123,13 +137,10 @@ private slots:
     }
 
     void theSessionIsRecordedAsItIsShown() {
-        SimOptions options = RunningSimulator::Defaults();
-        options.rEventRate = 500;
-        RunningSimulator engine(options);
+        RunningSimulator engine(Busy());
         Session session;
-        QVERIFY(session.Start());
-        QVERIFY(session.Connect(engine));
-        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        CEventLoggerView* view = ConnectedEventLogger(session, engine);
+        QVERIFY(view);
         const QString path = session.dir.filePath("session.qvc");
         QVERIFY(session.Frame().Captures().StartRecording(path));
         QVERIFY(session.Frame().Captures().RecordingText().startsWith(QString::fromUtf8("\u25CF Recording session.qvc: ")));
@@ -149,13 +160,10 @@ private slots:
 
     void aFullDiskStopsTheRecordingAndTheSessionGoesOn() {
         if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
-        SimOptions options = RunningSimulator::Defaults();
-        options.rEventRate = 500;
-        RunningSimulator engine(options);
+        RunningSimulator engine(Busy());
         Session session;
-        QVERIFY(session.Start());
-        QVERIFY(session.Connect(engine));
-        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        CEventLoggerView* view = ConnectedEventLogger(session, engine);
+        QVERIFY(view);
         view->SourceOffBar()->click();
         QVERIFY(session.Frame().Captures().StartRecording("/dev/full"));
         QTRY_VERIFY_WITH_TIMEOUT(!session.Document().Recording(), 10000);
