@@ -3,9 +3,12 @@
 // filling, saved as a PNG. Run it under xvfb-run with norvsim listening
 // (scripts/screenshot does both).
 //
-// Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl] [--pane TITLE]
+// Usage: quorvel-screenshot PORT|- FILE.png [VIEW_CLASS] [--project FILE.qvl] [--pane TITLE]
+//                           [--record FILE.qvc] [--capture FILE.qvc]
 //
 // --pane shows that pane of the context bar (a tree pane with its groups open).
+// --record records the session into a capture while the picture is taken;
+// --capture opens a capture instead of connecting (PORT is then -).
 // The mixer's desk shows the project's current preset; when that holds nothing,
 // presets are made from the editor's groups first (by type, the largest shown, its
 // strips in the mixer zone).
@@ -96,15 +99,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     QString project;
     QString pane;  // the context bar's pane to show, by its title
+    QString record, capture;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--project" && i + 1 < argc) project = QString::fromLocal8Bit(argv[++i]);
         else if (std::string(argv[i]) == "--pane" && i + 1 < argc) pane = QString::fromLocal8Bit(argv[++i]);
+        else if (std::string(argv[i]) == "--record" && i + 1 < argc) record = QString::fromLocal8Bit(argv[++i]);
+        else if (std::string(argv[i]) == "--capture" && i + 1 < argc) capture = QString::fromLocal8Bit(argv[++i]);
         else positional.emplace_back(argv[i]);
     }
     const std::string viewClass = positional.size() == 3 ? positional[2] : "CEventLoggerView";
     const SModule* module = FindModuleByViewClass(viewClass);
     if (positional.size() < 2 || positional.size() > 3 || !module) {
-        std::fprintf(stderr, "Usage: quorvel-screenshot PORT FILE.png [VIEW_CLASS] [--project FILE.qvl] [--pane TITLE]\n");
+        std::fprintf(stderr, "Usage: quorvel-screenshot PORT|- FILE.png [VIEW_CLASS] [--project FILE.qvl] [--pane TITLE]\n"
+                             "                          [--record FILE.qvc] [--capture FILE.qvc]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -119,14 +126,19 @@ int main(int argc, char** argv) {
     CMainFrame& frame = *app.Frame();
     frame.resize(1280, 720);
     app.Document()->Settings().SetLocalPort(0);
-    frame.ConnectAtStart(QString("127.0.0.1:%1").arg(QString::fromStdString(positional[0])));
+    if (!capture.isEmpty()) {
+        if (!frame.OpenCapture(capture)) return 1;
+    } else {
+        frame.ConnectAtStart(QString("127.0.0.1:%1").arg(QString::fromStdString(positional[0])));
+        if (!record.isEmpty() && !frame.Captures().StartRecording(record)) return 1;
+    }
     frame.View().OpenViewer(viewClass);
     if (auto* viewer = qobject_cast<CPROPViewer*>(frame.View().FindViewerWidget(viewClass))) FrameNorvsimScene(*viewer);
     // A source goes on, unless the project switched it on already (the navigator's
     // command toggles); a commander's viewer switches its commander on itself.
     CModuleView& navigator = frame.Navigator();
     const IEngineModule* engineModule = app.Document()->EngineModuleOf(module->eKind);
-    if (module->eNavigator == NAV_SOURCE && (!engineModule || !engineModule->IsEnabled()))
+    if (capture.isEmpty() && module->eNavigator == NAV_SOURCE && (!engineModule || !engineModule->IsEnabled()))
         navigator.Switch(navigator.FindItem(module->eKind));
     if (auto* tabs = frame.findChild<QTabWidget*>("navigatorTabs")) tabs->setCurrentIndex(0);
     QWidget* view = frame.View().FindViewerWidget(viewClass);
@@ -152,6 +164,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         // What the display shows, GL surfaces composited as the user sees them.
         frame.screen()->grabWindow(frame.winId()).save(file);
+        frame.Captures().StopRecording();
+        app.Document()->SetModifiedFlag(false);
         QApplication::quit();
     });
     poll.start(500);
