@@ -1,6 +1,6 @@
 // Arbitrary bytes opened as a capture file, from memory, and read to their end:
 // whatever the bytes, the reader must end, stay within its window and never read
-// past what is there.
+// past what is there; a scene notice's bytes are decoded as a replay decodes them.
 //
 // QV_FUZZ_WRITE_SEEDS=DIR writes a small whole capture into DIR and exits.
 
@@ -11,8 +11,21 @@
 #include <string>
 
 #include "capture/CaptureReader.h"
+#include "propagation/PropSceneNotices.h"
 
 namespace {
+
+// Takes whatever a replay decodes, and nothing more.
+struct DiscardingScene final : ISceneSource {
+    RpcResult UpdateScene(const TRpcArray<CPropSceneObjectRecord>&, const CVec3&, std::int32_t, const CVec2&,
+                          const CVec2&) override { return 0; }
+    RpcResult AddZone(const CPropZoneRecord&, std::int32_t) override { return 0; }
+    RpcResult RemoveZone(std::int32_t) override { return 0; }
+    RpcResult AddPortal(const CPropPortalRecord&, std::int32_t) override { return 0; }
+    RpcResult RemovePortal(std::int32_t) override { return 0; }
+    RpcResult SetOccluderValue(std::int32_t, std::int32_t, float) override { return 0; }
+    RpcResult RenameOccluder(std::int32_t, std::int32_t) override { return 0; }
+};
 
 // A capture of every record kind with a sync point, encoded as the writer does.
 std::string SeedCapture() {
@@ -20,15 +33,19 @@ std::string SeedCapture() {
     std::string bytes = EncodeCaptureHeader(header);
     EncodeCaptureSync(bytes, header.llStartMs, 0);
     std::int64_t time = header.llStartMs;
-    for (std::uint8_t kind = CAPTURE_EVENT; kind <= CAPTURE_MIXER; ++kind) {
+    for (std::uint8_t kind = CAPTURE_EVENT; kind <= CAPTURE_SCENE; ++kind) {
         SCaptureRecord r;
         r.eKind = static_cast<ECaptureKind>(kind);
         r.llTimeMs = time + kind;
         r.values = {0x10001, 4, -2, 7, 1};
+        if (kind == CAPTURE_SCENE) {
+            r.values = {SCENE_NOTICE_OCCLUDER_VALUE};
+            r.payload = EncodeSceneNotice(std::int32_t{3}, std::int32_t{31}, 0.5f);
+        }
         EncodeCaptureRecord(bytes, r, time);
         time = r.llTimeMs;
     }
-    EncodeCaptureSync(bytes, time, 4);
+    EncodeCaptureSync(bytes, time, 5);
     return bytes;
 }
 
@@ -49,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reader.Open(in, &error)) return 0;
     SCaptureRecord record;
     std::uint64_t count = 0;
+    DiscardingScene scene;
     while (reader.Next(&record)) {
         if (++count > size) std::abort();  // every record takes at least two bytes
+        if (record.eKind == CAPTURE_SCENE) ReplaySceneNotice(scene, static_cast<std::uint8_t>(record.values[0]), record.payload);
     }
     (void)reader.LossText();
     return 0;
