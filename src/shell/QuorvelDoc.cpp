@@ -450,6 +450,11 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
         if (error) *error = "Disconnect from the engine before opening a capture";
         return false;
     }
+    // A replayed scene would be recorded as if the engine had said it again.
+    if (m_recorder) {
+        if (error) *error = "Stop recording before opening a capture";
+        return false;
+    }
     std::unique_ptr<CCaptureLoader> capture = CCaptureLoader::Open(path, error);
     if (!capture) return false;
     CloseCapture();

@@ -137,7 +137,7 @@ public:
     // The recording, its file written out and closed, for its figures; none when none ran.
     std::unique_ptr<CCaptureRecorder> StopRecording();
     const CCaptureRecorder* Recording() const { return m_recorder.get(); }
-    // Opens a capture in place of the engine (not while connected): the loggers'
+    // Opens a capture in place of the engine (not while connected or recording): the loggers'
     // histories are emptied and fill from the file in the background; the frame
     // hears UM_CAPTURE_LOADED at its end. False, with the reason, when it is refused.
     bool OpenCapture(const std::string& path, std::string* error);

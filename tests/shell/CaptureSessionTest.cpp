@@ -251,7 +251,7 @@ TEST_F(CaptureSession, FilesThatAreNoCaptureAreRefusedWithTheirReason) {
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
-TEST_F(CaptureSession, ACaptureOpensOnlyWithoutAConnection) {
+TEST_F(CaptureSession, ACaptureOpensOnlyWithoutAConnectionOrARecording) {
     RunningSimulator engine;
     ASSERT_TRUE(Connect(engine));
     const fs::path path = dir / "empty-session.qvc";
@@ -263,6 +263,11 @@ TEST_F(CaptureSession, ACaptureOpensOnlyWithoutAConnection) {
     EXPECT_FALSE(document->OpenCapture(path.string(), &error));
     EXPECT_NE(error.find("Disconnect"), std::string::npos) << error;
     EXPECT_EQ(document->ConnectionState(), CONNECTION_ESTABLISHED);
+    document->Disconnect();
+    document->StopLink();
+    ASSERT_TRUE(document->StartRecording((dir / "recording.qvc").string(), &error));
+    EXPECT_FALSE(document->OpenCapture(path.string(), &error));
+    EXPECT_NE(error.find("Stop recording"), std::string::npos) << error;
 }
 
 TEST_F(CaptureSession, ClosingAProjectWhileACaptureLoadsEndsTheLoadingAtOnce) {

@@ -37,6 +37,7 @@ CCaptureControls::CCaptureControls(CQuorvelDoc& document, IPrompt& prompt, QMain
 }
 
 bool CCaptureControls::OpenCapture(const QString& path) {
+    StopRecording();  // what it recorded is said; a capture is read, not recorded
     std::string error;
     if (!m_document.OpenCapture(path.toStdString(), &error)) {
         m_prompt.Show(PROMPT_ERROR, error);

@@ -156,6 +156,16 @@ private slots:
         for (int row = view->Model()->rowCount() - 1; row >= 0; --row)
             shown.push_back(static_cast<const CEventInfoContainer&>(view->Rows().Row(static_cast<std::size_t>(row))).EventId());
         QCOMPARE(CapturedEventIds(path), shown);
+
+        // Opened again while connected and recording: the user agrees to disconnect,
+        // the recording ends, and the list shows the capture alone.
+        QVERIFY(session.Frame().Captures().StartRecording(session.dir.filePath("another.qvc")));
+        session.prompt.answerYes = true;
+        QVERIFY(session.Frame().OpenCapture(path));
+        QVERIFY(!session.Document().Recording());
+        QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
+        QTRY_COMPARE(view->Model()->rowCount(), static_cast<int>(shown.size()));
+        QCOMPARE(static_cast<const CEventInfoContainer&>(view->Rows().Row(0)).EventId(), shown.back());
     }
 
     void aFullDiskStopsTheRecordingAndTheSessionGoesOn() {
