@@ -51,20 +51,20 @@ RpcResult CLoggerSource::Enable(bool enable) {
 }
 
 std::shared_ptr<CInfoQueue> CLoggerSource::AddQueue(IMessageTarget* window, std::uint32_t message) {
-    auto queue = std::make_shared<CInfoQueue>(window, message);
-    std::shared_ptr<CInfoQueue> replaced;
-    std::lock_guard lock(m_lock);
-    std::shared_ptr<CInfoQueue>& slot = m_queues[window];
-    if (slot) slot->Detach();
-    replaced = std::exchange(slot, queue);
-    return queue;
+    return AttachQueue(window, message, false);
 }
 
 std::shared_ptr<CInfoQueue> CLoggerSource::AddQueueWithHistory(IMessageTarget* window, std::uint32_t message) {
+    return AttachQueue(window, message, true);
+}
+
+std::shared_ptr<CInfoQueue> CLoggerSource::AttachQueue(IMessageTarget* window, std::uint32_t message,
+                                                       bool withHistory) {
     auto queue = std::make_shared<CInfoQueue>(window, message);
-    std::shared_ptr<CInfoQueue> replaced;
+    std::shared_ptr<CInfoQueue> replaced;  // let go of outside the lock
     std::lock_guard lock(m_lock);
-    for (CInfoContainer* record : m_history) queue->Push(record);
+    if (withHistory)
+        for (CInfoContainer* record : m_history) queue->Push(record);
     std::shared_ptr<CInfoQueue>& slot = m_queues[window];
     if (slot) slot->Detach();
     replaced = std::exchange(slot, queue);

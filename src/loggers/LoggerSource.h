@@ -84,6 +84,8 @@ protected:
     void UnregisterCookie();
 
 private:
+    std::shared_ptr<CInfoQueue> AttachQueue(IMessageTarget* window, std::uint32_t message, bool withHistory);
+
     const ENorvListenerKind m_eKind;
     IEngineInfoProvider* const m_pOwner;
     std::mutex m_lock;

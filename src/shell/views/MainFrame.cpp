@@ -215,7 +215,7 @@ void CMainFrame::CreateMenusAndToolbars() {
                                                     &chosen);
         if (path.isEmpty()) return;
         const bool json = chosen == kJsonLinesFilter || path.endsWith(".jsonl") || path.endsWith(".json");
-        if (!path.contains('.')) path += json ? ".jsonl" : ".csv";
+        if (QFileInfo(path).suffix().isEmpty()) path += json ? ".jsonl" : ".csv";
         ExportRows(path);
     });
     QAction* openCapture = action(ID_FILE_OPEN_CAPTURE, "Open &Capture...");
