@@ -119,6 +119,7 @@ void CLoggerSource::SetHistoryLimit(std::size_t records) {
 void CLoggerSource::SetTap(INotificationTap* tap) {
     std::lock_guard lock(m_tapLock);
     m_pTap = tap;
+    m_bTapped.store(tap != nullptr, std::memory_order_release);
 }
 
 RpcResult CLoggerSource::Distribute(CInfoContainer* record, bool tap) {

@@ -73,6 +73,7 @@ protected:
     // Calls f with the tap, if there is one, under the tap's lock.
     template <class F>
     void WithTap(F&& f) {
+        if (!m_bTapped.load(std::memory_order_acquire)) return;  // the usual case costs no lock
         std::lock_guard lock(m_tapLock);
         if (m_pTap) f(*m_pTap);
     }
@@ -97,6 +98,7 @@ private:
     RpcCookie m_ulCookie = 0;
     std::mutex m_tapLock;
     INotificationTap* m_pTap = nullptr;
+    std::atomic<bool> m_bTapped{false};
     std::atomic<bool> m_bReplaying{false};
 };
 
