@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,16 +45,8 @@ bool CEngineProbe::Answers(const std::string& host, std::int32_t port, std::chro
     if (!socket.IsValid()) return false;
     if (::connect(socket.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) return true;
     if (errno != EINPROGRESS) return false;
-    // Waited for in short slices, so that a cancel is seen soon.
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!cancel && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{socket.Fd(), POLLOUT, 0};
-        const int ready = ::poll(&p, 1, 50);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
-        int error = 0;
-        socklen_t length = sizeof error;
-        return ::getsockopt(socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-    return false;
+    SRpcOpenLimits limits;
+    limits.ulTimeoutMs = static_cast<std::uint32_t>(limit.count());
+    limits.abandoned = [&cancel] { return cancel.load(); };
+    return RpcAwaitConnect(socket.Fd(), limits) == 0;
 }

@@ -39,38 +39,6 @@ void CRpcClientEndpoint::CleanUp() {
     m_bStarted = false;
 }
 
-namespace {
-
-// How often a connection that is under way looks at whether its caller gave up.
-constexpr int kConnectCheckMs = 20;
-
-// Waits for a non-blocking connect under way: 0 once connected, or the failure.
-RpcResult AwaitConnect(int fd, const SRpcOpenLimits& limits) {
-    const std::uint32_t start = RpcClockMs();
-    for (;;) {
-        if (limits.Abandoned()) return RPC_E_OPEN_ABANDONED;
-        const std::uint32_t left = RpcRemainingMs(limits.ulTimeoutMs, start);
-        if (left == 0) return RPC_E_CONNECT_TIMEOUT;
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(left, kConnectCheckMs)));
-        if (ready < 0 && errno != EINTR) {
-            RpcNoteSocketError(errno);
-            return RPC_E_CLIENT_SOCKET;
-        }
-        if (ready <= 0) continue;
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-        if (error != 0) {
-            RpcNoteSocketError(error);  // refused, unreachable, ...
-            return RPC_E_CLIENT_SOCKET;
-        }
-        return 0;
-    }
-}
-
-}  // namespace
-
 RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, const CRpcChannelHandlers* handlers,
                                       const SRpcOpenLimits& limits) {
     std::lock_guard lock(m_lock);
@@ -96,7 +64,7 @@ RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, co
     RpcNoteSocketError(0);
     if (RpcSucceeded(r) && ::connect(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
         if (errno == EINPROGRESS || errno == EINTR) {
-            r = AwaitConnect(m_socket.Fd(), limits);
+            r = RpcAwaitConnect(m_socket.Fd(), limits);
         } else {
             RpcNoteSocketError(errno);
             r = RPC_E_CLIENT_SOCKET;

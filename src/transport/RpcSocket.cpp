@@ -5,10 +5,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -82,3 +85,28 @@ thread_local int t_lastSocketError = 0;
 
 int RpcLastSocketError() { return t_lastSocketError; }
 void RpcNoteSocketError(int error) { t_lastSocketError = error; }
+
+RpcResult RpcAwaitConnect(int fd, const SRpcOpenLimits& limits) {
+    constexpr std::uint32_t kCheckMs = 20;
+    const std::uint32_t start = RpcClockMs();
+    for (;;) {
+        if (limits.Abandoned()) return RPC_E_OPEN_ABANDONED;
+        const std::uint32_t left = RpcRemainingMs(limits.ulTimeoutMs, start);
+        if (left == 0) return RPC_E_CONNECT_TIMEOUT;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(left, kCheckMs)));
+        if (ready < 0 && errno != EINTR) {
+            RpcNoteSocketError(errno);
+            return RPC_E_CLIENT_SOCKET;
+        }
+        if (ready <= 0) continue;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+        if (error != 0) {
+            RpcNoteSocketError(error);  // refused, unreachable, ...
+            return RPC_E_CLIENT_SOCKET;
+        }
+        return 0;
+    }
+}

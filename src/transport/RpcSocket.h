@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <utility>
 
+#include "transport/RpcOpenLimits.h"
+#include "transport/RpcResult.h"
+
 class CRpcSocket {
 public:
     CRpcSocket() = default;
@@ -43,6 +46,9 @@ void RpcNoteSocketError(int error);
 
 bool RpcSetNonBlocking(int fd);
 void RpcSetNoDelay(int fd, bool noDelay);
+// Waits for a non-blocking connect under way, looking every 20 ms at whether the
+// caller gave up: 0 once connected, else the failure (its reason noted).
+RpcResult RpcAwaitConnect(int fd, const SRpcOpenLimits& limits);
 
 // Text fields of the endpoints are 255 bytes.
 inline constexpr std::size_t RPC_TEXT_SIZE = 255;
