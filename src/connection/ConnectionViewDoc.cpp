@@ -1,8 +1,13 @@
 #include "connection/ConnectionViewDoc.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/AtomicFile.h"
 
@@ -20,6 +25,56 @@ std::string RecordKey(std::size_t index) {
     return path;
 }
 
+// A count up to this is taken as the store says, missing keys loading as empty
+// records; a larger one is damage (no list kept by hand comes near it), and then
+// only the record keys actually present are read.
+constexpr std::uint32_t kPlausibleCount = 1024;
+
+// The indices of the record keys to read for this count, in order.
+std::vector<std::uint32_t> RecordIndices(const CKeyStore& store, std::uint32_t count) {
+    std::vector<std::uint32_t> indices;
+    if (count <= kPlausibleCount) {
+        for (std::uint32_t i = 0; i < count; ++i) indices.push_back(i);
+        return indices;
+    }
+    // "Conn_N" with N written as the loader writes it; other names are not records.
+    for (const std::string& name : store.SubKeyNames(QV_CONNECTION_KEY)) {
+        if (name.size() <= 5 || name.size() > 15 || ::strncasecmp(name.c_str(), "Conn_", 5) != 0) continue;
+        const std::string digits = name.substr(5);
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const unsigned long long index = std::stoull(digits);
+        if (index >= count || index > INT32_MAX || std::to_string(index) != digits) continue;
+        indices.push_back(static_cast<std::uint32_t>(index));
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+// Appends records to a list, renaming "Lab" to "Lab (2)", "Lab (3)" ... while a name
+// is taken. Each name remembers where its numbering stopped: the list only grows
+// meanwhile, so the numbers below stay taken, and a run of equal names is named in
+// one pass instead of trying every number again for each record.
+void AppendUnique(std::vector<CConnectionRecord>& list, std::vector<CConnectionRecord> added) {
+    std::unordered_set<std::string> taken;
+    for (const CConnectionRecord& record : list) taken.insert(record.csName);
+    std::unordered_map<std::string, int> next;
+    list.reserve(list.size() + added.size());
+    for (CConnectionRecord& record : added) {
+        std::string candidate = record.csName;
+        if (taken.count(candidate)) {
+            int& n = next.try_emplace(record.csName, 2).first->second;
+            do {
+                char suffix[32];
+                std::snprintf(suffix, sizeof suffix, " (%d)", n++);
+                candidate = record.csName + suffix;
+            } while (taken.count(candidate));
+        }
+        taken.insert(candidate);
+        record.csName = std::move(candidate);
+        list.push_back(std::move(record));
+    }
+}
+
 }  // namespace
 
 int CConnectionViewDoc::Initialise(IProjectDocument* owner) {
@@ -35,9 +90,13 @@ void CConnectionViewDoc::Reset() {
     m_records.clear();
 }
 
-int CConnectionViewDoc::LoadArchive(IProjectDocument* owner, CLegacyArchiveReader&) {
+void CConnectionViewDoc::AttachLoaded(IProjectDocument* owner) {
     LoadFromRegistry();
     SetOwner(owner);
+}
+
+int CConnectionViewDoc::LoadArchive(IProjectDocument* owner, CLegacyArchiveReader&) {
+    AttachLoaded(owner);
     return 0;
 }
 
@@ -66,14 +125,9 @@ void CConnectionViewDoc::RemoveRecord(std::size_t index) {
 }
 
 void CConnectionViewDoc::AddUnique(CConnectionRecord record) {
-    std::string candidate = record.csName;
-    for (int n = 2; FindByName(candidate) >= 0; ++n) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, " (%d)", n);
-        candidate = record.csName + suffix;
-    }
-    record.csName = candidate;
-    m_records.push_back(std::move(record));
+    std::vector<CConnectionRecord> one;
+    one.push_back(std::move(record));
+    AppendUnique(m_records, std::move(one));
 }
 
 CConnectionRecord CConnectionViewDoc::GetRecordOrDefault(std::size_t index) const {
@@ -85,7 +139,8 @@ void CConnectionViewDoc::LoadFromRegistry() {
     m_store.CreateKey(QV_CONNECTION_KEY);
     std::uint32_t count = 0;
     m_store.GetNumber(QV_CONNECTION_KEY, "Connection Count", &count);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    std::vector<CConnectionRecord> loaded;
+    for (std::uint32_t i : RecordIndices(m_store, count)) {
         const std::string key = RecordKey(i);
         m_store.CreateKey(key);
         CConnectionRecord record;
@@ -97,8 +152,9 @@ void CConnectionViewDoc::LoadFromRegistry() {
         read("Address", &record.csAddress);
         read("Comment", &record.csComment);
         read("Port", &record.csPort);
-        AddUnique(std::move(record));
+        loaded.push_back(std::move(record));
     }
+    AppendUnique(m_records, std::move(loaded));
 }
 
 void CConnectionViewDoc::SaveToRegistry() const {
@@ -140,7 +196,7 @@ bool CConnectionViewDoc::ImportFile(const std::string& path) {
         if (!record.Load(archive)) return false;
     if (!archive.AtEnd()) return false;
     const std::size_t before = m_records.size();
-    for (CConnectionRecord& record : imported) AddUnique(std::move(record));
+    AppendUnique(m_records, std::move(imported));
     if (m_records.size() != before && m_listChanged) m_listChanged();
     return true;
 }

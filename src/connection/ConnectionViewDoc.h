@@ -21,7 +21,10 @@ public:
         : m_store(store), m_pPrompt(prompt) {}
 
     int ViewerKind() const override { return VIEWER_CONNECTION_RECORDS; }
+    // A new project: the store's list, or the default record when the store has none.
     int Initialise(IProjectDocument* owner) override;
+    // An opened project: the store's list as it is, even empty.
+    void AttachLoaded(IProjectDocument* owner);
     void Reset() override;
     // The list lives in the store, never in the project file: saving a project saves
     // the store, opening one reloads it.

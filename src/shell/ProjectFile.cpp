@@ -171,9 +171,14 @@ int CProjectFile::FillFromLegacy(CLegacyArchiveReader& archive) {
         listed.push_back(kind);
     }
     // A viewer the file does not list starts as in a new project (its columns
-    // defined, the connection records read from the store).
+    // defined), except that the connection records are those of any opened
+    // project: the store's, without the default record a new project adds.
     m_document.m_viewerDocs.ForEach([&](int kind, CViewerDoc& doc) {
-        if (std::find(listed.begin(), listed.end(), kind) == listed.end()) doc.Initialise(&m_document);
+        if (std::find(listed.begin(), listed.end(), kind) != listed.end()) return;
+        if (auto* records = dynamic_cast<CConnectionViewDoc*>(&doc))
+            records->AttachLoaded(&m_document);
+        else
+            doc.Initialise(&m_document);
     });
     ViewerFlags flags(std::size(kLoadedViewers));
     for (auto& [loaded, active] : flags)

@@ -16,7 +16,6 @@ int CColumnViewerDoc::SerializeColumnViewerXml(CConfigArchive& archive) {
     if (archive.IsLoading()) DefineColumns();
     if (const int r = SerializeFilteredXml(archive)) return r;
     m_columns.SerializeXml(archive);
-    if (archive.IsLoading()) KeepAColumnShown();
     return 0;
 }
 
@@ -28,13 +27,7 @@ void CColumnViewerDoc::StoreColumnViewerArchive(CLegacyArchiveWriter& archive) c
 int CColumnViewerDoc::LoadColumnViewerArchive(CLegacyArchiveReader& archive) {
     if (const int r = LoadFilteredArchive(archive)) return r;
     DefineColumns();
-    const int r = m_columns.LoadLegacy(archive);
-    if (r == 0) KeepAColumnShown();
-    return r;
-}
-
-void CColumnViewerDoc::KeepAColumnShown() {
-    // A list without columns has no header either, so nothing on screen could bring
-    // a column back: such a layout opens with the columns defined afresh.
-    if (m_columns.Order().empty()) DefineColumns();
+    // A layout with no column shown is kept as the user left it: every list offers
+    // its column menu on its rows when it has no header to offer it on.
+    return m_columns.LoadLegacy(archive);
 }

@@ -23,7 +23,5 @@ protected:
     virtual void DefineColumns() = 0;
 
 private:
-    void KeepAColumnShown();
-
     CColumnSet m_columns;
 };

@@ -81,6 +81,58 @@ TEST_F(ConnectionRecords, DuplicateNamesAreNumberedAndMissingKeysLoadEmpty) {
     EXPECT_EQ(doc.GetRecord(3)->csAddress, "");
 }
 
+TEST_F(ConnectionRecords, ADamagedCountIsTrustedOnlyAsFarAsTheRecordKeysPresent) {
+    // A store file as damage leaves it: a count of two billion over three record
+    // keys, one of them far off, and a key that is no record.
+    const auto key = [](const char* name, const char* value) {
+        return std::string("<Key name=\"") + name + "\"><Value name=\"Name\" type=\"sz\">" + value +
+               "</Value><Value name=\"Port\" type=\"sz\">12987</Value></Key>";
+    };
+    {
+        std::ofstream file(store->FilePath());
+        file << "<QuorvelKeyStore version=\"1\"><Key name=\"SOFTWARE\"><Key name=\"Tarnwick\"><Key name=\"Quorvel\">"
+                "<Key name=\"Connection\"><Value name=\"Connection Count\" type=\"dword\">2000000000</Value>"
+             << key("Conn_0", "A") << key("conn_1", "A") << key("Conn_1500000000", "Far") << key("Conn_07", "Seven")
+             << key("Other", "Not a record") << "</Key></Key></Key></Key></QuorvelKeyStore>";
+    }
+    CConnectionViewDoc doc(*store, &prompt);
+    doc.Initialise(nullptr);
+    EXPECT_EQ(Names(doc), (std::vector<std::string>{"A", "A (2)", "Far"}));
+    EXPECT_EQ(doc.GetRecord(2)->csPort, "12987");
+
+    // Saved back, the list is whole again: three keys from 0 and their count.
+    doc.Reset();
+    CKeyStore reread(store->FilePath());
+    std::uint32_t count = 0;
+    EXPECT_TRUE(reread.GetNumber(QV_CONNECTION_KEY, "Connection Count", &count));
+    EXPECT_EQ(count, 3u);
+    std::string name;
+    EXPECT_TRUE(reread.GetString(std::string(QV_CONNECTION_KEY) + "Conn_2\\", "Name", &name));
+    EXPECT_EQ(name, "Far");
+    EXPECT_FALSE(reread.KeyExists(std::string(QV_CONNECTION_KEY) + "Conn_1500000000\\"));
+}
+
+TEST_F(ConnectionRecords, ThousandsOfEqualNamesAreNumberedInOnePass) {
+    // Trying every number again for each record takes cubic time: this list alone
+    // would keep the loader busy for hours.
+    constexpr std::size_t kRecords = 20000;
+    WriteRecords(std::vector<CConnectionRecord>(kRecords, CConnectionRecord{"Lab", "", "", "1"}), kRecords);
+    CConnectionViewDoc doc(*store, &prompt);
+    doc.Initialise(nullptr);
+    ASSERT_EQ(doc.Count(), kRecords);
+    EXPECT_EQ(doc.GetRecord(0)->csName, "Lab");
+    EXPECT_EQ(doc.GetRecord(1)->csName, "Lab (2)");
+    EXPECT_EQ(doc.GetRecord(kRecords - 1)->csName, "Lab (20000)");
+
+    // An import onto them numbers on after the last, one pass as well.
+    ASSERT_TRUE(doc.ExportFile(File("labs.lst")));
+    ASSERT_TRUE(doc.ImportFile(File("labs.lst")));
+    ASSERT_EQ(doc.Count(), 2 * kRecords);
+    EXPECT_EQ(doc.GetRecord(kRecords)->csName, "Lab (20001)");
+    EXPECT_EQ(doc.GetRecord(kRecords + 1)->csName, "Lab (2) (2)");
+    EXPECT_EQ(doc.GetRecord(2 * kRecords - 1)->csName, "Lab (20000) (2)");
+}
+
 TEST_F(ConnectionRecords, AddUniqueCountsOnFromTheFirstFreeNumber) {
     CConnectionViewDoc doc(*store);
     doc.AppendRecord({"Lab", "", "", ""});

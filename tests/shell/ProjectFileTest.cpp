@@ -340,6 +340,25 @@ TEST_F(ProjectFile, StatusAndOutputTexts) {
     EXPECT_EQ(document->OutputText(), "");
 }
 
+TEST_F(ProjectFile, AnArchiveWithoutTheRecordsKindOpensTheStoresListWithoutTheDefault) {
+    ASSERT_TRUE(document->OnNewDocument());
+    const std::string legacy = Path("no-records.qvl");
+    Write(legacy, LegacyBytes({VIEWER_EVENT_LOGGER}));
+    // The user removed every record: the store keeps an empty list when the project goes.
+    CConnectionViewDoc* records = document->Connections();
+    while (records->Count() > 0) records->RemoveRecord(0);
+    ASSERT_TRUE(document->OnOpenDocument(legacy)) << prompt.Last();
+    EXPECT_EQ(document->Connections()->Count(), 0u) << "an opened project adds no default record";
+
+    document->Connections()->AppendRecord({"Studio", "10.0.0.5", "", "12987"});
+    ASSERT_TRUE(document->OnOpenDocument(legacy)) << prompt.Last();
+    ASSERT_EQ(document->Connections()->Count(), 1u);
+    EXPECT_EQ(document->Connections()->GetRecord(0)->csName, "Studio");
+    EXPECT_EQ(document->ViewerDoc<CResourceLoggerViewerDoc>(VIEWER_RESOURCE_LOGGER)->Columns().Order().size(),
+              document->ViewerDoc<CResourceLoggerViewerDoc>(VIEWER_RESOURCE_LOGGER)->Columns().Count())
+        << "the other kinds it lacks start as in a new project";
+}
+
 TEST_F(ProjectFile, SingleByteTextsOfEarlierFilesAreWindows1252) {
     ASSERT_TRUE(document->OnNewDocument());
     document->Settings().SetProjectLanguage("Fran\xC3\xA7" "ais \xE2\x82\xAC");  // "Français €" in UTF-8
@@ -361,11 +380,11 @@ TEST_F(ProjectFile, SingleByteTextsOfEarlierFilesAreWindows1252) {
     EXPECT_EQ(document->Settings().ProjectLanguage(), "Fran\xC3\xA7" "ais \xE2\x82\xAC");
 }
 
-TEST_F(ProjectFile, AProjectSavedWithNoColumnShownOpensWithColumns) {
+TEST_F(ProjectFile, AProjectSavedWithNoColumnShownReopensWithNone) {
     ASSERT_TRUE(document->OnNewDocument());
     auto* events = document->ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
-    const std::vector<std::int32_t> defaults = events->Columns().Order();
-    ASSERT_FALSE(defaults.empty());
+    const std::size_t defined = events->Columns().Count();
+    ASSERT_GT(defined, 0u);
     events->Columns().SaveLayout({});  // every column hidden
     const std::string path = Path("blank.qvl");
     ASSERT_TRUE(document->OnSaveDocument(path));
@@ -374,7 +393,10 @@ TEST_F(ProjectFile, AProjectSavedWithNoColumnShownOpensWithColumns) {
     for (const std::string& file : {path, legacy}) {
         ASSERT_TRUE(document->OnOpenDocument(file)) << file;
         events = document->ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
-        EXPECT_EQ(events->Columns().Order(), defaults) << file;
+        EXPECT_TRUE(events->Columns().Order().empty()) << file << ": the file's choice is kept";
+        EXPECT_EQ(events->Columns().Count(), defined) << file << ": every column can still be shown";
+        for (std::int32_t id = 0; id < static_cast<std::int32_t>(defined); ++id)
+            EXPECT_EQ(events->Columns().Find(id)->m_bIsVisible, 0) << file << ", column " << id;
         EXPECT_FALSE(document->IsModified());
     }
 }
