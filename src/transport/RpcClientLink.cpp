@@ -88,6 +88,9 @@ void CRpcClientLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
         m_bOpenWait = false;
         m_bOpenSettled = true;
         m_lOpenResult = OpenResultOf(frame);
+        // A frame that came in the same read as the status has no binding to go to
+        // yet: it stays staged until SetBindingId.
+        m_endpoint.SetReceivePaused(true);
         return;
     }
     LinkMessage message;

@@ -20,7 +20,12 @@ public:
     // itself. The result is the status that came back, RPC_E_BAD_OPEN_ANSWER,
     // RPC_E_OPEN_TIMEOUT, or RPC_E_OPEN_ABANDONED when the limits' caller gave up.
     RpcResult Open(const GUID& clsid, std::uint32_t timeoutMs, const SRpcOpenLimits& limits = {});
-    void SetBindingId(std::uint32_t id) { m_ulBindingId = id; }
+    // Reading, paused when the open settled, goes on: what followed the status is
+    // queued for the binding from now on.
+    void SetBindingId(std::uint32_t id) {
+        m_ulBindingId = id;
+        m_endpoint.SetReceivePaused(false);
+    }
     // What the first link message after LINK_OPEN says about the open.
     static RpcResult OpenResultOf(CRpcBuffer* frame);
 

@@ -202,6 +202,35 @@ TEST_F(InstanceTest, ClientSideDeliversMode1WithoutEndingTheWait) {
     peer.join();
 }
 
+// An engine may notify at once after its status: both can arrive in one read, and
+// the notification must reach the object all the same.
+TEST_F(InstanceTest, AFrameInTheSameReadAsTheOpenStatusReachesTheObject) {
+    CallingPeer quorvel;
+    RawListener engine;
+    auto accepted = std::async(std::launch::async, [&engine] {
+        RawConnection c = engine.Accept();
+        c.Read(32);
+        Bytes both = StatusFrame(0x02040000);
+        const Bytes notice = DataFrame(LINK_CALL_MODE1, CallBody(ECHO_METHOD_ECHO, IID_ITestEcho, 7, {0, 0, 0, 0}));
+        both.insert(both.end(), notice.begin(), notice.end());
+        c.Send(both);
+        return c;
+    });
+    RpcPtr<ITestEcho> echo;
+    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), RPC_S_OK);
+    RawConnection c = accepted.get();
+    EXPECT_TRUE(Eventually([&] {
+        quorvel.Instance()->Pump();
+        return TestEchoStats().answersReceived == 1;
+    }, 2s)) << "the notification behind the status was lost";
+    // The connection reads on as before.
+    ASSERT_TRUE(c.Send(DataFrame(LINK_CALL_MODE1, CallBody(ECHO_METHOD_ECHO, IID_ITestEcho, 8, {0, 0, 0, 0}))));
+    EXPECT_TRUE(Eventually([&] {
+        quorvel.Instance()->Pump();
+        return TestEchoStats().answersReceived == 2;
+    }, 2s));
+}
+
 TEST_F(InstanceTest, OpenResults) {
     struct Case {
         const char* what;
