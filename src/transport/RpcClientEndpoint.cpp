@@ -58,6 +58,7 @@ RpcResult CRpcClientEndpoint::Connect(const char* address, std::int32_t port, co
     m_socket = CRpcSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_socket.IsValid()) return RPC_E_CLIENT_SOCKET;
     RpcSetNoDelay(m_socket.Fd(), m_nDelayFlag == 0);
+    RpcBoundSilentPeer(m_socket.Fd());
     // Never a blocking connect: a peer that does not answer would hold the caller
     // for as long as the system keeps trying.
     RpcResult r = RpcSetNonBlocking(m_socket.Fd()) ? 0 : RPC_E_CLIENT_SOCKET;

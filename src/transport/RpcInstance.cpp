@@ -1,5 +1,7 @@
 #include "transport/RpcInstance.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <new>
 
@@ -32,6 +34,8 @@ RpcResult CRpcInstance::Start(std::int32_t localPort, int ioPriority) {
     handlers.pvAddedUser = this;
     handlers.pfnDefaultClosed = &CRpcInstance::Barrier;
     handlers.pvClosedUser = this;
+    handlers.pfnAdmit = &CRpcInstance::Admit;
+    handlers.pvAdmitUser = this;
     m_server.SetDelayFlag(0);
     r = m_server.Listen(localPort, &handlers);
     if (RpcFailed(r)) {
@@ -407,6 +411,41 @@ void CRpcInstance::OnAccept(CRpcChannel* channel, void* self, CRpcChannelHandler
     *toFill = link->Handlers();
     Lock lock(instance->m_lock);
     instance->m_links.push_back(std::move(link));
+}
+
+bool CRpcInstance::Admit(std::uint32_t peer, void* self) {
+    auto* instance = static_cast<CRpcInstance*>(self);
+    Lock lock(instance->m_lock);
+    if (instance->m_peerRule.Admits(peer)) return true;
+    if (instance->m_refusalListener && instance->m_refusedPeers.insert(peer).second) {
+        in_addr address{htonl(peer)};
+        char dotted[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+        instance->m_refusalListener(dotted);
+    }
+    return false;
+}
+
+void CRpcInstance::SetPeerRule(const SRpcPeerRule& rule) {
+    Lock lock(m_lock);
+    m_peerRule = rule;
+    m_refusedPeers.clear();
+}
+
+void CRpcInstance::SetRefusalListener(std::function<void(const std::string& address)> listener) {
+    Lock lock(m_lock);
+    m_refusalListener = std::move(listener);
+}
+
+RpcResult CRpcInstance::CloseConnectionOf(std::uint32_t bindingId) {
+    Lock lock(m_lock);
+    auto it = m_bindings.find(bindingId);
+    if (it == m_bindings.end() || !it->second->m_link || it->second->m_eSide != RPC_SIDE_CLIENT)
+        return RPC_E_INVALIDARG;
+    it->second->m_link->Stop();
+    auto owner = m_threads.find(it->second->m_ulOwnerThreadId);
+    if (owner != m_threads.end()) owner->second->Wake();
+    return RPC_S_OK;
 }
 
 void CRpcInstance::Barrier(CRpcChannel*, void* self) { Lock lock(static_cast<CRpcInstance*>(self)->m_lock); }

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "transport/RpcInterfaces.h"
 #include "transport/RpcLinkHost.h"
 #include "transport/RpcOpenLimits.h"
+#include "transport/RpcPeerRule.h"
 #include "transport/RpcServerEndpoint.h"
 #include "transport/RpcThread.h"
 #include "transport/RpcThreadContext.h"
@@ -93,6 +96,17 @@ public:
     std::size_t PendingSendBytes(std::uint32_t bindingId);
     // Wakes a registered thread that sleeps in WaitForMessages.
     void WakeThread(std::uint32_t threadId);
+    // Ours: closes the connection behind a binding this side opened, as if the peer
+    // had, and wakes the thread that owns it: a call waiting on it ends now with
+    // RPC_E_DISCONNECTED. The binding stays until its proxy lets it go.
+    RpcResult CloseConnectionOf(std::uint32_t bindingId);
+
+    // Ours: who may connect to the listening port (anyone until told). A connection
+    // the rule refuses is closed before anything of it is read, and the listener
+    // hears its peer's dotted address once per address until the rule is set again;
+    // it is called on the I/O thread and must return at once.
+    void SetPeerRule(const SRpcPeerRule& rule);
+    void SetRefusalListener(std::function<void(const std::string& address)> listener);
 
     // How many messages wait for the thread that owns the binding.
     std::size_t OwnerQueueLength(std::uint32_t bindingId) { return OwnerQueueLoad(bindingId).ulMessages; }
@@ -123,6 +137,7 @@ private:
                      std::uint32_t mode);
     static void OnAccept(CRpcChannel* channel, void* self, CRpcChannelHandlers* toFill);
     static void Barrier(CRpcChannel* channel, void* self);
+    static bool Admit(std::uint32_t peer, void* self);
 
     std::recursive_mutex m_lock;
     bool m_bStarted = false;
@@ -141,4 +156,7 @@ private:
     std::atomic<std::uint32_t> m_ulOpenTimeoutMs{RPC_DEFAULT_OPEN_TIMEOUT_MS};
     std::atomic<std::uint32_t> m_ulConnectTimeoutMs{RPC_DEFAULT_CONNECT_TIMEOUT_MS};
     std::atomic<std::uint32_t> m_ulCallTimeoutMs{RPC_DEFAULT_CALL_TIMEOUT_MS};
+    SRpcPeerRule m_peerRule;  // under m_lock, as the rest below
+    std::function<void(const std::string&)> m_refusalListener;
+    std::set<std::uint32_t> m_refusedPeers;  // said once each
 };

@@ -184,12 +184,18 @@ void CRpcServerEndpoint::Poll() {
 
 void CRpcServerEndpoint::AcceptPending() {
     while (m_bListening) {
-        CRpcSocket accepted(::accept4(m_socket.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        CRpcSocket accepted(::accept4(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC));
         if (!accepted.IsValid()) {
             if (errno == EINTR) continue;
             return;
         }
+        // Refused before a byte of it is read: the socket closes as it goes.
+        if (m_handlers.pfnAdmit && !m_handlers.pfnAdmit(ntohl(peer.sin_addr.s_addr), m_handlers.pvAdmitUser))
+            continue;
         RpcSetNoDelay(accepted.Fd(), m_nDelayFlag == 0);
+        RpcBoundSilentPeer(accepted.Fd());
         std::unique_ptr<CRpcChannel> channel(new (std::nothrow) CRpcChannel(std::move(accepted)));
         if (!channel) return;
         CRpcChannelHandlers handlers;

@@ -23,6 +23,10 @@ struct CRpcEndpointHandlers {
     // Used for channels whose accept handler left the closed pair empty.
     void (*pfnDefaultClosed)(CRpcChannel* channel, void* user) = nullptr;
     void* pvClosedUser = nullptr;
+    // Asked before anything is read from a new connection (peer: host-order IPv4);
+    // false closes it at once. None admits everyone.
+    bool (*pfnAdmit)(std::uint32_t peer, void* user) = nullptr;
+    void* pvAdmitUser = nullptr;
 };
 
 class CRpcServerEndpoint {

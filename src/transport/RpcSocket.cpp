@@ -50,6 +50,17 @@ void RpcSetNoDelay(int fd, bool noDelay) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
 }
 
+void RpcBoundSilentPeer(int fd) {
+    const unsigned userTimeout = RPC_LINK_USER_TIMEOUT_MS;
+    const int on = 1, idle = RPC_LINK_KEEPALIVE_IDLE_S, interval = RPC_LINK_KEEPALIVE_INTERVAL_S,
+              probes = RPC_LINK_KEEPALIVE_PROBES;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
 void RpcReadLocalHost(char (&hostName)[RPC_TEXT_SIZE], char (&address)[RPC_TEXT_SIZE]) {
     char name[RPC_TEXT_SIZE] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return;

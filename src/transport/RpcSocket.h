@@ -46,6 +46,18 @@ void RpcNoteSocketError(int error);
 
 bool RpcSetNonBlocking(int fd);
 void RpcSetNoDelay(int fd, bool noDelay);
+
+// A host that is powered off or unplugged sends no FIN: without a bound, data it
+// never acknowledges is sent again for a quarter of an hour and an idle connection
+// to it looks open for ever. Every connection of the link closes once what it sent
+// stays unacknowledged this long, and an idle one is probed after a few quiet
+// seconds. A peer whose process is stopped (a game at a breakpoint) is not cut: its
+// kernel still acknowledges.
+inline constexpr unsigned RPC_LINK_USER_TIMEOUT_MS = 10000;
+inline constexpr int RPC_LINK_KEEPALIVE_IDLE_S = 5;
+inline constexpr int RPC_LINK_KEEPALIVE_INTERVAL_S = 1;
+inline constexpr int RPC_LINK_KEEPALIVE_PROBES = 5;
+void RpcBoundSilentPeer(int fd);
 // Waits for a non-blocking connect under way, looking every 20 ms at whether the
 // caller gave up: 0 once connected, else the failure (its reason noted).
 RpcResult RpcAwaitConnect(int fd, const SRpcOpenLimits& limits);

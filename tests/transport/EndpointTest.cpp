@@ -13,6 +13,7 @@
 #include "support/RawPeer.h"
 #include "transport/RpcClientEndpoint.h"
 #include "transport/RpcFrame.h"
+#include "transport/RpcPeerRule.h"
 #include "transport/RpcServerEndpoint.h"
 
 namespace {
@@ -230,6 +231,114 @@ TEST(ClientEndpoint, DelayFlagSwitchesNagleOnTheConnectedSocket) {
     ASSERT_EQ(::getsockopt(client.Fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
     EXPECT_NE(noDelay, 0);
     EXPECT_EQ(client.GetDelayFlag(), 0);
+}
+
+// A host that vanishes without a FIN must not hold a connection open for ever: both
+// the connections we open and those we accept give up on unacknowledged data and
+// probe an idle peer.
+TEST(Endpoints, EveryConnectionIsBoundedAgainstAPeerThatVanishes) {
+    const auto bounded = [](int fd) {
+        unsigned timeout = 0;
+        int keepAlive = 0, idle = 0, interval = 0, probes = 0;
+        socklen_t size = sizeof timeout;
+        ::getsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, &size);
+        size = sizeof(int);
+        ::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &size);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &size);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, &size);
+        return timeout == RPC_LINK_USER_TIMEOUT_MS && keepAlive == 1 && idle == RPC_LINK_KEEPALIVE_IDLE_S &&
+               interval == RPC_LINK_KEEPALIVE_INTERVAL_S && probes == RPC_LINK_KEEPALIVE_PROBES;
+    };
+    // Within about 10 s of the last sign of life, not a quarter of an hour.
+    EXPECT_LE(RPC_LINK_USER_TIMEOUT_MS, 10000u);
+    EXPECT_LE(RPC_LINK_KEEPALIVE_IDLE_S + RPC_LINK_KEEPALIVE_INTERVAL_S * RPC_LINK_KEEPALIVE_PROBES, 10);
+
+    ServerEvents events;
+    CRpcServerEndpoint server;
+    events.endpoint = &server;
+    const auto handlers = CountingHandlers(&events);
+    server.Start();
+    ASSERT_EQ(server.Listen(0, &handlers), RPC_S_SERVER_OK);
+    std::int32_t port;
+    server.GetPort(&port);
+    CRpcClientEndpoint client;
+    CRpcChannelHandlers none;
+    ASSERT_EQ(client.Connect("127.0.0.1", port, &none), RPC_S_CLIENT_OK);
+    ASSERT_TRUE(PollUntil(server, [&] { return events.added == 1; }));
+    std::vector<CRpcPeerInfo> peers;
+    server.ListPeers(&peers);
+    ASSERT_EQ(peers.size(), 1u);
+    EXPECT_TRUE(bounded(client.Fd())) << "the connection we opened";
+    EXPECT_TRUE(bounded(peers[0].pChannel->Fd())) << "the connection we accepted";
+    RawConnection plain = RawConnection::ConnectTo(port);
+    EXPECT_FALSE(bounded(plain.Fd())) << "the check itself tells a plain socket";
+}
+
+// A connection the admission refuses is closed before anything it sent is read,
+// and the listener goes on accepting others.
+TEST(ServerEndpoint, ARefusedPeerIsClosedUnreadAndOthersAreAccepted) {
+    struct Admission {
+        int asked = 0;
+        bool admit = false;
+        std::uint32_t peer = 0;
+    } admission;
+    ServerEvents events;
+    CRpcServerEndpoint server;
+    events.endpoint = &server;
+    CRpcEndpointHandlers handlers = CountingHandlers(&events);
+    handlers.pfnAdmit = [](std::uint32_t peer, void* user) {
+        auto* a = static_cast<Admission*>(user);
+        ++a->asked;
+        a->peer = peer;
+        return a->admit;
+    };
+    handlers.pvAdmitUser = &admission;
+    server.Start();
+    ASSERT_EQ(server.Listen(0, &handlers), RPC_S_SERVER_OK);
+    std::int32_t port;
+    server.GetPort(&port);
+
+    RawConnection refused = RawConnection::ConnectTo(port);
+    ASSERT_TRUE(refused.Send(Frame(FRAME_DATA, Bytes(12, 1))));
+    ASSERT_TRUE(PollUntil(server, [&] { return admission.asked == 1; }));
+    EXPECT_EQ(admission.peer, 0x7F000001u);
+    EXPECT_TRUE(refused.WaitClosed(1000));
+    EXPECT_EQ(events.accepted, 0);
+    EXPECT_EQ(events.data, 0) << "nothing of it was read";
+
+    admission.admit = true;
+    RawConnection admitted = RawConnection::ConnectTo(port);
+    ASSERT_TRUE(admitted.Send(Frame(FRAME_DATA, Bytes(12, 1))));
+    ASSERT_TRUE(PollUntil(server, [&] { return events.data == 1; }));
+    EXPECT_EQ(events.added, 1);
+}
+
+TEST(PeerRule, AdmitsTheEngineAnyLoopbackForALocalOneTheWidenedAddressOrAnyone) {
+    const auto ip = [](const char* text) {
+        std::uint32_t a = 0;
+        EXPECT_TRUE(RpcParseIPv4(text, &a)) << text;
+        return a;
+    };
+    struct Case {
+        SRpcPeerRule rule;
+        const char* peer;
+        bool admitted;
+    };
+    const SRpcPeerRule remote{SRpcPeerRule::ADDRESS, ip("10.77.0.1"), 0};
+    const SRpcPeerRule local{SRpcPeerRule::ADDRESS, ip("127.0.0.1"), 0};
+    const SRpcPeerRule natted{SRpcPeerRule::ADDRESS, ip("10.77.0.1"), ip("192.168.5.9")};
+    const std::vector<Case> cases = {
+        {remote, "10.77.0.1", true},   {remote, "10.77.0.2", false},    {remote, "127.0.0.1", false},
+        {local, "127.0.0.1", true},    {local, "127.1.2.3", true},      {local, "10.77.0.1", false},
+        {natted, "192.168.5.9", true}, {natted, "10.77.0.1", true},     {natted, "192.168.5.8", false},
+        {SRpcPeerRule{SRpcPeerRule::NOBODY}, "127.0.0.1", false},
+        {SRpcPeerRule{SRpcPeerRule::ANYONE}, "203.0.113.7", true},
+        {SRpcPeerRule{SRpcPeerRule::ADDRESS}, "0.0.0.0", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.rule.Admits(ip(c.peer)), c.admitted) << c.peer;
+    std::uint32_t a = 0;
+    for (const char* bad : {"", "any", "10.0.0", "10.0.0.256", "host.example"}) EXPECT_FALSE(RpcParseIPv4(bad, &a)) << bad;
 }
 
 }  // namespace
