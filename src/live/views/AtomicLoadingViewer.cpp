@@ -57,6 +57,7 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
     header->setStretchLastSection(false);
     header->setSectionsMovable(true);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_headerWatch.emplace(*header, [this] { SaveLayout(); });
     connect(header, &QHeaderView::customContextMenuRequested, this,
             [this, header](const QPoint& at) { BuildColumnMenu()->exec(header->mapToGlobal(at)); });
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -139,6 +140,7 @@ void CAtomicLoadingViewer::RunCommand(int id) {
 void CAtomicLoadingViewer::ShowColumn(std::int32_t id, bool fromMenu) {
     CLCColumnInfo* column = m_document.Columns().Find(id);
     if (!column) return;
+    const CHeaderEditWatch::Arranging arranging(*m_headerWatch);
     const int slot = m_model->TakeSlot(id);
     QHeaderView* header = m_tree->header();
     header->setSectionHidden(slot, false);
@@ -156,6 +158,7 @@ void CAtomicLoadingViewer::ShowColumn(std::int32_t id, bool fromMenu) {
 void CAtomicLoadingViewer::HideColumn(std::int32_t id) {
     CLCColumnInfo* column = m_document.Columns().Find(id);
     if (!column) return;
+    const CHeaderEditWatch::Arranging arranging(*m_headerWatch);
     // The column keeps its place, empty, until it is shown again.
     const int slot = m_model->SlotOf(id);
     if (slot >= 0) m_tree->header()->setSectionHidden(slot, true);

@@ -10,13 +10,16 @@
 #include <QSpinBox>
 #include <QTreeView>
 #include <memory>
+#include <optional>
 
 #include "live/AtomicLoadingCommander.h"
 #include "live/views/LoadedObjectModel.h"
 #include "live/views/PolledView.h"
 #include "loggers/AtomicLoadingViewerDoc.h"
 #include "viewers/views/CopyableList.h"
+#include "viewers/views/HeaderEditWatch.h"
 #include "viewers/views/MessageTarget.h"
+#include "viewers/views/ScreenStateView.h"
 
 inline constexpr int ID_LOADED_REFRESH = 10008;
 inline constexpr int ID_LOADED_EXPAND_ALL = 10010;
@@ -25,7 +28,7 @@ inline constexpr int ID_LOADED_AUTO_REFRESH = 1033;
 inline constexpr int ID_LOADED_INTERVAL = 1036;
 inline constexpr int ID_LOADED_COLUMN_FIRST = 10050;
 
-class CAtomicLoadingViewer final : public CPolledView, public ICopyableList {
+class CAtomicLoadingViewer final : public CPolledView, public ICopyableList, public IScreenStateView {
     Q_OBJECT
 public:
     CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
@@ -39,6 +42,7 @@ public:
     void RunCommand(int id);
     std::unique_ptr<QMenu> BuildColumnMenu();
     void SaveLayout();
+    void StoreScreenState() override { SaveLayout(); }
 
     QTreeView* Tree() const { return m_tree; }
     CLoadedObjectModel* Model() const { return m_model; }
@@ -68,4 +72,5 @@ private:
     CLoadedObjectModel* m_model = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_filteredTotal = nullptr;
+    std::optional<CHeaderEditWatch> m_headerWatch;  // from the tree's making on
 };

@@ -6,17 +6,23 @@
 #include "live/ObjectViewerDoc.h"
 #include "live/views/PolledView.h"
 #include "viewers/views/RecordListView.h"
+#include "viewers/views/ScreenStateView.h"
 
 inline constexpr int ID_MICRO_COLUMN_FIRST = 10250;
 inline constexpr int ID_OBJECT_COLUMN_FIRST = 10350;
 
-class CObjectViewer final : public CPolledView {
+class CObjectViewer final : public CPolledView, public IScreenStateView {
     Q_OBJECT
 public:
     CObjectViewer(CObjectViewerDoc& document, CObjectCommander& commander, QWidget* parent = nullptr);
 
     CRecordListView* MicroList() const { return m_micros; }
     CRecordListView* ObjectList() const { return m_objects; }
+    // Both lists' layouts into the document.
+    void StoreScreenState() override {
+        m_micros->SaveLayout();
+        m_objects->SaveLayout();
+    }
 
 protected:
     // The document takes the commander's lists and the lists their counts.

@@ -6,15 +6,17 @@
 #include "live/VoiceListViewDoc.h"
 #include "live/views/PolledView.h"
 #include "viewers/views/RecordListView.h"
+#include "viewers/views/ScreenStateView.h"
 
 inline constexpr int ID_VOICE_COLUMN_FIRST = 10150;
 
-class CVoiceListView final : public CPolledView {
+class CVoiceListView final : public CPolledView, public IScreenStateView {
     Q_OBJECT
 public:
     CVoiceListView(CVoiceListViewDoc& document, CVoiceListCommander& commander, QWidget* parent = nullptr);
 
     CRecordListView* List() const { return m_list; }
+    void StoreScreenState() override { m_list->SaveLayout(); }
 
 protected:
     // The document takes the commander's list and the list its count.

@@ -111,8 +111,12 @@ CLoggerListView::~CLoggerListView() {
 QAction* CLoggerListView::Action(int id) const { return findChild<QAction*>(QString::number(id)); }
 
 void CLoggerListView::OnMessage(std::uint32_t message, std::uintptr_t wParam) {
-    if (message == m_traits.ulQueueMessage) m_rows->OnQueueMessage(wParam);
-    else if (message == WM_REFRESH_FROM_HISTORY) m_rows->Refresh();
+    if (message == m_traits.ulQueueMessage) {
+        m_rows->OnQueueMessage(wParam);
+    } else if (message == WM_REFRESH_FROM_HISTORY) {
+        // The filter pane's refresh is the toolbar's: a paused list resumes, and says so.
+        RunCommand(CommandId(LOGGER_REFRESH));
+    }
 }
 
 void CLoggerListView::RunCommand(int id) {

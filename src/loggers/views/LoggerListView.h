@@ -19,6 +19,7 @@
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/ExportableList.h"
 #include "viewers/views/MessageTarget.h"
+#include "viewers/views/ScreenStateView.h"
 
 // A logger's toolbar commands are its first command plus these.
 enum ELoggerCommand : int {
@@ -45,7 +46,7 @@ inline constexpr int ID_REFRESH = 9601;
 inline constexpr int ID_DISABLE_REFRESH = 9602;
 inline constexpr int ID_EMPTY_HISTORY = 9603;
 
-class CLoggerListView : public QWidget, public ICopyableList, public IExportableList {
+class CLoggerListView : public QWidget, public ICopyableList, public IExportableList, public IScreenStateView {
     Q_OBJECT
 public:
     // Shows the rows that the source hands to the viewer document's list.
@@ -55,6 +56,7 @@ public:
 
     // The layout on screen into the document (before a save, on destruction, before the column menu).
     void SaveLayout() { m_layout->SaveLayout(); }
+    void StoreScreenState() override { SaveLayout(); }
     // The header's column menu, built afresh (the layout is saved first).
     std::unique_ptr<QMenu> BuildColumnMenu();
     // A toolbar command (the traits' numbers) or a column menu command.
@@ -82,6 +84,7 @@ public:
     QString SelectionText() const override;
 
     QTableView* Table() const { return m_table; }
+    const QTableView* ShownTable() const override { return m_table; }
     CLoggerTableModel* Model() const { return m_model; }
     CLoggerRows& Rows() { return *m_rows; }
     QAction* Action(int id) const;

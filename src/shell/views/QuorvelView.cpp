@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 
 #include "base/StringTable.h"
-#include "loggers/views/LoggerListView.h"
 #include "propagation/views/PropViewer.h"
 #include "shell/views/OutputView.h"
 #include "shell/views/ViewerCatalogue.h"
 #include "viewers/views/Icons.h"
+#include "viewers/views/ScreenStateView.h"
 
 namespace {
 const char* kViewClassProperty = "quorvelViewClass";
@@ -141,7 +141,7 @@ bool CQuorvelView::StoreScreenState(int viewerKind) {
     const SModule* module = FindModule(viewerKind);
     if (!module || !module->pszViewClass) return true;
     QWidget* view = FindViewerWidget(module->pszViewClass);
-    if (auto* list = qobject_cast<CLoggerListView*>(view)) list->SaveLayout();
+    if (auto* lists = dynamic_cast<IScreenStateView*>(view)) lists->StoreScreenState();
     if (auto* viewer = qobject_cast<CPROPViewer*>(view)) viewer->StoreScreenState();
     return true;
 }

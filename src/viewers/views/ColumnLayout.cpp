@@ -4,10 +4,16 @@
 
 CColumnLayout::CColumnLayout(QAbstractItemView& view, QHeaderView& header, CColumnListModel& model,
                              CColumnSet& columns, int commandBase, int margin)
-    : m_view(view), m_header(header), m_model(model), m_columns(columns), m_nCommandBase(commandBase),
-      m_nMargin(margin) {}
+    : m_view(view),
+      m_header(header),
+      m_model(model),
+      m_columns(columns),
+      m_nCommandBase(commandBase),
+      m_nMargin(margin),
+      m_watch(header, [this] { SaveLayout(); }) {}
 
 void CColumnLayout::ShowSavedColumns() {
+    const CHeaderEditWatch::Arranging arranging(m_watch);
     const std::vector<std::int32_t> order = m_columns.Order();
     for (std::int32_t id : order)
         if (m_columns.Find(id)) ShowColumn(id);
@@ -16,6 +22,7 @@ void CColumnLayout::ShowSavedColumns() {
 void CColumnLayout::ShowColumn(std::int32_t id) {
     CLCColumnInfo* column = m_columns.Find(id);
     if (!column) return;
+    const CHeaderEditWatch::Arranging arranging(m_watch);
     m_model.AppendColumn(id);
     const QFontMetrics metrics(m_header.font());
     const int width = CColumnSet::ShownWidth(
@@ -28,6 +35,7 @@ void CColumnLayout::ShowColumn(std::int32_t id) {
 }
 
 void CColumnLayout::HideColumn(std::int32_t id) {
+    const CHeaderEditWatch::Arranging arranging(m_watch);
     m_unsized.erase(std::remove(m_unsized.begin(), m_unsized.end(), id), m_unsized.end());
     m_model.RemoveColumn(id);
     if (CLCColumnInfo* column = m_columns.Find(id)) {
@@ -47,6 +55,7 @@ void CColumnLayout::SaveLayout() {
 }
 
 bool CColumnLayout::RunCommand(int id) {
+    const CHeaderEditWatch::Arranging arranging(m_watch);
     if (id == ID_HIDE_ALL_COLUMNS) {
         m_unsized.clear();
         m_model.RemoveAllColumns();
@@ -92,6 +101,8 @@ std::unique_ptr<QMenu> BuildColumnMenu(const CColumnSet& columns, int commandBas
 
 void CColumnLayout::FitUnsizedColumns(int firstRow, int lastRow) {
     if (m_unsized.empty()) return;
+    // Fitted widths reach the project with the next save of the layout, not as an edit.
+    const CHeaderEditWatch::Arranging arranging(m_watch);
     constexpr int kSampleRows = 50;  // typical cells, not every row of a flood
     const QFontMetrics metrics(m_view.font());
     for (std::int32_t id : m_unsized) {

@@ -3,8 +3,8 @@
 // their saved order and widths (a column without a width gets its header's width
 // plus a margin, and widens once to its first cells), the header's menu ("Display
 // All Columns", "Hide All Columns", then one check item per column, numbered from
-// the list's command base), and the layout saved back before the menu opens and
-// when the view goes.
+// the list's command base), and the layout saved back before the menu opens, when
+// the user moves or resizes a column, and when the view goes.
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -16,6 +16,7 @@
 
 #include "viewers/ColumnSet.h"
 #include "viewers/views/ColumnListModel.h"
+#include "viewers/views/HeaderEditWatch.h"
 
 inline constexpr int ID_HIDE_ALL_COLUMNS = 32787;
 inline constexpr int ID_DISPLAY_ALL_COLUMNS = 32789;
@@ -58,4 +59,5 @@ private:
     const int m_nCommandBase;
     const int m_nMargin;
     std::vector<std::int32_t> m_unsized;  // column ids still at their header's width
+    CHeaderEditWatch m_watch;
 };

@@ -1,7 +1,8 @@
 // The list viewers on the offscreen platform: each fills live against norvsim
 // from the navigator's tabs; the polled ones against the fake engine, where a
 // test can choose the engine's answers and hold them back as a game stopped at a
-// breakpoint would.
+// breakpoint would. Every list's columns reach the project file and mark it
+// modified; a paused logger resumes from the filter pane.
 
 #include <QHeaderView>
 #include <QMenu>
@@ -57,6 +58,43 @@ struct TFakeEngineViewer {
     Commander commander{&project.host};
     std::unique_ptr<View> view;
 };
+
+// One list of an open viewer: its header, the layout its document keeps, and its
+// column menu's command for a column.
+struct ShownList {
+    const char* name;
+    QHeaderView* header;
+    CColumnSet* columns;
+    std::function<void(int)> runCommand;
+    int commandBase;
+};
+
+// The lists of every viewer with columns, each opened in its tab.
+std::vector<ShownList> OpenEveryList(Session& session) {
+    CQuorvelDoc& document = session.Document();
+    auto* events = session.Open<CEventLoggerView>("CEventLoggerView");
+    auto* loaded = session.Open<CAtomicLoadingViewer>("CAtomicLoadingViewer");
+    auto* objects = session.Open<CObjectViewer>("CObjectViewer");
+    auto* voices = session.Open<CVoiceListView>("CVoiceListView");
+    if (!events || !loaded || !objects || !voices) return {};
+    const auto recordList = [](const char* name, CRecordListView* list, CColumnSet& columns, int base) {
+        return ShownList{name, list->Table()->horizontalHeader(), &columns, [list](int id) { list->RunCommand(id); }, base};
+    };
+    return {
+        {"event logger", events->Table()->horizontalHeader(),
+         &document.ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER)->Columns(),
+         [events](int id) { events->RunCommand(id); }, 9650},
+        {"atomic loading viewer", loaded->Tree()->header(),
+         &document.ViewerDoc<CAtomicLoadingViewerDoc>(VIEWER_ATOMIC_LOADING_VIEWER)->Columns(),
+         [loaded](int id) { loaded->RunCommand(id); }, ID_LOADED_COLUMN_FIRST},
+        recordList("micros", objects->MicroList(), document.ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS)->MicroColumns(),
+                   ID_MICRO_COLUMN_FIRST),
+        recordList("objects", objects->ObjectList(),
+                   document.ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS)->ObjectColumns(), ID_OBJECT_COLUMN_FIRST),
+        recordList("voices", voices->List(), document.ViewerDoc<CVoiceListViewDoc>(VIEWER_VOICE_LIST)->Columns(),
+                   ID_VOICE_COLUMN_FIRST),
+    };
+}
 
 CNorvLoadedObjectRecord Loaded(std::uint32_t id, std::uint32_t size, std::uint32_t unloaded = 1) {
     // Wire order: id, data type, load count, reference count, unloaded flag, size.
@@ -236,6 +274,94 @@ private slots:
         QCOMPARE(asked, 1);
         FakeEngineLog::Get().OpenGate();
         QTRY_COMPARE(view.List()->Model()->rowCount(), 7);
+    }
+
+    void fileSaveStoresTheColumnsOfEveryOpenList() {
+        Session session;
+        QVERIFY(session.Start());
+        const std::vector<ShownList> lists = OpenEveryList(session);
+        QCOMPARE(lists.size(), std::size_t(5));
+        // What is on screen and not yet in the documents, as widths fitted to the
+        // first rows are: each list's last column dragged first and widened.
+        std::vector<std::int32_t> moved;
+        for (const ShownList& list : lists) {
+            moved.push_back(list.columns->Order().back());
+            const QSignalBlocker unheard(list.header);
+            list.header->moveSection(list.header->count() - 1, 0);
+            list.header->resizeSection(list.header->logicalIndex(0), 123);
+        }
+        const QString path = session.dir.filePath("layouts.qvl");
+        QVERIFY(session.Frame().SaveProjectAs(path));
+        QVERIFY(!session.Document().IsModified());
+
+        QVERIFY(session.Frame().OpenProject(path));
+        const std::vector<ShownList> reopened = OpenEveryList(session);
+        QCOMPARE(reopened.size(), lists.size());
+        for (std::size_t i = 0; i < reopened.size(); ++i) {
+            const CColumnSet& columns = *reopened[i].columns;
+            QVERIFY2(columns.Order().front() == moved[i], reopened[i].name);
+            QVERIFY2(columns.Find(moved[i])->m_nWidth == 123, reopened[i].name);
+            QCOMPARE(reopened[i].header->sectionSize(reopened[i].header->logicalIndex(0)), 123);
+        }
+    }
+
+    void movingResizingHidingOrShowingAColumnMarksTheProjectModified() {
+        Session session;
+        QVERIFY(session.Start());
+        CQuorvelDoc& document = session.Document();
+        const std::vector<ShownList> lists = OpenEveryList(session);
+        QCOMPARE(lists.size(), std::size_t(5));
+        for (const ShownList& list : lists) {
+            const std::int32_t second = list.columns->Order().at(1);
+            document.SetModifiedFlag(false);
+            list.header->moveSection(1, 0);  // as the user's drag does
+            QVERIFY2(document.IsModified(), list.name);
+            QVERIFY2(list.columns->Order().front() == second, list.name);
+
+            document.SetModifiedFlag(false);
+            list.header->resizeSection(list.header->logicalIndex(0), 77);
+            QVERIFY2(document.IsModified(), list.name);
+            QVERIFY2(list.columns->Find(second)->m_nWidth == 77, list.name);
+
+            document.SetModifiedFlag(false);
+            list.runCommand(list.commandBase + second);  // hidden from the column menu
+            QVERIFY2(document.IsModified(), list.name);
+            QVERIFY2(!list.columns->Find(second)->m_bIsVisible, list.name);
+
+            document.SetModifiedFlag(false);
+            list.runCommand(list.commandBase + second);  // shown again
+            QVERIFY2(document.IsModified(), list.name);
+            QVERIFY2(list.columns->Find(second)->m_bIsVisible, list.name);
+        }
+
+        // Columns widening to the first rows that come are the list's doing, not an edit.
+        auto* events = static_cast<CEventLoggerSource*>(document.GetLoggerSource(SOURCE_EVENTS));
+        auto* view = qobject_cast<CEventLoggerView*>(session.Frame().View().FindViewerWidget("CEventLoggerView"));
+        document.SetModifiedFlag(false);
+        events->OnEvent(0x30011, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 1);
+        QVERIFY(!document.IsModified());
+    }
+
+    void aPausedLoggerResumesWhenTheFilterPaneRefreshesFromHistory() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QVERIFY(view);
+        QTabWidget* tabs = session.Frame().View().Tabs();
+        view->RunCommand(ID_DISABLE_REFRESH);
+        QVERIFY(view->Action(ID_DISABLE_REFRESH)->isChecked());
+        QCOMPARE(tabs->tabText(tabs->indexOf(view)), QString("Event Logger (paused)"));
+
+        // The pane's "Refresh From History" posts to the list's window.
+        auto* doc = session.Document().ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
+        doc->ViewWindow()->PostMessage(WM_REFRESH_FROM_HISTORY, 0, 0);
+        QTRY_VERIFY(doc->RefreshList());
+        QVERIFY(!view->Action(ID_DISABLE_REFRESH)->isChecked());
+        QCOMPARE(tabs->tabText(tabs->indexOf(view)), QString("Event Logger"));
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        events->OnEvent(0x30011, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 1);
     }
 
     void eachListOfTheObjectViewerHasItsOwnColumns() {

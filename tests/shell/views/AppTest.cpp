@@ -612,7 +612,7 @@ private slots:
         QCOMPARE(lines[2].split('\t')[0], QString("0X2"));
     }
 
-    void aListWithoutColumnsCanShowOneAgainAndReopensWithColumns() {
+    void aListWithoutColumnsCanShowOneAgainAndReopensAsSaved() {
         Session session;
         QVERIFY(session.Start());
         CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
@@ -629,6 +629,9 @@ private slots:
         QVERIFY(session.Frame().SaveProjectAs(path));
         QVERIFY(session.Frame().OpenProject(path));
         view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QCOMPARE(view->Model()->columnCount(), 0);  // as saved
+        menu = view->BuildRowMenu();
+        menu->findChild<QAction*>(QString::number(ID_DISPLAY_ALL_COLUMNS))->trigger();
         QCOMPARE(view->Model()->columnCount(), 9);
     }
 
