@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "remote/QuorvelFactories.h"
 #include "transport/RpcSocket.h"
@@ -32,12 +33,26 @@ struct CConnectionWorker::Shared {
     std::string engineAddress;
     std::string localAddress;  // of the root object's connection, as the engine sees us
     std::atomic<std::int32_t> enginePort{0};
-    std::atomic<IMessageTarget*> notifyTarget{nullptr};
+    // Posts go out under the lock, so once SetTarget(nullptr) returns nothing more
+    // reaches the old target, even from a thread that had to be abandoned.
+    std::mutex targetLock;
+    IMessageTarget* notifyTarget = nullptr;
+    // Set while the root is let go on purpose: a probe that fails then is no loss.
+    std::atomic<bool> releasing{false};
+    std::atomic<std::uint32_t> rootBinding{0};
     // The socket layer's reason for the last failed open, handed to the caller's thread.
     std::atomic<int> openSocketError{0};
     RpcPtr<INorvKeepAlive> root;  // used on the worker thread only
     std::uint32_t lastProbe = 0;
 
+    void SetTarget(IMessageTarget* target) {
+        std::lock_guard lock(targetLock);
+        notifyTarget = target;
+    }
+    void Notify(std::uint32_t message) {
+        std::lock_guard lock(targetLock);
+        if (notifyTarget) notifyTarget->PostMessage(message, 0, 0);
+    }
     RpcResult OpenRoot() {
         CRpcAddress address{};
         {
@@ -54,6 +69,7 @@ struct CConnectionWorker::Shared {
             return abandonOpen.load() || (cancel && cancel->load());
         };
         RpcPtr<INorvKeepAlive> opened;
+        releasing = false;
         RpcNoteSocketError(0);
         const RpcResult r =
             instance->OpenRemote(&address, &INorvKeepAlive::CLSID, &INorvKeepAlive::IID, opened.PutVoid(), limits);
@@ -71,13 +87,16 @@ struct CConnectionWorker::Shared {
     void RememberLocalAddress() {
         RpcPtr<IRpcProxy> proxy;
         std::string address;
-        if (RpcSucceeded(root->QueryInterface(&IID_IRpcProxy, proxy.PutVoid())))
+        if (RpcSucceeded(root->QueryInterface(&IID_IRpcProxy, proxy.PutVoid()))) {
             instance->LocalAddressOf(proxy->BindingId(), &address);
+            rootBinding = proxy->BindingId();
+        }
         std::lock_guard lock(addressLock);
         localAddress = address;
     }
 
     void ReleaseRoot() {
+        rootBinding = 0;
         root.Reset();
         std::lock_guard lock(addressLock);
         localAddress.clear();
@@ -89,8 +108,7 @@ struct CConnectionWorker::Shared {
         // Only a connection that is closed or failed is lost. An engine that does not
         // answer in time may be stopped at a breakpoint: it is asked again later.
         const RpcResult r = root->IsAlive();
-        if (RpcFailed(r) && r != RPC_E_CALL_TIMEOUT)
-            if (IMessageTarget* target = notifyTarget.load()) target->PostMessage(UM_CONNECTION_LOST, 0, 0);
+        if (RpcFailed(r) && r != RPC_E_CALL_TIMEOUT && !releasing) Notify(UM_CONNECTION_LOST);
         lastProbe = RpcClockMs();
     }
 };
@@ -108,10 +126,9 @@ std::uint32_t CConnectionWorker::ThreadRoutine(const std::shared_ptr<Shared>& sh
         // Pumping sleeps on the thread's queue, so an incoming call runs at once;
         // a command wakes the queue too.
         bool commanded;
-        if (pumping) {
-            shared->instance->WaitForMessages(1);
+        if (pumping && RpcSucceeded(shared->instance->WaitForMessages(1))) {
             commanded = shared->commandEvent.Wait(0);
-        } else {
+        } else {  // not attached, or the instance stopped under it (Sever)
             commanded = shared->commandEvent.Wait(1);
         }
         if (commanded) {
@@ -218,7 +235,18 @@ RpcResult CConnectionWorker::Start(std::int32_t localPort, IMessageTarget* notif
         Reset();
         return r;
     }
-    m_shared->notifyTarget = notifyTarget;
+    m_shared->SetTarget(notifyTarget);
+    // On the I/O thread: noted, and said. The instance is stopped before its shared
+    // state or this worker goes.
+    Shared* shared = m_shared.get();
+    m_instance->SetRefusalListener([this, shared](const std::string& address) {
+        {
+            std::lock_guard lock(m_refusedLock);
+            m_refused.push_back(address);
+        }
+        shared->Notify(UM_CALLBACK_REFUSED);
+    });
+    m_instance->SetPeerRule(m_callbackPeers);  // no engine yet: only what the setting admits
     m_bStarted = true;
     return 0;
 }
@@ -234,10 +262,15 @@ void CConnectionWorker::Reset() {
 
 void CConnectionWorker::Stop() {
     if (!m_bStarted) return;
+    // Whoever is told of a lost link may be going away with this stop: a thread
+    // that has to be abandoned below must not reach it afterwards.
+    m_shared->SetTarget(nullptr);
     // Everything together within WORKER_SHUTDOWN_WAIT_MS: an open under way is given
-    // up at once, and a thread stuck in a call is abandoned.
+    // up at once, an IsAlive under way is cut short, and a thread stuck in a call is
+    // abandoned.
     const std::uint32_t deadline = RpcClockMs() + WORKER_SHUTDOWN_WAIT_MS;
     m_shared->abandonOpen = true;
+    CutRoot();
     ReleaseRoot(LeftUntil(deadline));
     StopThread(deadline);
     Reset();
@@ -273,6 +306,15 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port,
     m_shared->enginePort = port;
     m_lEnginePort = port;
     m_shared->ulConnectTimeoutMs = m_ulConnectTimeoutMs.load();
+    // The engine calls back from the address it is reached at (any loopback one for
+    // a local engine); the setting may admit one more, or anyone.
+    SRpcPeerRule rule = m_callbackPeers;
+    if (rule.eKind != SRpcPeerRule::ANYONE) {
+        rule.ulAlso = rule.eKind == SRpcPeerRule::ADDRESS ? rule.ulAddress : 0;
+        rule.eKind = SRpcPeerRule::ADDRESS;
+        RpcParseIPv4(dotted, &rule.ulAddress);
+    }
+    m_instance->SetPeerRule(rule);
     m_shared->abandonOpen = false;
     // The open ends within the connect time-out or when the caller cancels, so
     // this waits for its result: the thread uses the cancel flag until then.
@@ -291,7 +333,43 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port,
     return 0;
 }
 
-RpcResult CConnectionWorker::Disconnect() { return ReleaseRoot(WORKER_SHUTDOWN_WAIT_MS); }
+RpcResult CConnectionWorker::Disconnect() {
+    if (!m_thread) return CONN_E_NOT_STARTED;
+    CutRoot();
+    return ReleaseRoot(WORKER_SHUTDOWN_WAIT_MS);
+}
+
+void CConnectionWorker::CutRoot() {
+    m_shared->releasing = true;
+    if (const std::uint32_t root = m_shared->rootBinding.load()) m_instance->CloseConnectionOf(root);
+}
+
+void CConnectionWorker::Sever() {
+    if (!m_bStarted) return;
+    m_shared->releasing = true;
+    m_instance->Stop();
+}
+
+bool ParseCallbacksFrom(const std::string& setting, SRpcPeerRule* rule) {
+    SRpcPeerRule parsed;
+    if (setting.empty()) {
+        parsed.eKind = SRpcPeerRule::NOBODY;
+    } else if (setting != QV_CALLBACKS_FROM_ANY) {
+        parsed.eKind = SRpcPeerRule::ADDRESS;
+        if (!RpcParseIPv4(setting.c_str(), &parsed.ulAddress) || parsed.ulAddress == 0) return false;
+    }
+    if (rule) *rule = parsed;
+    return true;
+}
+
+bool CConnectionWorker::SetCallbacksFrom(const std::string& setting) {
+    return ParseCallbacksFrom(setting, &m_callbackPeers);
+}
+
+std::vector<std::string> CConnectionWorker::TakeRefusedPeers() {
+    std::lock_guard lock(m_refusedLock);
+    return std::exchange(m_refused, {});
+}
 
 RpcResult CConnectionWorker::ReleaseRoot(std::uint32_t timeoutMs) {
     {

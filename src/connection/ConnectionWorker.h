@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/WindowMessages.h"
 #include "connection/ConnectionResults.h"
@@ -26,6 +28,16 @@ enum EWorkerCommand : int {
 inline constexpr std::uint32_t WORKER_PROBE_INTERVAL_MS = 3000;
 inline constexpr std::uint32_t WORKER_SHUTDOWN_WAIT_MS = 5000;
 
+// Posted to the notify target when a connection to the callback port was refused
+// (its peer is not the engine); TakeRefusedPeers says whose.
+inline constexpr std::uint32_t UM_CALLBACK_REFUSED = WM_USER + 230;
+// The setting that admits anyone to the callback port.
+inline constexpr const char* QV_CALLBACKS_FROM_ANY = "any";
+
+// What a callback setting admits besides the engine; false for a text that is not
+// "", QV_CALLBACKS_FROM_ANY or a dotted IPv4 address.
+bool ParseCallbacksFrom(const std::string& setting, SRpcPeerRule* rule);
+
 class CConnectionWorker {
 public:
     CConnectionWorker();
@@ -43,7 +55,20 @@ public:
     RpcResult Connect(const std::string& host, std::int32_t port, const std::atomic<bool>* cancel = nullptr);
     void SetConnectTimeout(std::uint32_t timeoutMs) { m_ulConnectTimeoutMs = timeoutMs; }
     std::uint32_t ConnectTimeout() const { return m_ulConnectTimeoutMs; }
+    // Releases the root object. An IsAlive under way is cut short by closing the
+    // root's connection first, so this never waits on an engine that does not answer.
     RpcResult Disconnect();
+    // Stops the link's traffic at once: every connection is closed, calls waiting on
+    // the engine end with RPC_E_DISCONNECTED, and nothing is reported lost. Stop
+    // follows; until then the worker is started but linked to nothing.
+    void Sever();
+    // Who besides the engine may connect to the callback port: "" nobody (the
+    // default), QV_CALLBACKS_FROM_ANY anyone, or one dotted IPv4 address (a game
+    // behind NAT calls back from an address of its own). Takes effect at Start and
+    // Connect; false, and nothing changed, for a text that is none of these.
+    bool SetCallbacksFrom(const std::string& setting);
+    // The dotted addresses refused on the callback port since the last call, each once.
+    std::vector<std::string> TakeRefusedPeers();
     RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out);
     // The local address of the connection to the engine (the address the engine
     // sees us at); empty before the engine's root object is open.
@@ -52,7 +77,7 @@ public:
     bool IsStarted() const { return m_bStarted; }
     bool IsConnected() const { return m_bConnected; }
     std::string EngineAddress() const;
-    std::int32_t EnginePort() const { return m_lEnginePort; }
+    std::int32_t EnginePort() const { return m_lEnginePort.load(); }
     CRpcInstance* Instance() const { return m_instance.Get(); }
 
 private:
@@ -69,12 +94,17 @@ private:
     static std::uint32_t LeftUntil(std::uint32_t deadline);
     // Stops the instance and starts over with fresh state.
     void Reset();
+    // Closes the root object's connection without waiting for its thread.
+    void CutRoot();
 
     RpcPtr<CRpcInstance> m_instance;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<CRpcThread> m_thread;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bConnected{false};
-    std::int32_t m_lEnginePort = 0;
+    std::atomic<std::int32_t> m_lEnginePort{0};  // read by the user's thread while a teardown runs
+    SRpcPeerRule m_callbackPeers{SRpcPeerRule::NOBODY};
+    std::mutex m_refusedLock;
+    std::vector<std::string> m_refused;  // said to nobody yet  // the widening setting; the engine's address joins it at Connect
     std::atomic<std::uint32_t> m_ulConnectTimeoutMs{RPC_DEFAULT_CONNECT_TIMEOUT_MS};
 };

@@ -31,6 +31,16 @@ RpcResult CEngineCommander::EnableHere(bool enable) {
     return 0;
 }
 
+void CEngineCommander::SwitchOffWithoutWaiting() {
+    CEngineCallThread* thread = UsesEngineThread() ? m_pOwner->EngineCallThread() : nullptr;
+    if (!thread) {
+        Enable(false);
+        return;
+    }
+    if (!ClearEnabled()) return;
+    if (!thread->Post([this] { CloseEngineObject(); })) CloseEngineObject();
+}
+
 bool CEngineCommander::ClearEnabled() {
     std::lock_guard lock(m_lock);
     const bool was = m_bEnabled;

@@ -29,7 +29,9 @@ public:
     // Switches off without waiting for the engine where the commander can (the
     // polled ones, on their thread): a disconnect from a game stopped at a
     // breakpoint must not wait a call time-out per commander.
-    virtual void SwitchOffWithoutWaiting() { Enable(false); }
+    // One that lives on the engine-call thread is off at once and closes its object
+    // there, after the call under way.
+    virtual void SwitchOffWithoutWaiting();
 
 protected:
     // Whether the engine object lives on the host's engine-call thread.

@@ -65,15 +65,6 @@ public:
     }
     bool PollInFlight() const { return m_bPollQueued; }
 
-    // Off at once (no poll starts, and a switch on is not mistaken for done); the
-    // object is closed on the thread after the poll under way.
-    void SwitchOffWithoutWaiting() override {
-        if (!this->ClearEnabled()) return;
-        CEngineCallThread* thread = this->Owner()->EngineCallThread();
-        const auto close = [this] { this->CloseEngineObject(); };
-        if (!thread || !thread->Post(close)) close();
-    }
-
     void RequestEnable(bool on) override {
         CEngineCallThread* thread = this->Owner()->EngineCallThread();
         if (!thread || !thread->Post([this, on] { this->Enable(on); })) this->Enable(on);

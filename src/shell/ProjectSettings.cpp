@@ -2,6 +2,14 @@
 
 #include <filesystem>
 
+#include "connection/ConnectionWorker.h"
+
+bool CProjectSettings::SetAcceptCallbacksFrom(const std::string& setting) {
+    if (!ParseCallbacksFrom(setting, nullptr)) return false;
+    Set(m_csAcceptCallbacksFrom, setting);
+    return true;
+}
+
 bool CProjectSettings::EditorSettingsUsable() const {
     std::error_code error;
     return (m_bReadFromCueforge || m_bWriteToCueforge) && !m_csLCBProjectFile.empty() &&
@@ -13,6 +21,7 @@ void CProjectSettings::ClearEditorSettings() {
     m_csProjectLanguage.clear();
     m_bReadFromCueforge = 0;
     m_bWriteToCueforge = 0;
+    m_csAcceptCallbacksFrom.clear();
 }
 
 void CProjectSettings::SerializeXml(CConfigArchive& archive) {
@@ -22,12 +31,18 @@ void CProjectSettings::SerializeXml(CConfigArchive& archive) {
         m_csProjectLanguage = archive.ReadString("m_csProjectLanguage", "");
         m_bReadFromCueforge = archive.ReadI4("m_bReadFromCueforge", 0);
         m_bWriteToCueforge = archive.ReadI4("m_bWriteToCueforge", 0);
+        // Older files have no entry: only the engine calls back. A text the link
+        // does not take counts as none rather than refusing the project.
+        m_csAcceptCallbacksFrom = archive.ReadString("m_csAcceptCallbacksFrom", "");
+        if (!ParseCallbacksFrom(m_csAcceptCallbacksFrom, nullptr)) m_csAcceptCallbacksFrom.clear();
     } else {
         archive.WriteI4("m_lLocalQuorvelTCPPort", m_lLocalQuorvelTCPPort);
         archive.WriteString("m_csLCBProjectFile", m_csLCBProjectFile);
         archive.WriteString("m_csProjectLanguage", m_csProjectLanguage);
         archive.WriteI4("m_bReadFromCueforge", m_bReadFromCueforge);
         archive.WriteI4("m_bWriteToCueforge", m_bWriteToCueforge);
+        // Written only when set, so that a project that never widened it reads the same everywhere.
+        if (!m_csAcceptCallbacksFrom.empty()) archive.WriteString("m_csAcceptCallbacksFrom", m_csAcceptCallbacksFrom);
     }
 }
 

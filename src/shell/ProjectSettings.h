@@ -25,6 +25,9 @@ public:
     const std::string& ProjectLanguage() const { return m_csProjectLanguage; }
     std::int32_t ReadFromCueforge() const { return m_bReadFromCueforge; }
     std::int32_t WriteToCueforge() const { return m_bWriteToCueforge; }
+    // Who besides the engine may connect to the callback port: empty for nobody
+    // (a project file without the entry), "any", or one dotted IPv4 address.
+    const std::string& AcceptCallbacksFrom() const { return m_csAcceptCallbacksFrom; }
 
     // Each marks the project modified when the value changes.
     void SetLocalPort(std::int32_t port) { Set(m_lLocalQuorvelTCPPort, port); }
@@ -32,6 +35,8 @@ public:
     void SetProjectLanguage(const std::string& language) { Set(m_csProjectLanguage, language); }
     void SetReadFromCueforge(std::int32_t on) { Set(m_bReadFromCueforge, on); }
     void SetWriteToCueforge(std::int32_t on) { Set(m_bWriteToCueforge, on); }
+    // False, and nothing changed, for a text the link does not take.
+    bool SetAcceptCallbacksFrom(const std::string& setting);
 
     // Puts back the port of the project before a file that was refused: no change of
     // the user's, so the modified state stays as it is.
@@ -39,7 +44,8 @@ public:
 
     // At least one editor flag, a project file named and present.
     bool EditorSettingsUsable() const;
-    // What a cleared project forgets: the editor settings. The port stays: a new
+    // What a cleared project forgets: the editor settings, and whoever besides the
+    // engine was let call back (a new project is closed to them). The port stays: a new
     // project keeps the port of the one before.
     void ClearEditorSettings();
 
@@ -62,4 +68,5 @@ private:
     std::string m_csProjectLanguage;
     std::int32_t m_bReadFromCueforge = 0;
     std::int32_t m_bWriteToCueforge = 0;
+    std::string m_csAcceptCallbacksFrom;
 };

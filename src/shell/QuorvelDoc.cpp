@@ -151,7 +151,7 @@ void CQuorvelDoc::FlushMixerPushes() {
             std::lock_guard lock(m_outcomeLock);
             m_pushOutcomes.insert(m_pushOutcomes.end(), outcomes.begin(), outcomes.end());
         }
-        if (m_pFrame) m_pFrame->PostMessage(UM_MIXER_PUSHES_DONE, 0, 0);
+        m_frameRelay.PostMessage(UM_MIXER_PUSHES_DONE, 0, 0);
     });
     if (!m_pFrame) {  // no frame to tell: wait here
         m_callThread.Drain();
@@ -219,6 +219,9 @@ bool CQuorvelDoc::OnNewDocument() {
 
 void CQuorvelDoc::DeleteContents() {
     StopLink();
+    // The sources and commanders below go after the link that feeds and calls them;
+    // the teardown cuts every connection first, so this does not wait on the engine.
+    m_teardown.Drain();
     // Both go before the sources they are tapped into and feed.
     StopRecording();
     CloseCapture();
@@ -315,7 +318,11 @@ void CQuorvelDoc::RefreshStatus() {
     if (m_pFrame) m_pFrame->SendMessage(UM_STATUS_REFRESH, 0, 0);
 }
 
-RpcResult CQuorvelDoc::StartLink() { return m_worker.Start(m_settings.LocalPort(), m_pFrame); }
+RpcResult CQuorvelDoc::StartLink() {
+    m_teardown.Drain();
+    m_worker.SetCallbacksFrom(m_settings.AcceptCallbacksFrom());
+    return m_worker.Start(m_settings.LocalPort(), &m_frameRelay);
+}
 
 RpcResult CQuorvelDoc::CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) {
     if (m_callThread.IsCallingThread()) {
@@ -327,14 +334,21 @@ RpcResult CQuorvelDoc::CreateRemoteObject(const GUID& classId, const GUID& inter
 
 void CQuorvelDoc::StopLink() {
     Disconnect();
-    // The worker's instance is replaced below: nothing may be calling through it.
-    m_callThread.Drain();
-    m_worker.Stop();
+    // Every connection is cut first, so that the calls under way on the engine-call
+    // thread end now rather than at their time-out; the worker's instance is replaced
+    // by Stop, so nothing may be calling through it by then.
+    m_teardown.Post([this] {
+        m_worker.Sever();
+        m_callThread.Drain();
+        m_worker.Stop();
+    });
+    if (std::this_thread::get_id() != m_userThread) m_teardown.Drain();
 }
 
 RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, const std::string& name,
                                const std::atomic<bool>* cancel) {
     if (m_eConnectionState != CONNECTION_NONE) return E_FAIL;
+    m_teardown.Drain();  // the root of the last connection is let go first
     m_eConnectionState = CONNECTION_PENDING;
     const RpcResult r = m_worker.Connect(address, port, cancel);
     if (RpcFailed(r)) {
@@ -361,7 +375,9 @@ void CQuorvelDoc::Disconnect() {
     for (ISwitchableTool* tool : m_tools) tool->SwitchOff();
     ReleaseEngineInfo();
     DetachCallingThread();
-    m_worker.Disconnect();
+    // The worker's thread may be waiting on an engine stopped at a breakpoint: the
+    // window does not wait for it.
+    m_teardown.Post([this] { m_worker.Disconnect(); });
     m_eConnectionState = CONNECTION_NONE;
     {
         std::lock_guard lock(m_nameLock);
@@ -369,6 +385,15 @@ void CQuorvelDoc::Disconnect() {
         m_csEngineVersion.clear();
     }
     RefreshStatus();
+}
+
+std::vector<std::string> CQuorvelDoc::ReportRefusedCallbacks() {
+    std::vector<std::string> refused = m_worker.TakeRefusedPeers();
+    for (const std::string& address : refused)
+        AppendOutput("Refused a connection to the callback port from " + address +
+                         ": only the engine may call back (Project Settings, Accept call-backs from, widens it).\r\n",
+                     false);
+    return refused;
 }
 
 void CQuorvelDoc::UpdateViews(int hint) {

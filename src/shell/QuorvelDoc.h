@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/IntTable.h"
@@ -29,6 +30,7 @@
 #include "remote/NorvInterfaces.h"
 #include "shell/CaptureLoader.h"
 #include "shell/CaptureRecorder.h"
+#include "shell/FrameRelay.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
 
@@ -63,8 +65,12 @@ public:
     explicit CQuorvelDoc(CKeyStore& store = CKeyStore::User(), IPrompt* prompt = nullptr);
     ~CQuorvelDoc();
 
-    // The main frame: receives UM_STATUS_REFRESH and UM_CONNECTION_LOST.
-    void SetFrame(IMessageTarget* frame) { m_pFrame = frame; }
+    // The main frame: receives UM_STATUS_REFRESH, UM_CONNECTION_LOST and
+    // UM_CALLBACK_REFUSED. Once none is set, no thread posts to the old one.
+    void SetFrame(IMessageTarget* frame) {
+        m_pFrame = frame;
+        m_frameRelay.Set(frame);
+    }
     // The main view's tabs; the document keeps headless ones until it is given these.
     void SetTabs(IViewerTabs* tabs) { m_pTabs = tabs ? tabs : &m_headlessTabs; }
     IViewerTabs& Tabs() { return *m_pTabs; }
@@ -170,8 +176,15 @@ public:
     std::string EditorPaneText() const;
 
     // ---- connection -------------------------------------------------------------------
+    // On the user's thread (the one that made the document) both return at once:
+    // what waits on the engine (the worker, the engine-call thread) is let go on a
+    // thread of the link's teardown. Elsewhere (the connect procedure's thread)
+    // StopLink waits for it. StartLink and Connect wait for a teardown under way;
+    // they never run on the user's thread.
     RpcResult StartLink() override;
     void StopLink() override;
+    // Waits until the link taken down last is gone (tests, and before the sources go).
+    void WaitForLinkTeardown() { m_teardown.Drain(); }
     RpcResult AttachCallingThread() override { return m_worker.AttachCallingThread(); }
     void DetachCallingThread() override { m_worker.DetachCallingThread(); }
     RpcResult Connect(const std::string& address, std::int32_t port, const std::string& name,
@@ -183,6 +196,10 @@ public:
     // On the engine-call thread, which registers with the link on its first open.
     RpcResult CreateRemoteObject(const GUID& classId, const GUID& interfaceId, void** out) override;
     CEngineCallThread* EngineCallThread() override { return &m_callThread; }
+
+    // Says in the Output viewer whom the callback port refused since the last call
+    // (the frame calls it on UM_CALLBACK_REFUSED); the addresses.
+    std::vector<std::string> ReportRefusedCallbacks();
 
     RpcResult GetEngineInfo(RpcPtr<INorvMonitorManager>* out) override;
     void ReleaseEngineInfo() { m_engineInfo.Reset(); }
@@ -211,6 +228,10 @@ private:
     CConnectionWorker m_worker;
     CEngineCallThread m_callThread;  // before the commanders, which it calls: it goes after them
     IMessageTarget* m_pFrame = nullptr;
+    CFrameRelay m_frameRelay;  // what the link's threads post to
+    // Takes the link down in the order it was let go, after the two above it uses.
+    CEngineCallThread m_teardown;
+    const std::thread::id m_userThread = std::this_thread::get_id();
     std::atomic<EConnectionState> m_eConnectionState{CONNECTION_NONE};  // read by the UI from any thread
     mutable std::mutex m_nameLock;
     std::string m_csConnectionName;

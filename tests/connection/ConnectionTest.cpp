@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/StringTable.h"
+#include "live/VoiceListCommander.h"
 #include "connection/ConnectProcedure.h"
 #include "remote/NotificationSources.h"
 #include "remote/QuorvelFactories.h"
@@ -18,6 +19,7 @@
 #include "support/RunningSimulator.h"
 #include "support/SilentListener.h"
 #include "support/ServingPeer.h"
+#include "transport/RpcFrame.h"
 
 namespace {
 
@@ -211,6 +213,7 @@ TEST_F(Connection, OtherVersionsAndUnreadableVersionsAskAndNoClosesTheLink) {
         EXPECT_NE(prompt.questions[0].find("Norv version is " + c.version + " and isn't full compatible with Quorvel built for version 22.2.1"),
                   std::string::npos);
         EXPECT_EQ(document->ConnectionState(), c.answer ? CONNECTION_ESTABLISHED : CONNECTION_NONE);
+        document->WaitForLinkTeardown();  // StopLink returns at once; the link goes behind it
         EXPECT_EQ(document->Worker().IsStarted(), c.answer);
         document->StopLink();
     }
@@ -289,6 +292,7 @@ TEST_F(Connection, AnEngineThatDiesIsNoticedWithinAboutThreeSeconds) {
     document->Disconnect();
     document->StopLink();
     EXPECT_EQ(document->ConnectionState(), CONNECTION_NONE);
+    document->WaitForLinkTeardown();  // StopLink returns at once; the link goes behind it
     EXPECT_FALSE(document->Worker().IsStarted());
     EXPECT_GT(frame.CountOf(UM_STATUS_REFRESH), refreshes);
 }
@@ -317,6 +321,72 @@ TEST_F(Connection, NotificationsRunOnTheWorkerThread) {
     CSourceCookies::Instance().Unregister(cookie);
     info.Reset();
     document->StopLink();
+}
+
+// A worker stopped while its thread waits on an engine that never answers the
+// probe (the call time-out lifted, so the thread is stuck until freed) tells its
+// window nothing from then on: the window may be going away with the stop.
+TEST_F(Connection, AStoppedWorkerTellsItsWindowNothingMore) {
+    RawListener engine;
+    auto accepted = std::async(std::launch::async, [&engine] {
+        RawConnection c = engine.Accept();
+        c.Read(32);
+        Bytes status;
+        Put32(status, 0x02040000);
+        c.Send(DataFrame(LINK_STATUS, status));
+        return c;
+    });
+    CConnectionWorker worker;
+    RecordingFrame window;
+    ASSERT_EQ(worker.Start(0, &window), 0);
+    worker.Instance()->SetCallTimeout(RPC_INFINITE);
+    ASSERT_EQ(worker.Connect("127.0.0.1", engine.Port()), 0);
+    RawConnection c = accepted.get();
+    ASSERT_TRUE(c.ReadFrame(WORKER_PROBE_INTERVAL_MS + 3000)) << "the probe's call, never answered";
+    const auto start = std::chrono::steady_clock::now();
+    worker.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the probe under way was cut short, not waited out";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(window.CountOf(UM_CONNECTION_LOST), 0u);
+}
+
+// An engine stopped at a breakpoint (it serves nothing; its kernel keeps its
+// connections): letting go of it returns at once on the user's thread, and the link
+// is taken down behind it without waiting out a call time-out. A connect right
+// after waits for that, off the user's thread, and works.
+TEST_F(Connection, LettingGoOfAStoppedEngineHoldsTheUsersThreadForNoTime) {
+    ASSERT_TRUE(document->OnNewDocument());
+    document->Settings().SetLocalPort(0);
+    RunningSimulator engine;
+    ASSERT_EQ(Procedure(Record(engine.PortText())).lResult, 0);
+    ScriptedPrompt prompt(false);
+    ASSERT_TRUE(CompleteConnection(*document, prompt));
+    for (int key = 1; key <= 4; ++key) ASSERT_EQ(document->GetCommander(key)->Enable(true), 0) << key;
+    engine.Stop();
+    auto* voices = document->GetCommanderOf<CVoiceListCommander>(COMMANDER_VOICES);
+    ASSERT_TRUE(voices->RequestPoll());  // waits on the engine, on the engine-call thread
+    std::this_thread::sleep_for(std::chrono::milliseconds(WORKER_PROBE_INTERVAL_MS + 500));  // the probe waits too
+
+    auto start = std::chrono::steady_clock::now();
+    document->Disconnect();
+    document->StopLink();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "the user's thread waited on the engine";
+    EXPECT_EQ(document->ConnectionState(), CONNECTION_NONE);
+    for (int key = 1; key <= 4; ++key) EXPECT_FALSE(document->GetCommander(key)->IsEnabled()) << key;
+
+    RunningSimulator next;
+    start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Procedure(Record(next.PortText())).lResult, 0) << "sequenced after the teardown";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the teardown cut the calls rather than wait for them";
+    EXPECT_TRUE(CompleteConnection(*document, prompt));
+    EXPECT_EQ(frame.CountOf(UM_CONNECTION_LOST), 0u) << "letting go is no loss";
+    EXPECT_EQ(document->GetCommander(COMMANDER_VOICES)->Enable(true), 0);
+    EXPECT_EQ(voices->Poll(), 0) << "the new link serves";
+    document->Disconnect();
+    document->StopLink();
+    // Closing the project while that teardown runs.
+    ASSERT_TRUE(document->OnNewDocument());
+    EXPECT_FALSE(document->Worker().IsStarted());
 }
 
 }  // namespace
