@@ -86,8 +86,9 @@ CConnectionView::CConnectionView(IConnectionDocument& document, IPrompt& prompt,
     connect(Action(CMD_CONNECTION_EXPORT), &QAction::triggered, this, &CConnectionView::OnExport);
     connect(Action(CMD_CONNECTION_CONNECT), &QAction::triggered, this, &CConnectionView::OnConnect);
     connect(Action(CMD_CONNECTION_DISCONNECT), &QAction::triggered, this, &CConnectionView::OnDisconnect);
-    // The wait button does nothing: the program listens for the engine only while
-    // it connects or is connected. It keeps its place and its enabled rule.
+    // The wait button has nothing behind it: the program listens for the engine only
+    // while it connects or is connected, so there is no request to wait for. It keeps
+    // its place and its rule (enabled while no connection is held or being made).
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,9 +174,7 @@ void CConnectionView::UpdateButtons() {
     Action(CMD_CONNECTION_COLLAPSE_ALL)->setEnabled(any);
     Action(CMD_CONNECTION_CONNECT)->setEnabled(focused && idle);
     Action(CMD_CONNECTION_DISCONNECT)->setEnabled(!idle);
-    // Waiting for the engine to connect first is not built yet: a button that does
-    // nothing when pressed would look broken.
-    Action(CMD_CONNECTION_WAIT)->setEnabled(false);
+    Action(CMD_CONNECTION_WAIT)->setEnabled(idle);
 }
 
 void CConnectionView::OnNew() {

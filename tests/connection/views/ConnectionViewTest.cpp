@@ -382,9 +382,10 @@ void ConnectionViewTest::removeMovesTheFocusAndEmptiesTheButtons() {
     QCOMPARE(grid.GroupCount(), 0);
     QVERIFY(!grid.FocusedRow());
     for (int command : {CMD_CONNECTION_REMOVE, CMD_CONNECTION_EXPAND_ALL, CMD_CONNECTION_COLLAPSE_ALL,
-                        CMD_CONNECTION_CONNECT, CMD_CONNECTION_DISCONNECT, CMD_CONNECTION_WAIT})
+                        CMD_CONNECTION_CONNECT, CMD_CONNECTION_DISCONNECT})
         QVERIFY2(!Enabled(view, command), qPrintable(QString::number(command)));
-    for (int command : {CMD_CONNECTION_NEW, CMD_CONNECTION_IMPORT, CMD_CONNECTION_EXPORT})
+    // Waiting needs no record, only no connection.
+    for (int command : {CMD_CONNECTION_NEW, CMD_CONNECTION_IMPORT, CMD_CONNECTION_EXPORT, CMD_CONNECTION_WAIT})
         QVERIFY2(Enabled(view, command), qPrintable(QString::number(command)));
 
     view.Action(CMD_CONNECTION_NEW)->trigger();
@@ -617,6 +618,7 @@ void ConnectionViewTest::connectAndDisconnectFromTheToolbar() {
     view.Grid()->SetFocusedRow(RowOf(view, 1, ROW_ADDRESS));
     QVERIFY(Enabled(view, CMD_CONNECTION_CONNECT));
     QVERIFY(!Enabled(view, CMD_CONNECTION_DISCONNECT));
+    QVERIFY(Enabled(view, CMD_CONNECTION_WAIT));
 
     view.Action(CMD_CONNECTION_CONNECT)->trigger();
 
@@ -637,7 +639,7 @@ void ConnectionViewTest::connectAndDisconnectFromTheToolbar() {
     QCOMPARE(changed.count(), 2);
     QVERIFY(Enabled(view, CMD_CONNECTION_CONNECT));
     QVERIFY(!Enabled(view, CMD_CONNECTION_DISCONNECT));
-    QVERIFY(!Enabled(view, CMD_CONNECTION_WAIT));  // nothing behind it yet
+    QVERIFY(Enabled(view, CMD_CONNECTION_WAIT));  // enabled while not connected, as before the connect
 }
 
 void ConnectionViewTest::refusedEngineVersionClosesTheLink() {
