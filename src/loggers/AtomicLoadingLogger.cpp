@@ -73,6 +73,15 @@ bool CAtomicLoadingFilterDescriptor::SetNumber(const std::string& text, std::uin
     return true;
 }
 
+void CAtomicLoadingFilterDescriptor::SetNumberValue(std::uint32_t value, std::uint32_t bit, std::string* kept) {
+    MarkModified();
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+    *kept = text;
+    SetField(bit, value);
+    m_ulUsedParams |= bit;
+}
+
 void CAtomicLoadingFilterDescriptor::Choose(EAtomicLoadingCriterion criterion, std::uint32_t code) {
     MarkModified();
     SetField(criterion, code);

@@ -45,6 +45,11 @@ public:
     bool SetObjectIdText(const std::string& text) { return SetNumber(text, LOADING_BY_OBJECT_ID, &m_csObjectId); }
     bool SetLoadCountText(const std::string& text) { return SetNumber(text, LOADING_BY_LOAD_COUNT, &m_csLoadCount); }
     bool SetRefCountText(const std::string& text) { return SetNumber(text, LOADING_BY_REFERENCE_COUNT, &m_csRefCount); }
+    // Numbers given as numbers (a record's own values): the criterion is used, and its
+    // text is the number in decimal, as a pane shows it and the file keeps it.
+    void SetObjectId(std::uint32_t value) { SetNumberValue(value, LOADING_BY_OBJECT_ID, &m_csObjectId); }
+    void SetLoadCount(std::uint32_t value) { SetNumberValue(value, LOADING_BY_LOAD_COUNT, &m_csLoadCount); }
+    void SetRefCount(std::uint32_t value) { SetNumberValue(value, LOADING_BY_REFERENCE_COUNT, &m_csRefCount); }
     // A list choice; ignore clears the criterion.
     void Choose(EAtomicLoadingCriterion criterion, std::uint32_t code);
     void Ignore(EAtomicLoadingCriterion criterion);
@@ -66,6 +71,7 @@ private:
         void operator()(CInfoContainer* record) const { record->Release(); }
     };
     bool SetNumber(const std::string& text, std::uint32_t bit, std::string* kept);
+    void SetNumberValue(std::uint32_t value, std::uint32_t bit, std::string* kept);
     void SetField(std::uint32_t bit, std::uint32_t value);
 
     std::unique_ptr<CAtomicLoadingInfoContainer, Release> m_template;

@@ -207,3 +207,34 @@ TEST(AtomicLoadingLogger, CellsFilterAndSavedForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AtomicLoadingLogger, NumbersGivenAsNumbersAreUsedAndWrittenInDecimal) {
+    CTestProject owner;
+    CAtomicLoadingLoggerViewerDoc doc;
+    ASSERT_EQ(doc.Initialise(&owner), 1);
+    auto* d = static_cast<CAtomicLoadingFilterDescriptor*>(doc.AddNewFilter()->AddNewDescriptor());
+    const int before = owner.nModified;
+    d->SetObjectId(0x20000013);
+    d->SetLoadCount(0xFFFFFFFF);  // unsigned: not -1
+    d->SetRefCount(0);
+    EXPECT_EQ(owner.nModified, before + 3) << "each change marks the project modified";
+    EXPECT_EQ(d->ObjectIdText(), "536870931");
+    EXPECT_EQ(d->LoadCountText(), "4294967295");
+    EXPECT_EQ(d->RefCountText(), "0");
+    for (EAtomicLoadingCriterion used : {LOADING_BY_OBJECT_ID, LOADING_BY_LOAD_COUNT, LOADING_BY_REFERENCE_COUNT})
+        EXPECT_TRUE(d->Uses(used)) << used;
+    EXPECT_EQ(d->Template().ObjectId(), 0x20000013u);
+    EXPECT_EQ(d->Template().LoadCount(), 0xFFFFFFFFu);
+    EXPECT_EQ(d->Template().ReferenceCount(), 0u);
+
+    // Each text reads back as the same number, as if typed.
+    CAtomicLoadingFilterDescriptor typed;
+    EXPECT_TRUE(typed.SetObjectIdText(d->ObjectIdText()));
+    EXPECT_TRUE(typed.SetLoadCountText(d->LoadCountText()));
+    EXPECT_EQ(typed.Template().ObjectId(), d->Template().ObjectId());
+    EXPECT_EQ(typed.Template().LoadCount(), d->Template().LoadCount());
+}
+
+}  // namespace
