@@ -186,10 +186,11 @@ bool CResourceMixerPreset::RestoreFromEditor() {
     CEditorLink* link = BeginEditorFlow("Restore Preset (" + m_csMixerPresetName + ") from Cueforge ... ", false);
     if (!link) return false;
     IMixerHost& host = *m_pDocument->Host();
-    const std::vector<const CMixerModuleDoc*> failed =
-        ModulesFailing([link](CMixerModuleDoc& module) { return module.ReadVolumeFromEditor(link); });
-    if (!failed.empty())
-        return ReportFailure(host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList(failed));
+    // Module by module, stopping at the first the editor cannot give: the volumes
+    // read before it stay restored, the ones after it keep theirs.
+    for (const auto& module : m_modules)
+        if (module->ReadVolumeFromEditor(link) != 0)
+            return ReportFailure(host, IDS_EDITOR_CANNOT_COMPLETE, "Not in the LCB file:\r\n" + ModuleList({module.get()}));
     Report(host, "DONE\r\n", false);
     return true;
 }

@@ -125,6 +125,25 @@ TEST_F(EditorFlows, AModuleTheEditorDoesNotKnowIsNamedAndNothingIsWritten) {
     EXPECT_NE(after.find("number=\"2\" name=\"two\" volume=\"0\""), std::string::npos) << after;
 }
 
+TEST_F(EditorFlows, RestoringStopsAtTheFirstModuleTheEditorDoesNotKnow) {
+    CResourceMixerPreset* other = document.NewPreset();
+    CMixerLineDoc* line = other->AddLine();
+    for (const auto& [id, name] : {std::pair{0x10001u, "one"}, {0x90001u, "Stranger"}, {0x10003u, "three"}}) {
+        SMixerResource resource;
+        resource.ulResourceId = id;
+        resource.csResourceName = name;
+        resource.rResourceVolume = ToFixedDb(-7.0f);
+        other->AddResource(line, resource);
+    }
+    host.output.clear();
+    EXPECT_FALSE(other->RestoreFromEditor());
+    EXPECT_EQ(other->FindModuleByResourceId(0x10001)->Volume(), 0) << "read before the failure";
+    EXPECT_EQ(other->FindModuleByResourceId(0x10003)->Volume(), ToFixedDb(-7.0f)) << "not read after it";
+    EXPECT_EQ(host.output, "Restore Preset (" + other->Name() + ") from Cueforge ... ERROR!\r\n" +
+                               QvString(IDS_EDITOR_CANNOT_COMPLETE) + "\r\nNot in the LCB file:\r\n  Stranger (0X90001)\r\n");
+    EXPECT_EQ(host.status, "Operation failed!");
+}
+
 TEST_F(EditorFlows, SavingAllChecksCoherenceFirst) {
     ASSERT_TRUE(document.SaveAllInEditor());
     EXPECT_EQ(host.output.rfind("------ Check coherence started", 0), 0u);
