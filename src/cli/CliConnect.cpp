@@ -113,6 +113,7 @@ struct ConnectOptions {
     bool bSaveToEditor = false;
     std::string csCapture;  // a capture file to record into
     bool bReconnect = false;  // a lost engine is connected to again, every 2 s
+    std::optional<std::string> csCallbacksFrom;  // the project's setting unless given
 };
 
 bool ParsePolls(const std::string& text, ConnectOptions* o) {
@@ -263,6 +264,10 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
             o->csLcb = args[++i];
         } else if (a == "--capture" && hasValue) {
             o->csCapture = args[++i];
+        } else if (a == "--accept-callbacks-from" && hasValue) {
+            o->csCallbacksFrom = args[++i];
+            if (!ParseCallbacksFrom(*o->csCallbacksFrom, nullptr) || o->csCallbacksFrom->empty())
+                return Usage("not \"any\" or a dotted IPv4 address: " + *o->csCallbacksFrom);
         } else if (a == "--reconnect") {
             o->bReconnect = true;
         } else if (a == "--mix") {
@@ -299,6 +304,7 @@ int CliConnect(const std::vector<std::string>& args) {
         return CLI_FILE_FAILED;
     }
     if (options.lLocalPort >= 0) document.Settings().SetLocalPort(options.lLocalPort);
+    if (options.csCallbacksFrom) document.Settings().SetAcceptCallbacksFrom(*options.csCallbacksFrom);
     if (!options.csLcb.empty()) {
         document.Settings().SetLCBProjectFile(options.csLcb);
         document.Settings().SetReadFromCueforge(1);
@@ -534,6 +540,12 @@ int CliConnect(const std::vector<std::string>& args) {
                 PrintMixerNoticeLine(notice.ulCode, notice.ulResourceId, options.bJson);
                 captured(CaptureOfMixerNotice(notice.ulCode, notice.ulResourceId, WallClockMs()));
             }
+        } else if (message.ulMessage == UM_CALLBACK_REFUSED) {
+            for (const std::string& address : document.ReportRefusedCallbacks())
+                std::fprintf(stderr,
+                             "quorvel-cli: refused a connection to the callback port from %s: only the engine may call "
+                             "back (--accept-callbacks-from widens it)\n",
+                             address.c_str());
         } else if (message.ulMessage == UM_CONNECTION_LOST) {
             if (!options.bReconnect) {
                 std::fprintf(stderr, "quorvel-cli: the connection to the engine was lost\n");

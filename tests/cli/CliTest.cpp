@@ -2,6 +2,9 @@
 // what went wrong, and a connection to norvsim.
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -496,6 +499,143 @@ TEST_F(Cli, APausedEngineKeepsItsConnection) {
     for (std::string line; std::getline(lines, line);) ++total;
     EXPECT_GT(paused, 0u) << "events before the pause";
     EXPECT_GT(total, paused + 20) << "events flow again after it";
+}
+
+// A host that vanishes (powered off, unplugged) sends no FIN and acknowledges
+// nothing more: the tool says the connection is lost within 20 s rather than
+// waiting for ever. Both ends run in a private network namespace made for the
+// test, whose loopback is set down under the connected tool.
+TEST_F(Cli, AHostThatVanishesIsLostWithinTwentySeconds) {
+    if (::geteuid() != 0 || std::system("unshare -n true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "a private network namespace needs root";
+    const std::string err = (home / "err").string(), elapsed = (home / "elapsed").string();
+    {
+        std::ofstream out(home / "vanish.sh");
+        out << "ip link set lo up || exit 90\n"
+            << "'" QUORVEL_NORVSIM "' --port 13779 --event-rate 20 > /dev/null 2>&1 & sim=$!\n"
+            << "sleep 0.5\n"
+            << "XDG_CONFIG_HOME='" << (home / "config").string() << "' '" QUORVEL_CLI "' connect --address 127.0.0.1"
+            << " --port 13779 --local-port 0 --log events --for-seconds 60 > /dev/null 2> '" << err << "' & cli=$!\n"
+            << "sleep 2\n"
+            << "start=$(date +%s%N)\n"
+            << "ip link set lo down\n"
+            << "wait $cli; status=$?\n"
+            << "echo $(( ($(date +%s%N) - start) / 1000000 )) > '" << elapsed << "'\n"
+            << "kill -KILL $sim; wait $sim\n"
+            << "exit $status\n";
+    }
+    const int status = std::system(("unshare -n sh '" + (home / "vanish.sh").string() + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream errors(err);
+    const std::string said{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(WEXITSTATUS(status), 6) << said;
+    EXPECT_NE(said.find("the connection to the engine was lost"), std::string::npos) << said;
+    long ms = -1;
+    std::ifstream(elapsed) >> ms;
+    EXPECT_GT(ms, 0);
+    EXPECT_LT(ms, 20000) << "ms from the host vanishing to the tool's end";
+}
+
+// Runs body in a child process inside a private network namespace of its own, lo
+// up and these addresses added to it; the child's exit code.
+int InPrivateNetwork(const std::vector<std::string>& addresses, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) std::_Exit(90);
+        std::string setup = "ip link set lo up";
+        for (const std::string& address : addresses) setup += " && ip addr add " + address + "/32 dev lo";
+        if (std::system(setup.c_str()) != 0) std::_Exit(91);
+        std::_Exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How long until a connection from one address to another is closed by the far
+// end, in ms; -1 when it stays open for the whole wait. It sends a frame first.
+long MsUntilClosed(const char* from, const char* to, int port, int waitMs) {
+    CRpcSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in local{}, peer{};
+    local.sin_family = peer.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::inet_pton(AF_INET, to, &peer.sin_addr);
+    peer.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(s.Fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(s.Fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
+        return -2;
+    RawConnection c(std::move(s));
+    c.Send(Frame(0xF0000002u, Bytes(32, 0)));  // a ping, which an admitted peer would answer
+    const auto start = std::chrono::steady_clock::now();
+    if (!c.WaitClosed(waitMs)) return -1;
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Nobody but the engine may call the tool's objects: a process on another address
+// that reaches the callback port is sent away at once, and said once per address,
+// while the engine's notifications keep arriving. The setting widens it.
+TEST_F(Cli, OnlyTheEngineReachesTheCallbackPortUnlessWidened) {
+    if (::geteuid() != 0 || std::system("unshare -n true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "a private network namespace needs root";
+    struct Case {
+        std::string option;
+        bool refused;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"", true}, Case{"--accept-callbacks-from 10.77.0.2", false},
+                          Case{"--accept-callbacks-from any", false}}) {
+        const fs::path dir = home / ("case" + std::to_string(n++));
+        fs::create_directories(dir);
+        const std::string out = (dir / "out").string(), err = (dir / "err").string(), facts = (dir / "facts").string();
+        const int code = InPrivateNetwork({"10.77.0.1", "10.77.0.2"}, [&] {
+            std::system(("'" QUORVEL_NORVSIM "' --port 13780 --event-rate 40 > /dev/null 2>&1 & echo $! > '" +
+                         (dir / "sim.pid").string() + "'").c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::system(("(XDG_CONFIG_HOME='" + (home / "config").string() + "' '" QUORVEL_CLI "' connect --address 10.77.0.1"
+                         " --port 13780 --local-port 13781 --log events --json --for-seconds 5 " + c.option + " > '" + out +
+                         "' 2> '" + err + "'; echo $? > '" + (dir / "status").string() + "') &").c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            const auto lines = [&] {
+                std::ifstream in(out);
+                return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+            };
+            const long before = lines();
+            const long first = MsUntilClosed("10.77.0.2", "10.77.0.1", 13781, 1500);
+            const long second = MsUntilClosed("10.77.0.2", "10.77.0.1", 13781, 1500);
+            for (int i = 0; i < 100 && !fs::exists(dir / "status"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::system(("kill -KILL $(cat '" + (dir / "sim.pid").string() + "')").c_str());
+            std::ofstream(facts) << before << " " << lines() << " " << first << " " << second;
+            return 0;
+        });
+        ASSERT_EQ(code, 0) << c.option;
+        long before = 0, after = 0, first = 0, second = 0;
+        std::ifstream(facts) >> before >> after >> first >> second;
+        int status = -1;
+        std::ifstream(dir / "status") >> status;
+        std::ifstream errors(err);
+        const std::string said{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(status, 0) << c.option << said;
+        EXPECT_GT(before, 10) << c.option << ": the engine's notifications arrived";
+        EXPECT_GT(after, before + 10) << c.option << ": and kept arriving";
+        const std::string refusal = "refused a connection to the callback port from 10.77.0.2";
+        if (c.refused) {
+            EXPECT_GE(first, 0) << "closed";
+            EXPECT_LT(first, 1000) << "within a second";
+            EXPECT_GE(second, 0);
+            EXPECT_LT(second, 1000);
+            const std::size_t at = said.find(refusal);
+            EXPECT_NE(at, std::string::npos) << said;
+            EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "said once per address: " << said;
+        } else {
+            EXPECT_EQ(first, -1) << c.option << ": admitted and kept open";
+            EXPECT_EQ(said.find(refusal), std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(Run("connect --address 127.0.0.1 --port 1 --accept-callbacks-from 10.0.0"), 2);
+    EXPECT_EQ(Run("connect --address 127.0.0.1 --port 1 --accept-callbacks-from nobody"), 2);
 }
 
 }  // namespace
