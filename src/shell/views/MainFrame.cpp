@@ -384,6 +384,8 @@ void CMainFrame::OnMessage(std::uint32_t message) {
         OnConnectionLost();
     } else if (message == UM_CAPTURE_LOADED) {
         m_captures->OnCaptureLoaded();
+    } else if (message == UM_CALLBACK_REFUSED) {
+        m_document.ReportRefusedCallbacks();
     }
 }
 
