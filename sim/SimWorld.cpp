@@ -582,16 +582,24 @@ void CSimWorld::FillLoaded(TRpcArray<CNorvLoadedObjectRecord>& loaded) const {
 
 RpcResult CSimWorld::MixerAdd(std::uint32_t resourceId) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
-    if (m_mix.emplace(resourceId, Mix{}).second) m_pOutput->MixerNotice(10, resourceId);
+    bool added;
+    {
+        std::lock_guard lock(m_mixLock);
+        added = m_mix.emplace(resourceId, Mix{}).second;
+    }
+    if (added) m_pOutput->MixerNotice(10, resourceId);
     return 0;
 }
 
 RpcResult CSimWorld::MixerRemove(std::uint32_t resourceId) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
-    auto it = m_mix.find(resourceId);
-    if (it == m_mix.end()) return 0;
-    if (it->second.bSoloed) --m_nSoloed;
-    m_mix.erase(it);
+    {
+        std::lock_guard lock(m_mixLock);
+        auto it = m_mix.find(resourceId);
+        if (it == m_mix.end()) return 0;
+        if (it->second.bSoloed) --m_nSoloed;
+        m_mix.erase(it);
+    }
     m_pOutput->MixerNotice(11, resourceId);
     return 0;
 }
@@ -603,6 +611,7 @@ RpcResult CSimWorld::IsPlaying(std::uint32_t resourceId) const {
 
 RpcResult CSimWorld::SetVolume(std::uint32_t resourceId, std::int32_t volume) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
+    std::lock_guard lock(m_mixLock);
     Mix& mix = m_mix[resourceId];
     mix.lVolume = std::clamp(volume, kSilence, 0);
     mix.bVolumeSet = true;
@@ -611,17 +620,26 @@ RpcResult CSimWorld::SetVolume(std::uint32_t resourceId, std::int32_t volume) {
 
 RpcResult CSimWorld::SetMute(std::uint32_t resourceId, bool muted) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
+    std::lock_guard lock(m_mixLock);
     m_mix[resourceId].bMuted = muted;
     return 0;
 }
 
 RpcResult CSimWorld::SetSolo(std::uint32_t resourceId, bool soloed) {
     if (!SimFindResource(resourceId)) return E_INVALIDARG;
+    std::lock_guard lock(m_mixLock);
     bool& flag = m_mix[resourceId].bSoloed;
     if (flag && !soloed) --m_nSoloed;
     if (!flag && soloed) ++m_nSoloed;
     flag = soloed;
     return 0;
+}
+
+std::map<std::uint32_t, CSimWorld::MixState> CSimWorld::MixerSnapshot() const {
+    std::lock_guard lock(m_mixLock);
+    std::map<std::uint32_t, MixState> snapshot;
+    for (const auto& [id, mix] : m_mix) snapshot[id] = {mix.lVolume, mix.bMuted, mix.bSoloed};
+    return snapshot;
 }
 
 RpcResult CSimWorld::MixerVolume(std::uint32_t resourceId, std::int32_t* volume) const {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <vector>
@@ -65,6 +66,14 @@ public:
     RpcResult SetMute(std::uint32_t resourceId, bool muted);
     RpcResult SetSolo(std::uint32_t resourceId, bool soloed);
     RpcResult MixerVolume(std::uint32_t resourceId, std::int32_t* volume) const;
+    // What the mixer holds, for a test on another thread: each resource added or set.
+    struct MixState {
+        std::int32_t lVolume = 0;
+        bool bMuted = false;
+        bool bSoloed = false;
+        bool operator==(const MixState&) const = default;
+    };
+    std::map<std::uint32_t, MixState> MixerSnapshot() const;
 
     std::size_t PlayingCount() const { return m_playing.size(); }
 
@@ -133,6 +142,7 @@ private:
     CVec2 m_micDirection;
     std::map<std::uint32_t, Playing> m_playing;  // by resource id
     std::uint32_t m_ulNextVoiceId = 1;
+    mutable std::mutex m_mixLock;  // the mixer's changes against a snapshot taken elsewhere
     std::map<std::uint32_t, Mix> m_mix;          // resources added to the mixer
     std::size_t m_nSoloed = 0;                   // of them soloed: a voice asks at every poll
     std::map<std::uint32_t, Loaded> m_loaded;    // atomic objects by id

@@ -92,6 +92,10 @@ void CSimulator::ReportLoadRate() {
     m_ulLoadReportMs = now;
 }
 
+std::map<std::uint32_t, CSimWorld::MixState> CSimulator::MixerSnapshot() const {
+    return m_engine->World().MixerSnapshot();
+}
+
 std::string CSimulator::Summary() const {
     const SimCounts counts = m_engine->Counts();
     std::string line = "norvsim: sent";

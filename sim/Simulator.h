@@ -4,6 +4,7 @@
 // pushes notifications to the listeners, or in load mode as many as the links take.
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     void Run(const std::atomic<bool>& stop);
     // One line: what was sent, to how many listeners, over how long.
     std::string Summary() const;
+    // The engine's mixer as it stands, from any thread.
+    std::map<std::uint32_t, CSimWorld::MixState> MixerSnapshot() const;
 
 private:
     void LoadBurst();

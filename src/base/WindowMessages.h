@@ -28,6 +28,8 @@ inline constexpr std::uint32_t UM_MIXER_PUSHES_DONE = WM_USER + 202;
 inline constexpr std::uint32_t UM_COMMANDER_POLLED = WM_USER + 201;
 // A capture being opened has been read to its end.
 inline constexpr std::uint32_t UM_CAPTURE_LOADED = WM_USER + 203;
+// A mixer flush brought answers whether resources play: the strips' lamps take them.
+inline constexpr std::uint32_t WM_MIXER_PLAYING_ANSWERED = WM_USER + 210;
 // A probe of the engine that was lost ended (wParam: 1 when it answers again).
 inline constexpr std::uint32_t UM_ENGINE_PROBED = WM_USER + 204;
 

@@ -23,6 +23,17 @@ int MixerZoneLeft(const SDeskRect& strip, EDisplayMode mode) {
     return strip.nLeft + (HasProperties(mode) ? 268 : 8);
 }
 
+int SliderPositionAt(const SDeskRect& slider, int y) {
+    const int span = slider.Height() - 8;
+    const int fromBottom = std::clamp(slider.nBottom - 4 - y, 0, span);
+    return QV_SLIDER_MIN + (fromBottom * (QV_SLIDER_MAX - QV_SLIDER_MIN) + span / 2) / span;
+}
+
+SDeskRect SliderThumbRect(const SDeskRect& slider, int position) {
+    const int y = slider.nBottom - 4 - (position - QV_SLIDER_MIN) * (slider.Height() - 8) / (QV_SLIDER_MAX - QV_SLIDER_MIN);
+    return {slider.nLeft, y - 4, slider.nRight, y + 5};
+}
+
 SDeskRect ModuleControlRect(const SDeskRect& strip, EDisplayMode mode, EModuleControl control) {
     const int r = strip.nRight, t = strip.nTop, b = strip.nBottom;
     const int x = MixerZoneLeft(strip, mode);

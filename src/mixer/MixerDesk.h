@@ -66,6 +66,12 @@ SDeskRect LineControlRect(const SDeskRect& line, ELineControl control);
 // The mixer zone's left edge X (L + 8, or L + 268 with both zones).
 int MixerZoneLeft(const SDeskRect& strip, EDisplayMode mode);
 
+// A vertical slider's positions run from QV_SLIDER_MIN at the bottom to
+// QV_SLIDER_MAX at the top of its groove, 4 pixels inside the control.
+int SliderPositionAt(const SDeskRect& slider, int y);
+// The thumb standing at position: 8 pixels high, across the control.
+SDeskRect SliderThumbRect(const SDeskRect& slider, int position);
+
 struct SModulePlace {
     CMixerModuleDoc* pModule;
     SDeskRect rect;

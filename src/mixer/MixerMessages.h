@@ -7,6 +7,7 @@
 //   WM_MIXER_LINE_MUTED      -
 //   WM_MIXER_LINE_CHANGED    wParam: the line's id, lParam: added, removed or modules appended
 //   WM_MIXER_LINE_EDITED     wParam: the line's id, lParam: renamed or visibility
+//   WM_MIXER_PLAYING_ANSWERED -  (the modules hold the answers: TakePlayingAnswer)
 
 #include <cstdint>
 

@@ -96,7 +96,7 @@ bool CMixerModuleDoc::PushToEngine() {
     if (!document) return false;
     RequestPush();
     for (const SMixerPushOutcome& outcome : document->FlushPushes())
-        if (outcome.ulResourceId == ResourceId() && !outcome.bRemove) return outcome.bTook;
+        if (outcome.request.ulResourceId == ResourceId() && !outcome.request.bRemove) return outcome.bTook;
     return false;
 }
 
@@ -114,9 +114,7 @@ void CMixerModuleDoc::RemoveFromEngine() {
 EPlaying CMixerModuleDoc::QueryPlaying() {
     CResMixerCommander* commander = GetCommander();
     if (!commander) return PLAYING_UNKNOWN;
-    const RpcResult r = commander->IsResourcePlaying(ResourceId());
-    if (RpcFailed(r)) return PLAYING_UNKNOWN;
-    return (static_cast<std::uint32_t>(r) & 0x8000FFFFu) == 0 ? PLAYING_YES : PLAYING_NO;
+    return PlayingFromAnswer(commander->IsResourcePlaying(ResourceId()));
 }
 
 std::int32_t CMixerModuleDoc::WriteVolumeToEditor(CEditorLink* link, bool saveFile) {

@@ -4,6 +4,7 @@
 // by exactly one line of it.
 
 #include <cstdint>
+#include <utility>
 
 #include "base/Prompt.h"
 #include "base/WindowMessages.h"
@@ -22,9 +23,6 @@ enum EDisplayMode : std::uint32_t {
     DISPLAY_MODE_MIXER = 2,
     DISPLAY_MODE_BOTH = 3,
 };
-
-// What QueryPlaying learnt of the engine.
-enum EPlaying : int { PLAYING_UNKNOWN = 0, PLAYING_NO = 1, PLAYING_YES = 2 };
 
 class CMixerModuleDoc {
 public:
@@ -70,6 +68,12 @@ public:
     // What a flush learnt of the module's request.
     void NoteInEngine(bool inEngine) { m_bInEngine = inEngine; }
     EPlaying QueryPlaying();
+    // The strip's lamp is asked once, in a flush, not on the user's thread: whether
+    // it was asked since the last connection, and the answer until the desk takes it.
+    bool PlayingAsked() const { return m_bPlayingAsked; }
+    void SetPlayingAsked(bool asked) { m_bPlayingAsked = asked; }
+    void NotePlayingAnswer(EPlaying playing) { m_ePlayingAnswer = playing; }
+    EPlaying TakePlayingAnswer() { return std::exchange(m_ePlayingAnswer, PLAYING_UNKNOWN); }
     // The module's volume into the editor's project (saved with saveFile) or from it:
     // 0 or QV_EDITOR_FAILED. Differs: the editor holds another volume.
     std::int32_t WriteVolumeToEditor(CEditorLink* link, bool saveFile);
@@ -102,5 +106,7 @@ private:
     std::int32_t m_bMute = 0;
     std::int32_t m_bSolo = 0;
     bool m_bInEngine = false;
+    bool m_bPlayingAsked = false;
+    EPlaying m_ePlayingAnswer = PLAYING_UNKNOWN;
     EDisplayMode m_eDisplayMode = DISPLAY_MODE_UNSET;
 };

@@ -9,10 +9,14 @@ bool CMixerPushQueue::Post(const SMixerPushState& state) {
     std::lock_guard lock(m_lock);
     const bool wasEmpty = m_states.empty();
     const auto [it, added] = m_byResource.try_emplace(state.ulResourceId, m_states.size());
-    if (added)
+    if (added) {
         m_states.push_back(state);
-    else
-        m_states[it->second] = state;
+        return wasEmpty;
+    }
+    SMixerPushState& waiting = m_states[it->second];
+    const bool ask = waiting.bQueryPlaying || waiting.bQueryOnly || state.bQueryPlaying || state.bQueryOnly;
+    if (!state.bQueryOnly) waiting = state;
+    if (!waiting.bQueryOnly && !waiting.bRemove) waiting.bQueryPlaying = ask;
     return wasEmpty;
 }
 
@@ -29,6 +33,12 @@ std::size_t CMixerPushQueue::Size() const {
 
 namespace {
 
+// How many calls a request makes.
+std::size_t CallCount(const SMixerPushState& state) {
+    if (state.bRemove || state.bQueryOnly) return 1;
+    return state.bQueryPlaying ? 5 : 4;
+}
+
 // The calls of one request, their results appended in order.
 void SendCalls(CResMixerCommander& commander, const SMixerPushState& state, std::vector<RpcResult>& results) {
     const std::uint32_t id = state.ulResourceId;
@@ -36,18 +46,26 @@ void SendCalls(CResMixerCommander& commander, const SMixerPushState& state, std:
         results.push_back(commander.RemoveResource(id));
         return;
     }
-    results.push_back(commander.AddResource(id));
-    results.push_back(commander.SetResourceVolume(id, ClampFixedDb(state.rVolume)));
-    results.push_back(commander.SetResourceMute(id, state.bMute ? 1 : 0));
-    results.push_back(commander.SetResourceSolo(id, state.bSolo ? 1 : 0));
+    if (!state.bQueryOnly) {
+        results.push_back(commander.AddResource(id));
+        results.push_back(commander.SetResourceVolume(id, ClampFixedDb(state.rVolume)));
+        results.push_back(commander.SetResourceMute(id, state.bMute ? 1 : 0));
+        results.push_back(commander.SetResourceSolo(id, state.bSolo ? 1 : 0));
+    }
+    if (state.bQueryOnly || state.bQueryPlaying) results.push_back(commander.IsResourcePlaying(id));
 }
 
 }  // namespace
 
+EPlaying PlayingFromAnswer(RpcResult answer) {
+    if (RpcFailed(answer)) return PLAYING_UNKNOWN;
+    return (static_cast<std::uint32_t>(answer) & 0x8000FFFFu) == 0 ? PLAYING_YES : PLAYING_NO;
+}
+
 std::vector<SMixerPushOutcome> RunMixerPushes(CResMixerCommander* commander, const std::vector<SMixerPushState>& states) {
     std::vector<SMixerPushOutcome> outcomes;
     outcomes.reserve(states.size());
-    for (const SMixerPushState& state : states) outcomes.push_back({state.ulResourceId, state.ulPresetId, state.bRemove, false, false});
+    for (const SMixerPushState& state : states) outcomes.push_back({state, false, false, PLAYING_UNKNOWN});
     if (!commander) return outcomes;
     std::vector<RpcResult> results;
     std::vector<RpcResult> answers;
@@ -65,13 +83,19 @@ std::vector<SMixerPushOutcome> RunMixerPushes(CResMixerCommander* commander, con
         std::size_t at = 0;
         for (std::size_t i = first; i < end; ++i) {
             SMixerPushOutcome& outcome = outcomes[i];
-            if (states[i].bRemove) {
-                outcome.bTook = RpcSucceeded(results[at++]);
+            const SMixerPushState& state = states[i];
+            const RpcResult* r = &results[at];
+            at += CallCount(state);
+            if (state.bRemove) {
+                outcome.bTook = RpcSucceeded(r[0]);
                 continue;
             }
-            outcome.bInEngine = RpcSucceeded(results[at]);
-            outcome.bTook = RpcSucceeded(results[at + 1]) && RpcSucceeded(results[at + 2]) && RpcSucceeded(results[at + 3]);
-            at += 4;
+            if (!state.bQueryOnly) {
+                outcome.bInEngine = RpcSucceeded(r[0]);
+                outcome.bTook = RpcSucceeded(r[1]) && RpcSucceeded(r[2]) && RpcSucceeded(r[3]);
+                r += 4;
+            }
+            if (state.bQueryOnly || state.bQueryPlaying) outcome.ePlaying = PlayingFromAnswer(r[0]);
         }
     }
     return outcomes;

@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "mixer/MixerVolume.h"
+#include "transport/RpcResult.h"
 
 class CResMixerCommander;
+
+// What the engine answered when asked whether a resource plays.
+enum EPlaying : int { PLAYING_UNKNOWN = 0, PLAYING_NO = 1, PLAYING_YES = 2 };
 
 struct SMixerPushState {
     std::uint32_t ulResourceId = 0;
@@ -25,22 +29,32 @@ struct SMixerPushState {
     bool bSolo = false;
     // Leave the engine's control instead of taking the state.
     bool bRemove = false;
+    // Send nothing of the state; only ask whether the resource plays.
+    bool bQueryOnly = false;
+    // Ask whether the resource plays after the state went (a strip's first lamp).
+    bool bQueryPlaying = false;
+
+    // The same volume, mute and solo: the engine holding one has the other.
+    bool SameMix(const SMixerPushState& other) const {
+        return rVolume == other.rVolume && bMute == other.bMute && bSolo == other.bSolo;
+    }
 };
 
 struct SMixerPushOutcome {
-    std::uint32_t ulResourceId = 0;
-    std::uint32_t ulPresetId = 0;
-    bool bRemove = false;
+    SMixerPushState request;
     // The engine holds the resource under the mixer's control.
     bool bInEngine = false;
     // Every call of the request answered success.
     bool bTook = false;
+    // Whether the resource plays, when the request asked.
+    EPlaying ePlaying = PLAYING_UNKNOWN;
 };
 
 class CMixerPushQueue {
 public:
-    // A request for a resource already waiting replaces it where it waits. True when
-    // the queue was empty: the caller arranges one flush.
+    // A request for a resource already waiting replaces it where it waits (a question
+    // whether it plays stays asked, and a mere question leaves the waiting state
+    // as it is). True when the queue was empty: the caller arranges one flush.
     bool Post(const SMixerPushState& state);
     // The waiting requests in the order their resources were first posted; the
     // queue is left empty.
@@ -54,10 +68,14 @@ private:
 };
 
 // Each request's calls: add the resource, then its volume, mute and solo; or remove
-// it. The calls go in pipelined windows when the engine object offers batches, so
+// it; then, when asked, whether it plays. The calls go in pipelined windows when the engine object offers batches, so
 // ten thousand modules do not wait forty thousand round trips. Outcomes in the
 // order of the requests; without a commander nothing is called and nothing took.
 std::vector<SMixerPushOutcome> RunMixerPushes(CResMixerCommander* commander, const std::vector<SMixerPushState>& states);
+
+// The engine answers a question whether a resource plays with 0 when it plays and
+// another success code when it does not; a failure tells nothing.
+EPlaying PlayingFromAnswer(RpcResult answer);
 
 // Requests a window holds: enough that a round trip is spread over many calls, few
 // enough that the engine's queue of the window's 2048 messages stays under the

@@ -212,12 +212,45 @@ int CResourceMixerViewerDoc::CheckCoherence() {
     return errors;
 }
 
-bool CResourceMixerViewerDoc::SendAllToEngine() {
+void CResourceMixerViewerDoc::RequestAllPushes() {
     for (const auto& preset : m_presets)
         for (std::size_t i = 0; i < preset->ModuleCount(); ++i) preset->ModuleAt(i)->RequestPush();
+}
+
+bool CResourceMixerViewerDoc::SendAllToEngine() {
+    RequestAllPushes();
     bool all = true;
     for (const SMixerPushOutcome& outcome : FlushPushes()) all = outcome.bTook && all;
     return all;
+}
+
+std::size_t CResourceMixerViewerDoc::PushCurrentPreset(bool askAgain) {
+    if (!m_pCurrentPreset) return 0;
+    std::size_t queued = 0;
+    for (std::size_t i = 0; i < m_pCurrentPreset->ModuleCount(); ++i) {
+        CMixerModuleDoc& module = *m_pCurrentPreset->ModuleAt(i);
+        SMixerPushState state = module.PushState();
+        const auto held = m_engineHas.find(state.ulResourceId);
+        const bool push = held == m_engineHas.end() || !held->second.SameMix(state);
+        const bool ask = askAgain || !module.PlayingAsked();
+        if (!push && !ask) continue;
+        module.SetPlayingAsked(true);
+        if (push) {
+            module.NoteInEngine(true);  // under control from its first push, as RequestPush
+            state.bQueryPlaying = ask;
+        } else {
+            state.bQueryOnly = true;
+        }
+        QueuePush(state);
+        ++queued;
+    }
+    return queued;
+}
+
+void CResourceMixerViewerDoc::ForgetEngineState() {
+    m_engineHas.clear();
+    for (const auto& preset : m_presets)
+        for (std::size_t i = 0; i < preset->ModuleCount(); ++i) preset->ModuleAt(i)->SetPlayingAsked(false);
 }
 
 void CResourceMixerViewerDoc::QueuePush(const SMixerPushState& state) {
@@ -236,12 +269,29 @@ std::vector<SMixerPushOutcome> CResourceMixerViewerDoc::FlushPushes() {
 }
 
 void CResourceMixerViewerDoc::ApplyPushOutcomes(const std::vector<SMixerPushOutcome>& outcomes) {
+    bool answered = false;
     for (const SMixerPushOutcome& outcome : outcomes) {
-        if (outcome.bRemove) continue;
-        const CResourceMixerPreset* preset = FindPresetById(outcome.ulPresetId);
-        if (CMixerModuleDoc* module = preset ? preset->FindModuleByResourceId(outcome.ulResourceId) : nullptr)
-            module->NoteInEngine(outcome.bInEngine);
+        const SMixerPushState& request = outcome.request;
+        if (request.bRemove) {
+            if (outcome.bTook) m_engineHas.erase(request.ulResourceId);
+            continue;
+        }
+        if (!request.bQueryOnly) {
+            // Held only when the engine took the resource and every value: anything
+            // less goes again with the next push of the preset.
+            if (outcome.bTook && outcome.bInEngine) m_engineHas[request.ulResourceId] = request;
+            else m_engineHas.erase(request.ulResourceId);
+        }
+        const CResourceMixerPreset* preset = FindPresetById(request.ulPresetId);
+        CMixerModuleDoc* module = preset ? preset->FindModuleByResourceId(request.ulResourceId) : nullptr;
+        if (!module) continue;
+        if (!request.bQueryOnly) module->NoteInEngine(outcome.bInEngine);
+        if (outcome.ePlaying != PLAYING_UNKNOWN) {
+            module->NotePlayingAnswer(outcome.ePlaying);
+            answered = true;
+        }
     }
+    if (answered && m_pWindow) m_pWindow->PostMessage(WM_MIXER_PLAYING_ANSWERED, 0, 0);
 }
 
 bool CResourceMixerViewerDoc::SaveAllInEditor() {

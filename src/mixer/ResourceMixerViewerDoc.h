@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Prompt.h"
@@ -73,6 +74,16 @@ public:
     int CheckCoherence();
     // Every module of every preset pushed, in order, in one flush; true if all took.
     bool SendAllToEngine();
+    // The same without waiting: every module's state waits for the turn's flush.
+    void RequestAllPushes();
+    // The current preset's mix into the engine at the turn's flush: each module whose
+    // volume, mute and solo the engine is not known to hold, and a question whether
+    // its resource plays for each strip not asked since the last connection (every
+    // strip with askAgain). The number of modules queued.
+    std::size_t PushCurrentPreset(bool askAgain);
+    // A new link or a new engine object: nothing of the mix is known to be held, and
+    // every strip's lamp is to be asked again.
+    void ForgetEngineState();
     // A module's request waits here until the flush that the host arranges for the
     // end of the current turn (the first request of a turn asks for it).
     void QueuePush(const SMixerPushState& state);
@@ -113,6 +124,8 @@ private:
     IMessageTarget* m_pWindow = nullptr;
     IMessageTarget* m_pPresetWindow = nullptr;
     CMixerPushQueue m_pushes;
+    // The mix each resource's engine calls last took, as far as the answers tell.
+    std::unordered_map<std::uint32_t, SMixerPushState> m_engineHas;
     std::int32_t m_bIsPropZoneCheckedInMenu = 0;
     std::int32_t m_bIsBtnZoneCheckedInMenu = 0;
     std::int32_t m_bIsMixerZoneCheckedInMenu = 0;

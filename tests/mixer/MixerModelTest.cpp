@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "live/ResMixerCommander.h"
@@ -375,6 +376,72 @@ TEST_F(MixerOnTheWire, APresetLargerThanAWindowGetsEveryAnswerBackToItsModule) {
     Current().SendToEngine();
     for (std::size_t i = 0; i < Current().ModuleCount(); ++i) ASSERT_FALSE(Current().ModuleAt(i)->InEngine()) << i;
     FakeEngineLog::Get().failCalls = false;
+}
+
+TEST_F(MixerOnTheWire, TheCurrentPresetGoesInWholeOnceAndThenOnlyWhatTheEngineLacks) {
+    PostedMessages window;
+    document.SetWindow(&window);
+    CMixerModuleDoc* playing = Current().AddResource(&FirstLine(), Resource(1, -6.0f));
+    CMixerModuleDoc* quiet = Current().AddResource(&FirstLine(), Resource(2, -12.0f));
+    playing->SetMute(true);
+    quiet->SetSolo(true);
+    FakeEngineLog::Get().Clear();
+
+    // A desk opened over a saved mix: every module, with a question whether it plays.
+    EXPECT_EQ(document.PushCurrentPreset(true), 2u);
+    EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "nothing is called before the flush";
+    document.FlushPushes();
+    EXPECT_EQ(Logged(10), (std::vector<std::string>{"AddResource 1", "SetVolume 1 " + std::to_string(ToFixedDb(-6.0f)),
+                                                    "SetMute 1 1", "SetSolo 1 0", "IsPlaying 1", "AddResource 2",
+                                                    "SetVolume 2 " + std::to_string(ToFixedDb(-12.0f)),
+                                                    "SetMute 2 0", "SetSolo 2 1", "IsPlaying 2"}));
+    EXPECT_EQ(playing->TakePlayingAnswer(), PLAYING_YES);
+    EXPECT_EQ(quiet->TakePlayingAnswer(), PLAYING_NO);
+    EXPECT_EQ(std::count_if(window.posted.begin(), window.posted.end(),
+                            [](const auto& m) { return m.message == WM_MIXER_PLAYING_ANSWERED; }),
+              1) << "the desk hears once a flush";
+
+    // A relayout or the same preset shown again sends nothing the engine holds.
+    EXPECT_EQ(document.PushCurrentPreset(false), 0u);
+    quiet->SetMute(true);
+    EXPECT_EQ(document.PushCurrentPreset(false), 1u);
+    document.FlushPushes();
+    EXPECT_EQ(Logged(4), (std::vector<std::string>{"AddResource 2", "SetVolume 2 " + std::to_string(ToFixedDb(-12.0f)),
+                                                   "SetMute 2 1", "SetSolo 2 0"}));
+
+    // What the engine refused is not held: it goes again at the next push.
+    FakeEngineLog::Get().failCalls = true;
+    playing->SetVolume(ToFixedDb(-3.0f));
+    EXPECT_EQ(document.PushCurrentPreset(false), 1u);
+    document.FlushPushes();
+    Logged(4);
+    FakeEngineLog::Get().failCalls = false;
+    EXPECT_EQ(document.PushCurrentPreset(false), 1u);
+    document.FlushPushes();
+    Logged(4);
+
+    // After a connection the engine holds nothing of the mix: all of it goes.
+    document.ForgetEngineState();
+    EXPECT_EQ(document.PushCurrentPreset(false), 2u);
+    document.FlushPushes();
+    EXPECT_EQ(Logged(10).size(), 10u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(FakeEngineLog::Get().Take().empty());
+    document.SetWindow(nullptr);
+}
+
+TEST_F(MixerOnTheWire, AQuestionWaitingForAResourceKeepsThePushItJoins) {
+    CMixerModuleDoc* module = Current().AddResource(&FirstLine(), Resource(4, -9.0f));
+    module->RequestPush();
+    SMixerPushState ask;
+    ask.ulResourceId = 4;
+    ask.ulPresetId = Current().Id();
+    ask.bQueryOnly = true;
+    document.QueuePush(ask);
+    FakeEngineLog::Get().Clear();
+    document.FlushPushes();
+    EXPECT_EQ(Logged(5), (std::vector<std::string>{"AddResource 4", "SetVolume 4 " + std::to_string(ToFixedDb(-9.0f)),
+                                                   "SetMute 4 0", "SetSolo 4 0", "IsPlaying 4"}));
 }
 
 TEST_F(MixerOnTheWire, NoEngineObjectMeansNoCallsAndNoAnswer) {

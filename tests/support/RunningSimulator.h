@@ -53,6 +53,7 @@ public:
     std::string PortText() const { return std::to_string(Port()); }
     RpcResult StartResult() const { return m_lStart; }
     std::string Summary() const { return m_simulator->Summary(); }
+    std::map<std::uint32_t, CSimWorld::MixState> MixerSnapshot() const { return m_simulator->MixerSnapshot(); }
 
 private:
     std::unique_ptr<CSimulator> m_simulator;

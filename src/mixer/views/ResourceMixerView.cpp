@@ -89,6 +89,17 @@ CResourceMixerView::CResourceMixerView(CResourceMixerViewerDoc& document, CResMi
     m_document.SetWindow(&m_window);
     if (m_pSource) m_pSource->AddTarget(&m_window, WM_MIXER_RESOURCE_EVENT);
     Rebuild(true);
+    // The desk's engine object is new: the saved mix goes in at the turn's flush.
+    m_document.ForgetEngineState();
+    m_document.PushCurrentPreset(true);
+}
+
+void CResourceMixerView::EngineConnected() {
+    m_document.ForgetEngineState();
+    m_playing.clear();
+    m_linePlaying.clear();
+    m_document.PushCurrentPreset(true);
+    viewport()->update();
 }
 
 CResourceMixerView::~CResourceMixerView() {
@@ -139,6 +150,7 @@ void CResourceMixerView::RunCommand(int id) {
             if (!preset) return;
             clear();
             preset->RestoreFromEditor();
+            m_document.PushCurrentPreset(false);
             break;
         case ID_MIXER_SAVE_ALL:
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -150,7 +162,7 @@ void CResourceMixerView::RunCommand(int id) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             clear();
             m_document.RestoreAllFromEditor();
-            m_document.SendAllToEngine();
+            m_document.RequestAllPushes();  // at the turn's flush, off the user's thread
             QApplication::restoreOverrideCursor();
             break;
         case ID_MIXER_PROPERTIES_ZONE: m_document.TogglePropertiesZone(); Reapply(); return;
@@ -169,6 +181,7 @@ void CResourceMixerView::Reapply() {
 
 void CResourceMixerView::Rebuild(bool scrollHome) {
     m_desk.Build(m_document.CurrentPreset());
+    m_ulShownPreset = m_document.CurrentPreset() ? m_document.CurrentPreset()->Id() : 0;
     // The marks of strips and lines no longer shown are forgotten; the others stay
     // as the playing events left them.
     std::unordered_set<const void*> shown;
@@ -371,10 +384,10 @@ void CResourceMixerView::PaintSlider(QPainter& painter, const SDeskRect& r, int 
             painter.drawLine(r.nLeft, y, r.nLeft + 3, y);
         }
     }
-    const int y = r.nBottom - 4 - (position - QV_SLIDER_MIN) * (r.Height() - 8) / (QV_SLIDER_MAX - QV_SLIDER_MIN);
+    const SDeskRect thumb = SliderThumbRect(r, position);
     painter.setPen(Qt::black);
     painter.setBrush(palette().color(QPalette::Button));
-    painter.drawRect(r.nLeft, y - 4, r.Width() - 1, 8);
+    painter.drawRect(thumb.nLeft, thumb.nTop, thumb.Width() - 1, thumb.Height() - 1);
 }
 
 void CResourceMixerView::PaintButton(QPainter& painter, const SDeskRect& r, const QColor& on, bool pressed,
@@ -478,8 +491,16 @@ bool CResourceMixerView::PressLine(const SLinePlace& place, int x, int y) {
         return true;
     }
     if (hit(LINE_DELTA_SLIDER)) {
-        m_slider = {nullptr, &line, LineControlRect(place.rect, LINE_DELTA_SLIDER), 0};
-        MoveSlider(y, false);
+        const SDeskRect slider = LineControlRect(place.rect, LINE_DELTA_SLIDER);
+        // Only the thumb drags; a click on the groove above or below it is a page
+        // step, which brings the slider back to rest and moves no volume.
+        if (!SliderThumbRect(slider, QV_LINE_SLIDER_REST).Contains(x, y)) {
+            m_lineSliders[&line].Move(line, CLineSliderDrag::MOVE_OTHER, SliderPositionAt(slider, y));
+            m_lineShown.erase(&line);
+            viewport()->update(ToViewport(place.rect));
+            return true;
+        }
+        m_slider = {nullptr, &line, slider, QV_LINE_SLIDER_REST};
         return true;
     }
     if (hit(LINE_DELTA_EDIT)) {
@@ -497,14 +518,8 @@ bool CResourceMixerView::PressLine(const SLinePlace& place, int x, int y) {
     return false;
 }
 
-int CResourceMixerView::SliderPosition(const SDeskRect& r, int y) {
-    const int span = r.Height() - 8;
-    const int fromBottom = std::clamp(r.nBottom - 4 - y, 0, span);
-    return QV_SLIDER_MIN + (fromBottom * (QV_SLIDER_MAX - QV_SLIDER_MIN) + span / 2) / span;
-}
-
 void CResourceMixerView::MoveSlider(int y, bool final) {
-    const int position = SliderPosition(m_slider.rect, y);
+    const int position = SliderPositionAt(m_slider.rect, y);
     if (position == m_slider.nPosition && !final) return;
     m_slider.nPosition = position;
     if (CMixerModuleDoc* module = m_slider.pModule) {
@@ -620,6 +635,7 @@ void CResourceMixerView::EndDrag() {
     m_pDragged = nullptr;
     if (module && PlayingState(module) == PLAYING_YES) ++m_linePlaying[module->Line()];
     Rebuild(false);
+    m_document.PushCurrentPreset(false);  // a strip moved to or from a muted line
 }
 
 void CResourceMixerView::RemoveModule(CMixerModuleDoc& module) {
@@ -647,6 +663,25 @@ void CResourceMixerView::MarkPlaying(CMixerModuleDoc& module, bool playing) {
     }
 }
 
+void CResourceMixerView::SetPlaying(CMixerModuleDoc& module, EPlaying playing) {
+    EPlaying& state = m_playing[&module];
+    int& count = m_linePlaying[module.Line()];
+    if (state == PLAYING_YES && playing != PLAYING_YES && count > 0) --count;
+    if (state != PLAYING_YES && playing == PLAYING_YES) ++count;
+    state = playing;
+}
+
+void CResourceMixerView::TakePlayingAnswers() {
+    bool changed = false;
+    for (const SLinePlace& line : m_desk.Lines())
+        for (const SModulePlace& place : line.modules)
+            if (const EPlaying answer = place.pModule->TakePlayingAnswer(); answer != PLAYING_UNKNOWN) {
+                SetPlaying(*place.pModule, answer);
+                changed = true;
+            }
+    if (changed) viewport()->update();
+}
+
 void CResourceMixerView::TakeResourceEvents() {
     if (!m_pSource) return;
     bool changed = false;
@@ -665,16 +700,32 @@ void CResourceMixerView::TakeResourceEvents() {
     if (changed) viewport()->update();
 }
 
-void CResourceMixerView::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+void CResourceMixerView::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (message) {
-        case WM_MIXER_PRESET_CHANGED:
-            m_document.SetCurrentPreset(m_document.FindPresetById(static_cast<std::uint32_t>(wParam)));
-            m_playing.clear();
-            Rebuild(true);
+        case WM_MIXER_PRESET_CHANGED: {
+            CResourceMixerPreset* preset = m_document.FindPresetById(static_cast<std::uint32_t>(wParam));
+            // The preset shown again: resources were sent to its lines; its lamps stay.
+            const bool changed = (preset ? preset->Id() : 0) != m_ulShownPreset;
+            m_document.SetCurrentPreset(preset);
+            if (changed) {
+                m_playing.clear();
+                m_linePlaying.clear();
+            }
+            Rebuild(changed);
+            m_document.PushCurrentPreset(changed);
             return;
+        }
         case WM_MIXER_RESOURCE_EVENT: TakeResourceEvents(); return;
-        case WM_MIXER_LINE_MUTED: viewport()->update(); return;
+        case WM_MIXER_PLAYING_ANSWERED: TakePlayingAnswers(); return;
+        case WM_MIXER_LINE_MUTED:
+            m_document.PushCurrentPreset(false);
+            viewport()->update();
+            return;
         case WM_MIXER_LINE_CHANGED:
+            Rebuild(false);
+            // Resources sent to a line from the editor's tree: their new strips push.
+            if (lParam == MIXER_LINE_MODULES_APPENDED) m_document.PushCurrentPreset(false);
+            return;
         case WM_MIXER_LINE_EDITED: Rebuild(false); return;
         default: return;
     }

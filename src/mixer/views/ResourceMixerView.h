@@ -44,6 +44,9 @@ public:
     ~CResourceMixerView() override;
 
     QMenu* ContributedMenu() override { return m_menu.get(); }
+    // The project connected (again): the engine holds none of the desk's mix, which
+    // goes in at the turn's flush with a question per strip whether it plays.
+    void EngineConnected();
     void RunCommand(int id);
     // The desk laid out again from the model (the scroll position stays unless the
     // preset changed).
@@ -89,9 +92,10 @@ private:
     // A strip's value changed through its controls: repaint it and push it.
     void ModuleChanged(CMixerModuleDoc& module);
     void MarkPlaying(CMixerModuleDoc& module, bool playing);
+    // What the engine answered of a strip: the line's lamp counts it once.
+    void SetPlaying(CMixerModuleDoc& module, EPlaying playing);
     void TakeResourceEvents();
-    // The slider position of a point over a slider (the top is 101).
-    static int SliderPosition(const SDeskRect& rect, int y);
+    void TakePlayingAnswers();
     void MoveSlider(int y, bool final);
     // An edit box becomes a line edit over it; done applies its text.
     void OpenEditor(const SDeskRect& rect, const QString& text, std::function<void(const std::string&)> done);
@@ -112,6 +116,7 @@ private:
     std::function<void()> m_clearOutput;
     CMessageTarget m_window;
     CMixerDesk m_desk;
+    std::uint32_t m_ulShownPreset = 0;  // the id of the preset the desk was built from
     std::unique_ptr<QMenu> m_menu;
     std::unordered_map<const CMixerModuleDoc*, EPlaying> m_playing;
     std::unordered_map<const CMixerLineDoc*, int> m_linePlaying;

@@ -126,8 +126,10 @@ QWidget* MakeMixerView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) 
     SwitchMixerOn(document, true);
     new CDocumentHook(
         document, view,
-        [&document](int hint) {
-            if (hint == HINT_CONNECTION_ESTABLISHED) SwitchMixerOn(document, true);
+        [&document, view](int hint) {
+            if (hint != HINT_CONNECTION_ESTABLISHED) return;
+            SwitchMixerOn(document, true);
+            view->EngineConnected();  // the desk's mix, into the new link
         },
         [&document] { SwitchMixerOn(document, false); });
     return view;

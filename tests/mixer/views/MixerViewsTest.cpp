@@ -3,6 +3,8 @@
 // and the editor resource tree's menu and automatic presets.
 
 #include <QMenu>
+#include <QTemporaryDir>
+#include <map>
 #include <QTreeView>
 #include <QtTest>
 
@@ -145,6 +147,81 @@ private slots:
         QCOMPARE(second->Modules().front(), playing);
         QCOMPARE(w.desk->PlayingCount(first), 0);
         QCOMPARE(w.desk->PlayingCount(second), 2);
+    }
+
+    void aClickOnTheLineSlidersGrooveMovesNoVolumeWhileTheThumbDoes() {
+        CMixerWindows w;
+        CMixerLineDoc* line = w.Preset().LineAt(0);
+        CMixerModuleDoc* module = w.Add(line, 0x10001);
+        module->SetVolume(ToFixedDb(-10.0f));
+        w.desk->Rebuild(true);
+        const SDeskRect slider = LineControlRect(w.desk->Desk().LineOf(line)->rect, LINE_DELTA_SLIDER);
+        const int x = slider.nLeft + slider.Width() / 2;
+        const auto yOf = [&](int position) { return (SliderThumbRect(slider, position).nTop + SliderThumbRect(slider, position).nBottom) / 2; };
+
+        // Page clicks above and below the resting thumb.
+        for (int position : {QV_SLIDER_MAX, 75, 30, QV_SLIDER_MIN}) {
+            w.Click(x, yOf(position));
+            QCOMPARE(module->Volume(), ToFixedDb(-10.0f));
+        }
+        QCOMPARE(w.document.PendingPushes(), std::size_t(0));
+
+        // The thumb dragged to 60 and released there keeps the +0.8 dB step.
+        QTest::mousePress(w.desk->viewport(), Qt::LeftButton, {}, w.ViewportPoint(x, yOf(QV_LINE_SLIDER_REST)));
+        int y60 = slider.nTop;
+        while (SliderPositionAt(slider, y60) != 60) ++y60;
+        const QPoint to = w.ViewportPoint(x, y60);
+        QMouseEvent move(QEvent::MouseMove, to, w.desk->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w.desk->viewport(), &move);
+        QTest::mouseRelease(w.desk->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(FromFixedDb(module->Volume()), -9.2f);
+    }
+
+    void aSavedMixReachesTheEngineWithoutATouchAtEveryConnection() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("mix.qvl");
+        {
+            Session session;
+            QVERIFY(session.Start());
+            QVERIFY(session.Open<CResourceMixerView>("CResourceMixerView"));
+            CResourceMixerPreset* preset =
+                session.Document().ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
+            const auto add = [&](std::uint32_t id, float db) {
+                SMixerResource r;
+                r.ulResourceId = id;
+                r.rResourceVolume = ToFixedDb(db);
+                return preset->AddResource(preset->LineAt(0), r);
+            };
+            add(0x10001, -6.0f)->SetMute(true);
+            add(0x10002, -12.5f)->SetSolo(true);
+            add(0x20001, -3.0f);
+            QVERIFY(session.Frame().SaveProjectAs(path));
+        }
+        const std::map<std::uint32_t, CSimWorld::MixState> mix = {{0x10001, {ToFixedDb(-6.0f), true, false}},
+                                                                  {0x10002, {ToFixedDb(-12.5f), false, true}},
+                                                                  {0x20001, {ToFixedDb(-3.0f), false, false}}};
+        Session session;
+        QVERIFY(session.Start(path));
+        auto* desk = qobject_cast<CResourceMixerView*>(session.Frame().View().FindViewerWidget("CResourceMixerView"));
+        QVERIFY2(desk, "the desk's tab opens with the project");
+        RunningSimulator engine;
+        QVERIFY(session.Connect(engine));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.MixerSnapshot() == mix, 5000);
+        // Each strip's lamp was asked of the engine.
+        CResourceMixerPreset* preset =
+            session.Document().ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->CurrentPreset();
+        for (std::size_t i = 0; i < preset->ModuleCount(); ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(desk->PlayingState(preset->ModuleAt(i)) != PLAYING_UNKNOWN, 5000);
+
+        // The game restarted: the new engine holds nothing until the desk pushes again.
+        session.Document().Disconnect();
+        session.Document().StopLink();
+        session.Frame().OnUpdate(0);
+        RunningSimulator restarted;
+        QVERIFY(restarted.MixerSnapshot().empty());
+        QVERIFY(session.Connect(restarted));
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.MixerSnapshot() == mix, 5000);
     }
 
     void thePresetPaneRefusesNamesInUse() {
