@@ -22,6 +22,8 @@
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/FilterView.h"
 #include "viewers/views/Icons.h"
+#include "shell/views/PaneCycle.h"
+#include "shell/views/PrintCommands.h"
 #include "viewers/views/ExportableList.h"
 #include "viewers/views/MenuContributor.h"
 
@@ -46,7 +48,13 @@ enum ECommand : int {
     ID_FILE_CLOSE_CAPTURE = 57711,
     ID_FILE_RECORD_CAPTURE = 57712,
     ID_FILE_AUTO_RECONNECT = 57713,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_PRINT_SETUP = 57606,
     ID_APP_EXIT = 57665,
+    ID_EDIT_UNDO = 57643,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -77,6 +85,17 @@ CMainFrame::CMainFrame(CQuorvelDoc& document, IPrompt& prompt, CKeyStore& settin
     m_document.SetFrame(&m_target);
     m_document.AddView(this);
     CreateBars();
+    CPrintCommands::SHooks print;
+    print.table = [this]() -> const QTableView* {
+        const IExportableList* list = ExportableList();
+        return list ? list->ShownTable() : nullptr;
+    };
+    print.title = [this] {
+        QTabWidget* tabs = m_view->Tabs();
+        return tabs->tabText(tabs->currentIndex()) + " - " + windowTitle();
+    };
+    print.status = [this](const std::string& text) { m_document.SetStatusMessage(text); };
+    m_print = new CPrintCommands(std::move(print), this);
     CreateMenusAndToolbars();
     LoadRecentFiles();
     RestoreBarState();
@@ -261,6 +280,14 @@ void CMainFrame::CreateMenusAndToolbars() {
     file->addSeparator();
     file->addAction(exportRows);
     file->addSeparator();
+    QAction* print = action(ID_FILE_PRINT, "&Print...", QKeySequence::Print);
+    connect(print, &QAction::triggered, m_print, &CPrintCommands::Print);
+    QAction* preview = action(ID_FILE_PRINT_PREVIEW, "Print Pre&view");
+    connect(preview, &QAction::triggered, m_print, &CPrintCommands::Preview);
+    QAction* setup = action(ID_FILE_PRINT_SETUP, "P&rint Setup...");
+    connect(setup, &QAction::triggered, m_print, &CPrintCommands::Setup);
+    file->addActions({print, preview, setup});
+    file->addSeparator();
     m_recentMenu = file->addMenu("Recent File");
     file->addSeparator();
     QAction* exit = action(ID_APP_EXIT, "E&xit");
@@ -299,6 +326,19 @@ void CMainFrame::CreateMenusAndToolbars() {
         else if (auto* t = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) t->paste();
     });
     edit->addActions({cut, copy, paste});
+    // Undo in the focused field: Ctrl+Z and the older Alt+Backspace, which fields
+    // do not know by themselves. Window-wide keys, without a menu item.
+    QAction* undo = action(ID_EDIT_UNDO, "&Undo");
+    undo->setShortcuts({QKeySequence::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    connect(undo, &QAction::triggered, this, [] {
+        if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->undo();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) t->undo();
+    });
+    QAction* nextPane = action(ID_NEXT_PANE, "Next Pane", QKeySequence(Qt::Key_F6));
+    QAction* previousPane = action(ID_PREV_PANE, "Previous Pane", QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    connect(nextPane, &QAction::triggered, this, [this] { FocusNextPane(Panes(), false); });
+    connect(previousPane, &QAction::triggered, this, [this] { FocusNextPane(Panes(), true); });
+    addActions({undo, nextPane, previousPane});
 
     auto* toolbar1 = addToolBar("Toolbar 1");
     toolbar1->setObjectName("Toolbar1");
@@ -608,6 +648,14 @@ void CMainFrame::RebuildRecentMenu() {
         });
     }
     m_recentMenu->setEnabled(!m_recent.isEmpty());
+}
+
+std::vector<QWidget*> CMainFrame::Panes() const {
+    std::vector<QWidget*> panes;
+    if (auto* navigator = findChild<QDockWidget*>("1007")) panes.push_back(navigator->widget());
+    panes.push_back(m_view->Tabs()->currentWidget());
+    if (auto* context = findChild<QDockWidget*>("1008")) panes.push_back(context->widget());
+    return panes;
 }
 
 const IExportableList* CMainFrame::ExportableList() const {

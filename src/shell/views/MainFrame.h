@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <vector>
 
 #include "base/KeyStore.h"
 #include "base/Prompt.h"
@@ -19,6 +20,7 @@
 #include "shell/views/CaptureControls.h"
 #include "shell/views/ContextBar.h"
 #include "shell/views/ModuleView.h"
+#include "shell/views/PrintCommands.h"
 #include "shell/views/QuorvelView.h"
 #include "viewers/views/MessageTarget.h"
 
@@ -51,6 +53,7 @@ public:
     // when the capture was not opened.
     bool OpenCapture(const QString& path);
     CCaptureControls& Captures() const { return *m_captures; }
+    CPrintCommands& PrintCommands() const { return *m_print; }
     // After a lost link, the engine is asked again every 2 s unless switched off
     // (kept in the user's settings, on by default).
     bool ReconnectsAutomatically() const;
@@ -95,6 +98,8 @@ private:
     // The menus the open views contribute ("Resource Mixer"), in their places.
     void UpdateContributedMenus();
     const struct IExportableList* ExportableList() const;
+    // What F6 moves between: the navigator, the selected tab, the context bar.
+    std::vector<QWidget*> Panes() const;
     void CreateMenusAndToolbars();
     void CreateBars();
     void OnMessage(std::uint32_t message);
@@ -126,6 +131,7 @@ private:
     QLabel* m_editor = nullptr;
     QToolButton* m_reconnectButton = nullptr;
     CCaptureControls* m_captures = nullptr;
+    CPrintCommands* m_print = nullptr;
     CAutoReconnect* m_autoReconnect = nullptr;
     std::optional<CConnectionRecord> m_reconnect;
     QMenu* m_recentMenu = nullptr;

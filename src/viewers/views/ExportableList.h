@@ -13,6 +13,8 @@ enum class EExportFormat { Csv, JsonLines };
 struct IExportableList {
     // The number of rows written.
     virtual std::size_t WriteRows(std::ostream& out, EExportFormat format) const = 0;
+    // The table File > Print prints as it is shown.
+    virtual const QTableView* ShownTable() const = 0;
 
 protected:
     ~IExportableList() = default;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -610,6 +611,73 @@ private slots:
         QCOMPARE(titles[0], view->Model()->headerData(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID), Qt::Horizontal, Qt::DisplayRole).toString());
         QCOMPARE(lines[1].split('\t')[0], QString("0X4"));
         QCOMPARE(lines[2].split('\t')[0], QString("0X2"));
+    }
+
+    void printingPutsTheShownRowsOnPagesThatRepeatTheTitles() {
+        Session session;
+        QVERIFY(session.Start());
+        CPrintCommands& print = session.Frame().PrintCommands();
+        const QString pdf = session.dir.filePath("rows.pdf");
+        print.Printer().setOutputFormat(QPrinter::PdfFormat);
+        print.Printer().setOutputFileName(pdf);
+        auto* output = session.Frame().View().FindViewerWidget(QV_OUTPUT_VIEW_CLASS);
+        session.Frame().View().Tabs()->setCurrentWidget(output);
+        QCOMPARE(print.PrintNow(), 0);
+        QVERIFY(session.Frame().MessageText().endsWith("Print: the selected tab shows no list of rows"));
+
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        session.Frame().View().Tabs()->setCurrentWidget(view);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(1));
+        for (std::uint32_t id = 1; id <= 300; ++id) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 300);
+        const int pages = print.PrintNow();
+        QVERIFY2(pages > 1, "300 rows take more than one page");
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r")), pages);
+        QVERIFY(session.Frame().MessageText().endsWith(QString("Printed %1 page(s)").arg(pages)));
+        QCOMPARE(session.Frame().Action(57607)->shortcut(), QKeySequence(QKeySequence::Print));
+    }
+
+    void f6MovesTheFocusFromPaneToPane() {
+        Session session;
+        QVERIFY(session.Start());
+        session.Frame().show();
+        session.Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&session.Frame()));
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        session.Frame().View().Tabs()->setCurrentWidget(view);
+        QWidget* navigator = session.Frame().findChild<QDockWidget*>("1007")->widget();
+        QWidget* context = session.Frame().findChild<QDockWidget*>("1008")->widget();
+        const auto inside = [](QWidget* pane) {
+            for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+                if (w == pane) return true;
+            return false;
+        };
+        view->Table()->setFocus();
+        QTRY_VERIFY(inside(view));
+        QAction* next = session.Frame().Action(57680);
+        QAction* previous = session.Frame().Action(57681);
+        QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F6));
+        next->trigger();
+        QTRY_VERIFY(inside(context));
+        next->trigger();
+        QTRY_VERIFY(inside(navigator));
+        previous->trigger();
+        QTRY_VERIFY(inside(context));
+        previous->trigger();
+        QTRY_VERIFY(inside(view));
+
+        // Alt+Backspace undoes in a field as Ctrl+Z does.
+        auto* field = new QLineEdit(&session.Frame());
+        field->show();
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClicks(field, "abc");
+        QTest::keyClick(field, Qt::Key_Backspace, Qt::AltModifier);
+        QCOMPARE(field->text(), QString());
     }
 
     void aListWithoutColumnsCanShowOneAgainAndReopensAsSaved() {
