@@ -62,6 +62,35 @@ void CPropPlanCamera::Follow(const SPropFollow& microphone) {
     if (switchedOn) KeepOffset();
 }
 
+void CPropPlanCamera::Fit(const SPropBounds& bounds, int width, int height) {
+    if (bounds.bEmpty) return;
+    // The box in the mode's axes: x and y across the view, z toward the camera.
+    SPropBounds box;
+    for (float x : {bounds.low.x, bounds.high.x})
+        for (float y : {bounds.low.y, bounds.high.y})
+            for (float z : {bounds.low.z, bounds.high.z}) {
+                const SPropVec3 p = Mapped({x, y, z}, 100.0f);
+                box.Add(p.x, p.y, p.z);
+            }
+    constexpr float kMargin = 1.1f;
+    const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+    const float spanX = std::max(box.high.x - box.low.x, 0.01f) * kMargin;
+    const float spanY = std::max(box.high.y - box.low.y, 0.01f) * kMargin;
+    float zoom;
+    if (m_nMode == 0) {
+        zoom = std::max(spanX / w, spanY / h) / 0.01f;  // a pixel is zoom x 0.01 units wide
+    } else {
+        // 45 degrees high: the plane at distance d shows 2 d tan(22.5) units high.
+        const float halfTan = std::tan(22.5f * kPi / 180.0f);
+        const float distance = std::max(spanY / 2, spanX / 2 / (w / h)) / halfTan;
+        zoom = distance + box.high.z;  // measured from the nearest face
+    }
+    m_rPanX = (box.low.x + box.high.x) / 2;
+    m_rPanY = (box.low.y + box.high.y) / 2;
+    m_rZoom = std::isfinite(zoom) ? std::clamp(zoom, QV_PROP_MIN_ZOOM, QV_PROP_MAX_ZOOM) : m_rZoom;
+    KeepOffset();
+}
+
 CPropMatrix CPropPlanCamera::Projection(int width, int height) const {
     if (m_nMode != 0) return CPropMatrix::Perspective(45.0f, Aspect(width, height), 0.01f, 10000.0f);
     const float s = std::max(m_rZoom, 0.001f) * 0.01f;

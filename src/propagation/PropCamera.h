@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "propagation/PropFit.h"
 #include "propagation/PropMatrix.h"
 #include "propagation/PropNavigation.h"
 #include "remote/NorvRecords.h"
@@ -70,6 +71,11 @@ public:
     SPropVec3 GetPosition() const override;
     void SetSpeed(int speed) override { m_nSpeed = speed; }
     void SetFactors(const SPropFactors& factors) override { m_factors = factors; }
+
+    // "Fit": the bounds (engine units) framed whole in a viewport of width x height
+    // pixels with a small margin; while following, the frame is kept as the offset
+    // from the microphone. Nothing changes for empty bounds.
+    void Fit(const SPropBounds& bounds, int width, int height);
 
     float Zoom() const { return m_rZoom; }
     float PanX() const { return m_rPanX; }

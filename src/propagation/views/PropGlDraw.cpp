@@ -23,7 +23,12 @@ void CPropGlDraw::ResetState() {
     glColor4f(1, 1, 1, 1);
 }
 
-void CPropGlDraw::SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+void CPropGlDraw::SetColor(float r, float g, float b, float a) {
+    m_color[0] = r;
+    m_color[1] = g;
+    m_color[2] = b;
+    glColor4f(r, g, b, a);
+}
 
 void CPropGlDraw::SetLineWidth(float width) { glLineWidth(width); }
 
@@ -49,8 +54,8 @@ void CPropGlDraw::Vertex(float x, float y, float z) { glVertex3f(x, y, z); }
 
 void CPropGlDraw::End() { glEnd(); }
 
-void CPropGlDraw::Label(const std::string& text, float x, float y, float z, float) {
-    m_labels.push_back({text, {x, y, z}});
+void CPropGlDraw::Label(const std::string& text, float x, float y, float z, float size) {
+    m_labels.push_back({text, {x, y, z}, size, {m_color[0], m_color[1], m_color[2]}});
 }
 
 bool CPropGlDraw::DrawCached(std::uint64_t key) {

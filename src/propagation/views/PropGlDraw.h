@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's drawing interface on fixed-function OpenGL, in the context that
-// is current. Labels are not drawn here: they are kept with their anchors for the
-// painter that writes them over the finished picture.
+// is current. Labels are not drawn here: they are kept with their anchors, sizes
+// and colours for the painter that writes them over the finished picture.
 
 #include <string>
 #include <vector>
@@ -14,6 +14,8 @@ public:
     struct SLabel {
         std::string text;
         SPropVec3 anchor;
+        float rSize;     // its height in the world, display units
+        float rgb[3];    // the colour current when it was asked for
     };
 
     // A display list and the labels of what it draws, kept by a viewport across
@@ -45,6 +47,7 @@ public:
 
 private:
     std::vector<SLabel> m_labels;
+    float m_color[3] = {1, 1, 1};
     SCache* m_pCache;
     std::size_t m_nCachedFrom = 0;
 };

@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <unordered_map>
 
+#include "propagation/PropFit.h"
 #include "propagation/views/PropGlDraw.h"
 
 namespace {
@@ -38,6 +41,7 @@ constexpr SCommand kCommands[] = {
     {ID_PROP_DEBUG_INFO, "Toggle Debug Info Display", "Info", true},
     {ID_PROP_LINK_SOURCES, "Toggle Link Physical Source To Virtual Source", "Link", true},
     {ID_PROP_GRID, "Toggle Grid Display", "Grid", true},
+    {ID_PROP_FIT, "Fit The Whole Scene In The View (Home)", "Fit", false},
     {0, nullptr, nullptr, false},
     {ID_PROP_SPEED_SLOW, "Slow Camera Movement", "Slow", true},
     {ID_PROP_SPEED_NORMAL, "Normal Camera Movement", "Normal", true},
@@ -107,6 +111,11 @@ void CPropGlView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Home) {
+        m_viewport.RunCommand(ID_PROP_FIT);
+        event->accept();
+        return;
+    }
     QOpenGLWidget::keyPressEvent(event);
 }
 
@@ -148,6 +157,7 @@ CPROPViewport::CPROPViewport(int kind, CPROPSceneSource* source, const SPropZone
 
 void CPROPViewport::SetKind(int kind) {
     m_nKind = kind;
+    if (QAction* fit = Action(ID_PROP_FIT)) fit->setEnabled(kind <= 2);  // the 3D view flies instead
     if (kind <= 2) m_plan.SetMode(kind);
     if (kind == 0) m_flags.nWallDisplay = PROP_WALLS_2D;
     ++m_ulCameraVersion;
@@ -194,6 +204,11 @@ void CPROPViewport::RunCommand(int command) {
     case ID_PROP_WALLS_WIREFRAME: m_flags.nWallDisplay = PROP_WALLS_WIREFRAME; break;
     case ID_PROP_OCCLUDERS: m_flags.bShowOccluders = !m_flags.bShowOccluders; break;
     case ID_PROP_PORTALS: m_flags.bShowPortals = !m_flags.bShowPortals; break;
+    case ID_PROP_FIT:
+        if (m_nKind > 2 || !m_pSource) return;
+        m_plan.Fit(PropSceneBounds(m_pSource->TakeSnapshot()), m_surface->width(), m_surface->height());
+        ++m_ulCameraVersion;
+        break;
     default: return;
     }
     UpdateButtons();
@@ -302,17 +317,53 @@ void CPROPViewport::Paint(int width, int height, float pixelRatio) {
     m_drawn = Key();
     if (draw.Labels().empty()) return;
 
-    // Labels at the points the same matrices put their anchors.
+    PaintLabels(painter, draw.Labels(), projection, view, width, height);
+}
+
+void CPROPViewport::PaintLabels(QPainter& painter, const std::vector<CPropGlDraw::SLabel>& labels,
+                                const CPropMatrix& projection, const CPropMatrix& view, int width, int height) {
+    // Each label at the point the same matrices put its anchor, as tall as its size
+    // is in the world there, in its drawing's colour. One too small to read, or
+    // falling on a label already written, is left out: zoomed out, the picture
+    // shows the scene instead of a heap of text.
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font = painter.font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    painter.setPen(QColor(230, 230, 230));
-    const QRectF visible(-200, -20, width + 220, height + 40);  // a label starts at its anchor
-    for (const CPropGlDraw::SLabel& label : draw.Labels()) {
+    const QRectF visible(0, 0, width, height);
+    // The labels written, by the 64-pixel cells they cover: a label is checked
+    // against its neighbours only.
+    constexpr int kCell = 64;
+    std::unordered_map<long long, std::vector<QRectF>> written;
+    const auto cells = [&](const QRectF& box, const auto& visit) {
+        for (int cx = static_cast<int>(box.left()) / kCell; cx <= static_cast<int>(box.right()) / kCell; ++cx)
+            for (int cy = static_cast<int>(box.top()) / kCell; cy <= static_cast<int>(box.bottom()) / kCell; ++cy)
+                if (visit((static_cast<long long>(cx) << 32) ^ static_cast<unsigned>(cy))) return true;
+        return false;
+    };
+    for (const CPropGlDraw::SLabel& label : labels) {
+        const float pixels = std::min(PropLabelPixels(projection, view, label.anchor, label.rSize, width, height),
+                                      QV_PROP_LABEL_MAX_PIXELS);
+        if (pixels < QV_PROP_LABEL_MIN_PIXELS) continue;
         float x = 0, y = 0;
-        if (PropProjectToWindow(projection, view, label.anchor, width, height, &x, &y) && visible.contains(x, y))
-            painter.drawText(QPointF(x, y), QString::fromStdString(label.text));
+        if (!PropProjectToWindow(projection, view, label.anchor, width, height, &x, &y)) continue;
+        font.setPixelSize(static_cast<int>(pixels));
+        const QFontMetricsF metrics(font);
+        const QString text = QString::fromStdString(label.text);
+        const QRectF box(x, y - metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
+        if (!box.intersects(visible)) continue;
+        const QRectF seen = box.intersected(visible);
+        const bool covered = cells(seen, [&](long long cell) {
+            const auto it = written.find(cell);
+            return it != written.end() &&
+                   std::any_of(it->second.begin(), it->second.end(), [&](const QRectF& r) { return r.intersects(box); });
+        });
+        if (covered) continue;
+        cells(seen, [&](long long cell) {
+            written[cell].push_back(box);
+            return false;
+        });
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgbF(label.rgb[0], label.rgb[1], label.rgb[2]));
+        painter.drawText(QPointF(x, y), text);
     }
 }
 

@@ -34,6 +34,8 @@ enum EPropViewportCommand : int {
     ID_PROP_GRID = 9609,
     ID_PROP_OCCLUDERS = 9616,
     ID_PROP_PORTALS = 9615,
+    // Ours: the whole scene framed in a plan view (also the Home key).
+    ID_PROP_FIT = 9617,
 };
 
 class CPROPViewport;
@@ -93,6 +95,8 @@ public:
     bool Tick();
     // For the surface: draw a frame, and the input it receives.
     void Paint(int width, int height, float pixelRatio);
+    void PaintLabels(QPainter& painter, const std::vector<CPropGlDraw::SLabel>& labels, const CPropMatrix& projection,
+                     const CPropMatrix& view, int width, int height);
     void Input(int kind, const SPropMouse& mouse);
     void Activate() { emit Activated(this); }
     void AddPaintTime(double ms) { m_rPaintMs += ms; }
