@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -88,6 +89,38 @@ TEST_F(Document, ChangedSettingsMarkTheProjectModifiedAndUnchangedOnesDoNot) {
     EXPECT_FALSE(document->IsModified()) << "settings read from a file are no change";
     EXPECT_EQ(settings.LocalPort(), 13000);
     EXPECT_EQ(settings.ProjectLanguage(), "fr");
+}
+
+// Who besides the engine may call back is kept with the project; a project file
+// written before the setting existed opens with it off, and so does a new project.
+TEST_F(Document, WhoMayCallBackIsKeptWithTheProjectAndOffUnlessSet) {
+    CProjectSettings& settings = document->Settings();
+    EXPECT_EQ(settings.AcceptCallbacksFrom(), "");
+    const std::string before = (dir / "before.qvl").string();
+    ASSERT_TRUE(document->OnSaveDocument(before));
+    {
+        std::ifstream in(before);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text.find("AcceptCallbacksFrom"), std::string::npos) << "a project that never set it is written as before";
+    }
+    for (const char* refused : {"10.1.2", "nobody", "0.0.0.0", " any"}) {
+        document->SetModifiedFlag(false);
+        EXPECT_FALSE(settings.SetAcceptCallbacksFrom(refused)) << refused;
+        EXPECT_EQ(settings.AcceptCallbacksFrom(), "") << refused;
+        EXPECT_FALSE(document->IsModified()) << refused;
+    }
+    for (const char* kept : {"any", "192.168.5.9"}) {
+        ASSERT_TRUE(settings.SetAcceptCallbacksFrom(kept));
+        EXPECT_TRUE(document->IsModified());
+        const std::string path = (dir / "widened.qvl").string();
+        ASSERT_TRUE(document->OnSaveDocument(path));
+        ASSERT_TRUE(document->OnOpenDocument(before));
+        EXPECT_EQ(settings.AcceptCallbacksFrom(), "") << "absent from the file: off";
+        ASSERT_TRUE(document->OnOpenDocument(path));
+        EXPECT_EQ(settings.AcceptCallbacksFrom(), kept);
+    }
+    ASSERT_TRUE(document->OnNewDocument());
+    EXPECT_EQ(settings.AcceptCallbacksFrom(), "") << "a new project is closed to others again";
 }
 
 TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
