@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/SndMessagePrompt.h"
 #include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
 #include "viewers/views/QtPrompt.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Tarnwick");
     CQtPrompt prompt;
     CQuorvelApp app(prompt);
+    // The sound library's errors, assertions and questions become message boxes;
+    // made after the application's parts, it goes before them, while they stop.
+    const CSndMessagePrompt soundLibraryPrompt;
     if (!app.Start(options)) return 1;
     prompt.SetParent(app.Frame());
     return QApplication::exec();
