@@ -18,15 +18,25 @@ std::string Formatted(int id, const std::string& argument) {
     return text;
 }
 
+constexpr const char* kCallbacksFrom = "Accept call-backs from";
+constexpr const char* kCallbacksFromHelp =
+    "Who besides the engine may connect to the TCP port: empty for nobody, \"any\" for anyone, or one IPv4 "
+    "address (a game behind NAT calls back from an address of its own). Others are closed at once and named "
+    "in the Output viewer.";
+
 class CGeneralPage final : public CSettingsPage {
 public:
     CGeneralPage(const CQuorvelDoc& document, IPrompt& prompt)
-        : m_prompt(prompt), m_lPort(document.Settings().LocalPort()) {}
+        : m_prompt(prompt),
+          m_lPort(document.Settings().LocalPort()),
+          m_csCallbacksFrom(document.Settings().AcceptCallbacksFrom()) {}
     void Show(CPropertyGrid& grid) override {
         QTreeWidgetItem* group = grid.AddGroup(QvString(IDS_GENERAL), QvString(IDS_GENERAL_HELP), true);
         grid.AddTextRow(group, QvString(IDS_TCP_PORT), QvString(IDS_TCP_PORT_HELP), QString::number(m_lPort));
+        grid.AddTextRow(group, kCallbacksFrom, kCallbacksFromHelp, QString::fromStdString(m_csCallbacksFrom));
     }
     bool Edit(CPropertyGrid& grid, QTreeWidgetItem* row) override {
+        if (CPropertyGrid::Caption(row) == kCallbacksFrom) return EditCallbacksFrom(grid, row);
         std::int32_t port = 0;
         if (CNumericText::ToSigned(CPropertyGrid::Text(row).toStdString(), &port) && port >= 1 && port <= 65535) {
             if (port == m_lPort) return false;
@@ -48,11 +58,28 @@ public:
                                       " takes effect at the next connect; the current connection keeps port " +
                                       std::to_string(before) + ".\r\n",
                                   false);
+        const std::string callbacksBefore = document.Settings().AcceptCallbacksFrom();
+        document.Settings().SetAcceptCallbacksFrom(m_csCallbacksFrom);
+        if (m_csCallbacksFrom != callbacksBefore && document.ConnectionState() != CONNECTION_NONE)
+            document.AppendOutput("Who may call back takes effect at the next connect.\r\n", false);
     }
 
 private:
+    bool EditCallbacksFrom(CPropertyGrid& grid, QTreeWidgetItem* row) {
+        const std::string text = CPropertyGrid::Text(row).trimmed().toStdString();
+        if (!ParseCallbacksFrom(text, nullptr)) {
+            m_prompt.Show(PROMPT_WARNING, "Give nothing, \"any\" or an IPv4 address such as 192.168.1.20.");
+            grid.SetText(row, QString::fromStdString(m_csCallbacksFrom));
+            return false;
+        }
+        if (text == m_csCallbacksFrom) return false;
+        m_csCallbacksFrom = text;
+        return true;
+    }
+
     IPrompt& m_prompt;
     std::int32_t m_lPort;
+    std::string m_csCallbacksFrom;
 };
 
 class CCueforgePage final : public CSettingsPage {

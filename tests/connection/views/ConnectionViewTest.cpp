@@ -635,7 +635,8 @@ void ConnectionViewTest::connectAndDisconnectFromTheToolbar() {
     view.Action(CMD_CONNECTION_DISCONNECT)->trigger();
 
     QCOMPARE(project.document.ConnectionState(), CONNECTION_NONE);
-    QVERIFY(!project.document.Worker().IsStarted());
+    // The link goes on a thread of its own while the window goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(!project.document.Worker().IsStarted(), kOutcomeTimeoutMs);
     QCOMPARE(changed.count(), 2);
     QVERIFY(Enabled(view, CMD_CONNECTION_CONNECT));
     QVERIFY(!Enabled(view, CMD_CONNECTION_DISCONNECT));
@@ -658,7 +659,7 @@ void ConnectionViewTest::refusedEngineVersionClosesTheLink() {
     QVERIFY(project.prompt.Last().starts_with("Warning! Norv version is 21.0.0 and isn't full compatible with "
                                               "Quorvel built for version 22.2.1."));
     QCOMPARE(project.document.ConnectionState(), CONNECTION_NONE);
-    QVERIFY(!project.document.Worker().IsStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!project.document.Worker().IsStarted(), kOutcomeTimeoutMs);
     QCOMPARE(changed.count(), 1);
     QVERIFY(!Enabled(view, CMD_CONNECTION_DISCONNECT));
 }

@@ -349,6 +349,30 @@ private slots:
                  session.Document().OutputText().c_str());
     }
 
+    void theSettingsDialogTakesWhoMayCallBack() {
+        Session session;
+        QVERIFY(session.Start());
+        CSettingsDialog dialog(session.Document(), session.prompt);
+        CPropertyGrid& grid = dialog.Grid();
+        QTreeWidgetItem* from = CPropertyGrid::Row(grid.Group(0), "Accept call-backs from");
+        QVERIFY(from);
+        QCOMPARE(CPropertyGrid::Text(from), QString(""));
+        for (const char* text : {"10.1.2", "everyone", "0.0.0.0"}) {
+            session.prompt.shown.clear();
+            grid.UserSetText(from, text);
+            QVERIFY2(session.prompt.Last().find("an IPv4 address") != std::string::npos, text);
+            QCOMPARE(CPropertyGrid::Text(from), QString(""));
+            QVERIFY(!dialog.ApplyButton().isEnabled());
+        }
+        grid.UserSetText(from, " 192.168.5.9 ");
+        QVERIFY(dialog.ApplyButton().isEnabled());
+        dialog.ApplyAll();
+        QCOMPARE(session.Document().Settings().AcceptCallbacksFrom(), std::string("192.168.5.9"));
+        CSettingsDialog again(session.Document(), session.prompt);
+        QCOMPARE(CPropertyGrid::Text(CPropertyGrid::Row(again.Grid().Group(0), "Accept call-backs from")),
+                 QString("192.168.5.9"));
+    }
+
     void aConnectionLostWhileAMessageIsUpLeavesTheNavigatorWhole() {
         Session session;
         QVERIFY(session.Start());
