@@ -13,6 +13,7 @@
 #include "propagation/PropSceneNotices.h"
 #include "capture/CaptureReader.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
 #include "cli/RecordPrinter.h"
 #include "loggers/AtomicLoadingLogger.h"
@@ -83,14 +84,15 @@ int Show(CCaptureReader& reader) {
         ++counts[record.eKind];
     }
     const SCaptureHeader& h = reader.Header();
-    std::printf("engine    %s at %s:%u\n", h.csEngineVersion.c_str(), h.csEngineAddress.c_str(), h.ulEnginePort);
-    std::printf("started   %s\n", LocalTime(h.llStartMs).c_str());
-    for (const auto& [kind, count] : counts)
-        std::printf("%-9s %llu\n", KindName(kind), static_cast<unsigned long long>(count));
+    CCliOutput& out = CCliOutput::Stdout();
+    out.Linef("engine    %s at %s:%u", h.csEngineVersion.c_str(), h.csEngineAddress.c_str(), h.ulEnginePort);
+    out.Linef("started   %s", LocalTime(h.llStartMs).c_str());
+    for (const auto& [kind, count] : counts) out.Linef("%-9s %llu", KindName(kind), static_cast<unsigned long long>(count));
     if (reader.Records())
-        std::printf("span      %s to %s (%.1f s)\n", LocalTime(first).c_str(), LocalTime(last).c_str(),
-                    static_cast<double>(last - first) / 1000.0);
-    std::printf("read      %s\n", reader.LossText().c_str());
+        out.Linef("span      %s to %s (%.1f s)", LocalTime(first).c_str(), LocalTime(last).c_str(),
+                  static_cast<double>(last - first) / 1000.0);
+    out.Linef("read      %s", reader.LossText().c_str());
+    out.Flush();
     return CLI_OK;
 }
 
@@ -158,7 +160,7 @@ int CliCapture(const std::vector<std::string>& args) {
             const CLCColumnInfo* column = doc->Columns().Find(id);
             titles.push_back(column ? column->m_csHeader : std::string());
         }
-        std::fputs(CsvRow(titles).c_str(), stdout);
+        CCliOutput::Stdout().Lines(CsvRow(titles));
         CFilter* filter = doc->GetCurrentFilter();
         while (reader.Next(&record)) {
             if (record.eKind != kinds[0]) continue;
@@ -168,11 +170,13 @@ int CliCapture(const std::vector<std::string>& args) {
             if (filter && !filter->Accept(*row)) continue;
             std::vector<std::string> cells;
             for (std::int32_t id : order) cells.push_back(table.cell(*row, id));
-            std::fputs(CsvRow(cells).c_str(), stdout);
+            CCliOutput::Stdout().Lines(CsvRow(cells));
         }
     } else {
         CRecordPrinter printer(document, json);
-        CPrintingSource sceneLines;  // scene notices print as the live client printed them
+        // Mixer notices and scene changes print as the live client printed them.
+        INameResolver* const names = document.ReadsFromEditor() ? document.NameResolver() : nullptr;
+        CPrintingSource sceneLines(json, names);
         while (reader.Next(&record)) {
             if (!wanted(record.eKind)) continue;
             if (record.eKind == CAPTURE_SCENE) {
@@ -181,8 +185,8 @@ int CliCapture(const std::vector<std::string>& args) {
                 continue;
             }
             if (record.eKind == CAPTURE_MIXER) {
-                PrintMixerNoticeLine(static_cast<std::uint32_t>(record.values[0]),
-                                     static_cast<std::uint32_t>(record.values[1]), json);
+                PrintMixerNoticeLine(record.llTimeMs, static_cast<std::uint32_t>(record.values[0]),
+                                     static_cast<std::uint32_t>(record.values[1]), json, names);
                 continue;
             }
             TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
@@ -191,7 +195,7 @@ int CliCapture(const std::vector<std::string>& args) {
             printer.PrintRecord(*row);
         }
     }
-    std::fflush(stdout);
+    CCliOutput::Stdout().Flush();
     if (reader.LostBytes() || reader.Cut()) std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), reader.LossText().c_str());
     return CLI_OK;
 }

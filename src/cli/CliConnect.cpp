@@ -16,6 +16,7 @@
 
 #include "base/StringTable.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
 #include "cli/JsonLine.h"
 #include "cli/PrintingSource.h"
@@ -55,7 +56,10 @@ public:
               std::optional<steady_clock::time_point> deadline;
               while (!stop.stop_requested()) {
                   if (g_interrupted && !deadline) deadline = steady_clock::now() + milliseconds(900);
-                  if (deadline && steady_clock::now() >= *deadline) std::_Exit(128 + g_signal.load());
+                  if (deadline && steady_clock::now() >= *deadline) {
+                      CCliOutput::Stdout().FlushUnlessBusy();
+                      std::_Exit(128 + g_signal.load());
+                  }
                   std::this_thread::sleep_for(milliseconds(20));
               }
           }) {}
@@ -181,7 +185,7 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
             const bool mute = module->Mute() || line.Muted();
             const double db = FromFixedDb(ClampFixedDb(module->Volume()));
             if (json) {
-                CJsonLine("mixer")
+                CJsonLine("mixerModule")
                     .Text("preset", preset->Name())
                     .Text("line", line.Name())
                     .Int("resourceId", module->ResourceId())
@@ -191,10 +195,9 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
                     .Int("inEngine", module->InEngine())
                     .Print();
             } else {
-                std::printf("mixer     %s / %s resource 0X%X %.2f dB%s%s%s\n", preset->Name().c_str(), line.Name().c_str(),
-                            module->ResourceId(), db, mute ? " muted" : "", module->Solo() ? " solo" : "",
-                            module->InEngine() ? "" : " (not in the engine)");
-                std::fflush(stdout);
+                CCliOutput::Stdout().Linef("mixer     %s / %s resource 0X%X %.2f dB%s%s%s", preset->Name().c_str(),
+                                           line.Name().c_str(), module->ResourceId(), db, mute ? " muted" : "",
+                                           module->Solo() ? " solo" : "", module->InEngine() ? "" : " (not in the engine)");
             }
         }
     }
@@ -202,7 +205,7 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
 }
 
 // The preset's volumes into the project's LCB file, with the flow's report on
-// stdout; an exit code.
+// stderr (it is for people); an exit code.
 int SaveMixerPreset(CQuorvelDoc& document, const std::string& name) {
     auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
     CResourceMixerPreset* preset =
@@ -212,8 +215,7 @@ int SaveMixerPreset(CQuorvelDoc& document, const std::string& name) {
     const bool saved = preset->SaveInEditor();
     std::string report = document.OutputText().substr(before);
     for (std::size_t at; (at = report.find('\r')) != std::string::npos;) report.erase(at, 1);
-    std::fputs(report.c_str(), saved ? stdout : stderr);
-    std::fflush(stdout);
+    std::fputs(report.c_str(), stderr);
     return saved ? CLI_OK : CLI_EDITOR_SAVE_FAILED;
 }
 
@@ -359,9 +361,8 @@ int CliConnect(const std::vector<std::string>& args) {
     if (!CompleteConnection(document, prompt)) return CLI_VERSION_REFUSED;
     std::string version;
     document.GetEngineVersion(&version);
-    std::printf("quorvel-cli: connected to \"%s\" (%s:%d), engine version %s\n", record.csName.c_str(),
-                document.Worker().EngineAddress().c_str(), document.Worker().EnginePort(), version.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "quorvel-cli: connected to \"%s\" (%s:%d), engine version %s\n", record.csName.c_str(),
+                 document.Worker().EngineAddress().c_str(), document.Worker().EnginePort(), version.c_str());
 
     // Events, resources and loading go through the project's logger sources and a
     // view queue, as in the application; the mixer and scene notices are printed
@@ -389,7 +390,11 @@ int CliConnect(const std::vector<std::string>& args) {
             captureFailureSaid = true;
         }
     };
-    CPrintingSource printer;
+    // The engine's mixer notices, when no mixer runs here, come straight to this
+    // listener on the link's thread; the scene's changes to the tap below.
+    INameResolver* const names = document.ReadsFromEditor() ? document.NameResolver() : nullptr;
+    CPrintingSource printer(options.bJson, names);
+    CPrintingSource scenePrinter(options.bJson, names);
     // Scene notices reach the project's scene source, which hands each to this tap:
     // printed as a line, and recorded.
     struct SceneLines final : INotificationTap {
@@ -406,7 +411,7 @@ int CliConnect(const std::vector<std::string>& args) {
         }
         CPrintingSource& printer;
         CCaptureWriter* capture;
-    } sceneLines(printer, capture.get());
+    } sceneLines(scenePrinter, capture.get());
     // Whichever way this ends, the scene source lets go of the tap before it goes.
     CLoggerSource* const sceneSource = document.GetLoggerSource(SOURCE_SCENE);
     const std::unique_ptr<CLoggerSource, void (*)(CLoggerSource*)> untapScene(
@@ -483,9 +488,8 @@ int CliConnect(const std::vector<std::string>& args) {
         while (!g_interrupted && timeLeft()) {
             const ConnectOutcome again = RunConnectProcedure(document, record, g_interrupted);
             if (again.nErrorText == 0 && !again.bCancelled && CompleteConnection(document, prompt)) {
-                std::printf("quorvel-cli: reconnected to %s:%d\n", document.Worker().EngineAddress().c_str(),
-                            document.Worker().EnginePort());
-                std::fflush(stdout);
+                std::fprintf(stderr, "quorvel-cli: reconnected to %s:%d\n", document.Worker().EngineAddress().c_str(),
+                             document.Worker().EnginePort());
                 for (CLoggerSource* source : switchedOn)
                     if (RpcFailed(source->Enable(true)))
                         std::fprintf(stderr, "quorvel-cli: cannot switch %s on again\n", source->GetName().c_str());
@@ -525,6 +529,7 @@ int CliConnect(const std::vector<std::string>& args) {
         if (polling)
             wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(nextPoll - std::chrono::steady_clock::now()),
                               std::chrono::milliseconds(0), wait);
+        CCliOutput::Stdout().FlushIfDue();  // lines printed from the link's thread too
         const CCliFrame::Message message = frame.Wait(wait);
         if (message.ulMessage == WM_INFO_QUEUE) {
             for (const auto& [source, queue] : subscriptions)
@@ -537,8 +542,9 @@ int CliConnect(const std::vector<std::string>& args) {
                     });
         } else if (message.ulMessage == WM_MIXER_RESOURCE_EVENT) {
             for (const CResMixerSource::SNotice& notice : mixerNotices->TakeNotices(&frame)) {
-                PrintMixerNoticeLine(notice.ulCode, notice.ulResourceId, options.bJson);
-                captured(CaptureOfMixerNotice(notice.ulCode, notice.ulResourceId, WallClockMs()));
+                const std::int64_t now = WallClockMs();
+                PrintMixerNoticeLine(now, notice.ulCode, notice.ulResourceId, options.bJson, names);
+                captured(CaptureOfMixerNotice(notice.ulCode, notice.ulResourceId, now));
             }
         } else if (message.ulMessage == UM_CALLBACK_REFUSED) {
             for (const std::string& address : document.ReportRefusedCallbacks())
@@ -577,6 +583,7 @@ int CliConnect(const std::vector<std::string>& args) {
     document.Disconnect();
     document.StopLink();
     for (const auto& [kind, cookie] : listening) CSourceCookies::Instance().Unregister(cookie);
+    CCliOutput::Stdout().Flush();
     if (!options.csSaveProject.empty() && !document.OnSaveDocument(options.csSaveProject)) {
         std::fprintf(stderr, "quorvel-cli: cannot write the project \"%s\"\n", options.csSaveProject.c_str());
         return CLI_FILE_FAILED;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
 #include "shell/QuorvelDoc.h"
 #include "viewers/ColumnViewerDoc.h"
@@ -17,18 +18,19 @@ int Fail(int code, const std::string& text) {
 
 void Show(const CQuorvelDoc& document) {
     const CProjectSettings& settings = document.Settings();
-    std::printf("local port %d\n", settings.LocalPort());
-    std::printf("editor project \"%s\", language \"%s\", read %d, write %d\n", settings.LCBProjectFile().c_str(),
-                settings.ProjectLanguage().c_str(), settings.ReadFromCueforge(), settings.WriteToCueforge());
+    CCliOutput& out = CCliOutput::Stdout();
+    out.Linef("local port %d", settings.LocalPort());
+    out.Linef("editor project \"%s\", language \"%s\", read %d, write %d", settings.LCBProjectFile().c_str(),
+              settings.ProjectLanguage().c_str(), settings.ReadFromCueforge(), settings.WriteToCueforge());
     for (int kind : document.ViewerDocKinds()) {
-        std::printf("viewer %d", kind);
+        std::string line = "viewer " + std::to_string(kind);
         if (const auto* doc = document.ViewerDoc<CColumnViewerDoc>(kind)) {
-            std::printf(": %zu of %zu columns shown, %zu filter(s)", doc->Columns().Order().size(),
-                        doc->Columns().Count(), doc->FilterCount());
-            if (const CFilter* current = doc->GetCurrentFilter())
-                std::printf(", current \"%s\"", current->GetName().c_str());
+            line += ": " + std::to_string(doc->Columns().Order().size()) + " of " +
+                    std::to_string(doc->Columns().Count()) + " columns shown, " + std::to_string(doc->FilterCount()) +
+                    " filter(s)";
+            if (const CFilter* current = doc->GetCurrentFilter()) line += ", current \"" + current->GetName() + "\"";
         }
-        std::printf("\n");
+        out.Line(line);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/StringTable.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
 #include "connection/ConnectionViewDoc.h"
 
@@ -32,8 +33,7 @@ int CliRecords(const std::vector<std::string>& args) {
     if (what == "list" && args.size() == 1) {
         for (std::size_t i = 0; i < records.Count(); ++i) {
             const CConnectionRecord* r = records.GetRecord(i);
-            std::printf("%s\t%s\t%s\t%s\n", r->csName.c_str(), r->csAddress.c_str(), r->csPort.c_str(),
-                        r->csComment.c_str());
+            CCliOutput::Stdout().Line(r->csName + "\t" + r->csAddress + "\t" + r->csPort + "\t" + r->csComment);
         }
     } else if (what == "add" && (args.size() == 4 || args.size() == 5)) {
         const int port = std::atoi(args[3].c_str());

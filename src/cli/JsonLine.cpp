@@ -1,6 +1,7 @@
 #include "cli/JsonLine.h"
 
 #include "base/JsonText.h"
+#include "cli/CliOutput.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,7 +56,4 @@ CJsonLine& CJsonLine::Ints(const char* key, std::initializer_list<std::int64_t> 
     return *this;
 }
 
-void CJsonLine::Print() {
-    std::printf("%s}\n", m_text.c_str());
-    std::fflush(stdout);
-}
+void CJsonLine::Print() { CCliOutput::Stdout().Line(Text()); }

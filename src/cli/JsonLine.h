@@ -13,7 +13,9 @@ public:
     CJsonLine& Real(const char* key, double value);
     CJsonLine& Reals(const char* key, std::initializer_list<double> values);
     CJsonLine& Ints(const char* key, std::initializer_list<std::int64_t> values);
-    // Prints the object and a newline, and flushes.
+    // The object as it stands.
+    std::string Text() const { return m_text + "}"; }
+    // Prints the object as one line of the tool's output.
     void Print();
 
 private:

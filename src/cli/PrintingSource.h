@@ -1,11 +1,15 @@
 #pragma once
-// A source of every notification kind that prints each notification as one line,
-// stamped with the local time of day.
+// A source of every notification kind that prints each notification as one line
+// of the tool's output (cli/CliOutput.h), stamped with the local time of day: a
+// text line, or with --json one JSON object (docs/cli-output.md). The engine's
+// mixer notices and the scene's changes are printed by it, live and from a
+// capture, so that both print the same.
 
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
 
+#include "base/ProjectDocument.h"
 #include "remote/NotificationSources.h"
 
 class CPrintingSource final : public IEventSource,
@@ -14,10 +18,15 @@ class CPrintingSource final : public IEventSource,
                               public IMixerNoticeSource,
                               public ISceneSource {
 public:
+    // names gives the resources' names of the editor's project in JSON lines; it
+    // must outlive the source.
+    explicit CPrintingSource(bool json = false, INameResolver* names = nullptr) : m_bJson(json), m_pNames(names) {}
+
     RpcResult OnEvent(std::uint32_t id, std::uint32_t type, std::int32_t priority, std::int32_t object,
                       std::int32_t objectType) override;
     RpcResult OnResource(std::uint32_t id, std::uint32_t type, std::int32_t volume) override;
     RpcResult OnAtomicLoading(std::uint32_t id, std::uint32_t type, std::uint32_t dataType) override;
+    // A mixer notice, with its time of day.
     RpcResult PostToTargets(std::uint32_t code, std::uint32_t value) override;
     RpcResult UpdateScene(const TRpcArray<CPropSceneObjectRecord>& objects, const CVec3& mic, std::int32_t zone,
                           const CVec2& direction, const CVec2& second) override;
@@ -35,7 +44,19 @@ public:
     void StampWith(std::int64_t timeMs) { m_llStampMs = timeMs; }
 
 private:
+    // The stamp's time of day, "HH:MM:SS".
+    std::string TimeOfDay() const;
     RpcResult Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    std::mutex m_lock;
+    const bool m_bJson;
+    INameResolver* const m_pNames;
     std::int64_t m_llStampMs = 0;
 };
+
+// The name of a mixer notice's code: "added", "removed", "playing", "stopped",
+// or "" for another.
+const char* MixerNoticeName(std::uint32_t code);
+
+// A mixer notice of the --mix run (its text line has no time), as a line or a
+// JSON object; names as for CPrintingSource.
+void PrintMixerNoticeLine(std::int64_t timeMs, std::uint32_t code, std::uint32_t resourceId, bool json,
+                          INameResolver* names);

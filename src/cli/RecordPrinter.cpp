@@ -1,7 +1,6 @@
 #include "cli/RecordPrinter.h"
 
-#include <cstdio>
-
+#include "cli/CliOutput.h"
 #include "cli/JsonLine.h"
 #include "live/ObjectViewerDoc.h"
 #include "live/VoiceListViewDoc.h"
@@ -20,15 +19,6 @@ const CColumnSet* ColumnsOf(const CQuorvelDoc& document, EViewerKind kind) {
 }
 
 }  // namespace
-
-void PrintMixerNoticeLine(std::uint32_t code, std::uint32_t resourceId, bool json) {
-    if (json) {
-        CJsonLine("mixerNotice").Int("code", code).Int("resourceId", resourceId).Print();
-        return;
-    }
-    std::printf("mixer     notice %u resource 0X%X\n", code, resourceId);
-    std::fflush(stdout);
-}
 
 void CRecordPrinter::PrintRecord(const CInfoContainer& record) {
     const std::string time = record.CreationTime();
@@ -59,7 +49,7 @@ void CRecordPrinter::PrintVoices(const std::vector<CNorvVoiceRecord>& voices) {
     // The list is shown the voice list's way: the cells come from its document.
     auto* doc = m_document.ViewerDoc<CVoiceListViewDoc>(VIEWER_VOICE_LIST);
     if (doc) doc->SetVoices(voices);
-    if (!m_bJson) std::printf("-- %zu voice(s)\n", voices.size());
+    if (!m_bJson) CCliOutput::Stdout().Linef("-- %zu voice(s)", voices.size());
     for (std::size_t i = 0; i < voices.size(); ++i) {
         const CNorvVoiceRecord& v = voices[i];
         if (m_bJson) {
@@ -74,13 +64,12 @@ void CRecordPrinter::PrintVoices(const std::vector<CNorvVoiceRecord>& voices) {
             m_voices.PrintRow("voice", doc->Columns(), [&](std::int32_t id) { return doc->CellText(i, id); });
         }
     }
-    std::fflush(stdout);
 }
 
 void CRecordPrinter::PrintObjects(const std::vector<CNorvMicro>& micros, const std::vector<CNorvObjectRecord>& objects) {
     auto* doc = m_document.ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS);
     if (doc) doc->SetLists(micros, objects);
-    if (!m_bJson) std::printf("-- %zu micro(s), %zu object(s)\n", micros.size(), objects.size());
+    if (!m_bJson) CCliOutput::Stdout().Linef("-- %zu micro(s), %zu object(s)", micros.size(), objects.size());
     for (const CNorvMicro& m : micros) {
         const CNorvMicroRecord& r = m.m_record;
         if (m_bJson)
@@ -101,12 +90,11 @@ void CRecordPrinter::PrintObjects(const std::vector<CNorvMicro>& micros, const s
         else if (doc)
             m_objects.PrintRow("object", doc->ObjectColumns(), [&](std::int32_t id) { return ObjectCellText(o, id); });
     }
-    std::fflush(stdout);
 }
 
 void CRecordPrinter::PrintLoaded(const CLoadedSet& loaded) {
     const CColumnSet* columns = ColumnsOf(m_document, VIEWER_ATOMIC_LOADING_VIEWER);
-    if (!m_bJson) std::printf("-- %zu loaded object(s)\n", loaded.size());
+    if (!m_bJson) CCliOutput::Stdout().Linef("-- %zu loaded object(s)", loaded.size());
     for (const auto& entry : loaded) {
         const CAtomicLoadingInfoContainer& record = *entry.second;
         const CAtomicLoadingInfoContainer::Fields f = record.Get();
@@ -117,5 +105,4 @@ void CRecordPrinter::PrintLoaded(const CLoadedSet& loaded) {
         else if (columns)
             m_loaded.PrintRow("loaded", *columns, [&](std::int32_t c) { return LoadedObjectCellText(record, c); });
     }
-    std::fflush(stdout);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Prints what quorvel-cli receives and polls (docs/cli-output.md): aligned text
 // lines with the cells of the project's viewer columns, or one JSON object per
-// line; flushed at once.
+// line, through the tool's one writer of its output.
 
 #include <vector>
 
@@ -10,9 +10,6 @@
 #include "loggers/InfoRecords.h"
 #include "remote/NorvRecords.h"
 #include "shell/QuorvelDoc.h"
-
-// A mixer notice from the engine, as a line or a JSON object.
-void PrintMixerNoticeLine(std::uint32_t code, std::uint32_t resourceId, bool json);
 
 class CRecordPrinter {
 public:

@@ -1,7 +1,8 @@
 #include "cli/TextTable.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "cli/CliOutput.h"
 
 namespace {
 // Cells are padded to their header's width, and to at least this.
@@ -31,10 +32,11 @@ void CTextTable::PrintRow(const char* tag, const CColumnSet& columns,
     }
     while (!row.empty() && row.back() == ' ') row.pop_back();
     while (!header.empty() && header.back() == ' ') header.pop_back();
+    // The header and its row as one write: no other line comes between them.
     if (header != m_header) {
-        std::printf("%s\n", header.c_str());
         m_header = header;
+        CCliOutput::Stdout().Lines(header + "\n" + row + "\n");
+        return;
     }
-    std::printf("%s\n", row.c_str());
-    std::fflush(stdout);
+    CCliOutput::Stdout().Line(row);
 }

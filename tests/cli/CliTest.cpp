@@ -24,6 +24,7 @@
 #include "mixer/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
+#include "support/JsonCheck.h"
 #include "support/RawPeer.h"
 #include "support/RunningSimulator.h"
 #include "support/SilentListener.h"
@@ -48,6 +49,20 @@ struct Cli : ::testing::Test {
             std::ifstream in(home / "out");
             output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The same with standard output and standard error apart, as a script reads them.
+    int RunApart(const std::string& arguments, std::string* out, std::string* err) {
+        const std::string command = "XDG_CONFIG_HOME='" + (home / "config").string() + "' '" QUORVEL_CLI "' " +
+                                    arguments + " > '" + (home / "out").string() + "' 2> '" +
+                                    (home / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        const auto read = [](const fs::path& path, std::string* text) {
+            std::ifstream in(path);
+            text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        read(home / "out", out);
+        read(home / "err", err);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // Saves a new project whose current mixer preset holds these resources at this
@@ -145,14 +160,14 @@ TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
             if (line.rfind("{\"kind\":\"event\"", 0) == 0 || line.rfind("{\"kind\":\"resource\"", 0) == 0 ||
                 line.rfind("{\"kind\":\"loading\"", 0) == 0)
                 parts.first += line + "\n";
-            else if (line.find(" scene     ") == 8)
+            else if (line.rfind("{\"kind\":\"scene\"", 0) == 0)
                 parts.second += line + "\n";
         }
         return parts;
     };
     const auto [records, scene] = split(live);
     ASSERT_FALSE(records.empty());
-    EXPECT_NE(scene.find("scene     zone "), std::string::npos) << "the scene's notices are printed and kept";
+    EXPECT_NE(scene.find("\"change\":\"zoneAdded\""), std::string::npos) << "the scene's notices are printed and kept";
     EXPECT_EQ(split(exported).first, records);
     EXPECT_EQ(split(exported).second, scene);
     EXPECT_EQ(exported.size(), records.size() + scene.size()) << "nothing else";
@@ -177,6 +192,51 @@ TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
     std::ofstream(home / "not.qvc") << "<QUORVEL_CONFIG/>";
     EXPECT_EQ(Run("capture show '" + (home / "not.qvc").string() + "'", &shown), 8);
     EXPECT_NE(shown.find("not a Quorvel capture"), std::string::npos);
+}
+
+TEST_F(Cli, UnderAFloodEveryLineOfStandardOutputIsWhole) {
+    SimOptions options = RunningSimulator::Defaults();
+    options.bLoad = true;
+    RunningSimulator simulator(options);
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+
+    // With --json every line is one JSON object, of every kind the engine sends.
+    std::string out, err;
+    ASSERT_EQ(RunApart("connect " + engine + " --for-seconds 3 --log all --json", &out, &err), 0) << err;
+    std::map<std::string, std::size_t> kinds;
+    std::size_t lines = 0, broken = 0;
+    std::string firstBroken;
+    std::istringstream json(out);
+    for (std::string line; std::getline(json, line); ++lines) {
+        if (!JsonCheck::IsObject(line)) {
+            if (broken++ == 0) firstBroken = line;
+            continue;
+        }
+        const std::size_t at = line.find("\"kind\":\"");
+        if (at != std::string::npos) ++kinds[line.substr(at + 8, line.find('"', at + 8) - at - 8)];
+    }
+    EXPECT_GT(lines, 1000u) << err;
+    EXPECT_EQ(broken, 0u) << "of " << lines << " lines; the first: " << firstBroken;
+    for (const char* kind : {"event", "resource", "loading", "mixer", "scene"}) EXPECT_GT(kinds[kind], 0u) << kind;
+    EXPECT_NE(err.find("quorvel-cli: connected to"), std::string::npos) << "messages for people go to stderr";
+
+    // The text lines: each begins with its tag or its time and its tag, and no other
+    // line's beginning follows inside it.
+    ASSERT_EQ(RunApart("connect " + engine + " --for-seconds 2 --log all", &out, &err), 0) << err;
+    const std::regex start("^(event     |resource  |loading   |[0-9]{2}:[0-9]{2}:[0-9]{2} (scene|mixer)     )");
+    const std::regex inside("(event     |resource  |loading   |[0-9]{2}:[0-9]{2}:[0-9]{2} (scene|mixer)     |\\{\")");
+    std::istringstream text(out);
+    lines = broken = 0;
+    for (std::string line; std::getline(text, line); ++lines) {
+        std::smatch first;
+        const bool begins = std::regex_search(line, first, start);
+        const std::string rest = begins ? line.substr(first.length()) : line;
+        if (!begins || std::regex_search(rest, inside)) {
+            if (broken++ == 0) firstBroken = line;
+        }
+    }
+    EXPECT_GT(lines, 1000u);
+    EXPECT_EQ(broken, 0u) << "of " << lines << " lines; the first: " << firstBroken;
 }
 
 TEST_F(Cli, AnEngineStartedAgainIsReconnectedTo) {
@@ -227,13 +287,15 @@ TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
     std::string out;
     EXPECT_EQ(Run("connect " + engine + " --project '" + project.string() + "' --mix --json --for-seconds 3", &out), 0);
-    EXPECT_NE(out.find("{\"kind\":\"mixer\",\"preset\":\"New Mixer\",\"line\":\"0\",\"resourceId\":131073,"
+    EXPECT_NE(out.find("{\"kind\":\"mixerModule\",\"preset\":\"New Mixer\",\"line\":\"0\",\"resourceId\":131073,"
                        "\"volume\":-3"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("\"resourceId\":131074,\"volume\":-3,\"mute\":1,\"solo\":0,\"inEngine\":1}"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("{\"kind\":\"mixerNotice\",\"code\":12,"), std::string::npos) << "a mixed resource played\n" << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\\{\"kind\":\"mixer\",\"time\":\"[0-9:]{8}\",\"notice\":12,"
+                                                  "\"noticeName\":\"playing\",\"resourceId\":13107[345],")))
+        << "a mixed resource played\n" << out;
 
     EXPECT_EQ(Run("connect " + engine + " --project '" + project.string() + "' --mix Nowhere --for-seconds 1", &out), 9);
     EXPECT_NE(out.find("no mixer preset named \"Nowhere\""), std::string::npos) << out;
