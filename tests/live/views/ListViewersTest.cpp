@@ -341,6 +341,16 @@ private slots:
         events->OnEvent(0x30011, 1, 5, 2, 1);
         QTRY_COMPARE(view->Model()->rowCount(), 1);
         QVERIFY(!document.IsModified());
+        // Nor is the list emptied (its model reset) and filled again, nor the loaded
+        // set drawn again.
+        const int width = lists[0].header->sectionSize(lists[0].header->logicalIndex(0));
+        view->RunCommand(ID_EMPTY_LIST);
+        events->OnEvent(0x30012, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 1);
+        auto* loaded = qobject_cast<CAtomicLoadingViewer*>(session.Frame().View().FindViewerWidget("CAtomicLoadingViewer"));
+        loaded->Refresh(false);
+        QVERIFY(!document.IsModified());
+        QCOMPARE(lists[0].header->sectionSize(lists[0].header->logicalIndex(0)), width);
     }
 
     void aPausedLoggerResumesWhenTheFilterPaneRefreshesFromHistory() {
