@@ -369,10 +369,8 @@ void CQuorvelDoc::Disconnect() {
     // The polled commanders let go of their objects on the engine-call thread, after
     // any poll under way; StopLink waits for them before the link goes.
     m_commanders.ForEach([](int, CEngineCommander& commander) { commander.SwitchOffWithoutWaiting(); });
-    for (IEngineObjectHolder* holder : m_holders) holder->ReleaseEngineObjects();
     // The engine forgets its listeners with the link; so do the sources.
     m_sources.ForEach([](int, CLoggerSource& source) { source.ForgetEngine(); });
-    for (ISwitchableTool* tool : m_tools) tool->SwitchOff();
     ReleaseEngineInfo();
     DetachCallingThread();
     // The worker's thread may be waiting on an engine stopped at a breakpoint: the

@@ -34,22 +34,6 @@
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
 
-// Told, in this order, when the link with the engine goes: the holders drop their
-// engine objects, then the tools switch themselves off.
-struct IEngineObjectHolder {
-    virtual void ReleaseEngineObjects() = 0;
-
-protected:
-    ~IEngineObjectHolder() = default;
-};
-
-struct ISwitchableTool {
-    virtual void SwitchOff() = 0;
-
-protected:
-    ~ISwitchableTool() = default;
-};
-
 struct IDocumentView {
     virtual void OnUpdate(int hint) = 0;
 
@@ -74,8 +58,6 @@ public:
     // The main view's tabs; the document keeps headless ones until it is given these.
     void SetTabs(IViewerTabs* tabs) { m_pTabs = tabs ? tabs : &m_headlessTabs; }
     IViewerTabs& Tabs() { return *m_pTabs; }
-    void AddEngineObjectHolder(IEngineObjectHolder* holder) { m_holders.push_back(holder); }
-    void AddTool(ISwitchableTool* tool) { m_tools.push_back(tool); }
     void AddView(IDocumentView* view) { m_views.push_back(view); }
     void RemoveView(IDocumentView* view);
 
@@ -249,8 +231,6 @@ private:
     bool m_bModified = false;
     CHeadlessTabs m_headlessTabs;
     IViewerTabs* m_pTabs = &m_headlessTabs;
-    std::vector<IEngineObjectHolder*> m_holders;
-    std::vector<ISwitchableTool*> m_tools;
     std::vector<IDocumentView*> m_views;
     std::mutex m_outcomeLock;
     std::vector<SMixerPushOutcome> m_pushOutcomes;  // answered, not yet told to the modules
