@@ -31,16 +31,6 @@ void CInfoQueue::WaitForRoom(std::chrono::milliseconds limit) {
     m_room.wait_for(lock, limit, [this] { return !Full() || !m_pTarget; });
 }
 
-IMessageTarget* CInfoQueue::GetTarget() {
-    std::lock_guard lock(m_lock);
-    return m_pTarget;
-}
-
-std::uint32_t CInfoQueue::GetMessage() {
-    std::lock_guard lock(m_lock);
-    return m_ulMessage;
-}
-
 bool CInfoQueue::Push(CInfoContainer* record) {
     std::lock_guard lock(m_lock);
     record->AddRef();

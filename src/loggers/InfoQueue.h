@@ -26,8 +26,6 @@ public:
 
     void SetTarget(IMessageTarget* target, std::uint32_t message);
     void Detach() { SetTarget(nullptr, 0); }
-    IMessageTarget* GetTarget();
-    std::uint32_t GetMessage();
     // Unique in the process, never 0; the wParam of the queue's messages.
     std::uintptr_t Id() const { return m_ulId; }
 

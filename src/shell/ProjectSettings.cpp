@@ -1,19 +1,11 @@
 #include "shell/ProjectSettings.h"
 
-#include <filesystem>
-
 #include "connection/ConnectionWorker.h"
 
 bool CProjectSettings::SetAcceptCallbacksFrom(const std::string& setting) {
     if (!ParseCallbacksFrom(setting, nullptr)) return false;
     Set(m_csAcceptCallbacksFrom, setting);
     return true;
-}
-
-bool CProjectSettings::EditorSettingsUsable() const {
-    std::error_code error;
-    return (m_bReadFromCueforge || m_bWriteToCueforge) && !m_csLCBProjectFile.empty() &&
-           std::filesystem::exists(m_csLCBProjectFile, error);
 }
 
 void CProjectSettings::ClearEditorSettings() {

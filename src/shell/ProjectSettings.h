@@ -42,8 +42,6 @@ public:
     // the user's, so the modified state stays as it is.
     void RestoreLocalPort(std::int32_t port) { m_lLocalQuorvelTCPPort = port; }
 
-    // At least one editor flag, a project file named and present.
-    bool EditorSettingsUsable() const;
     // What a cleared project forgets: the editor settings, and whoever besides the
     // engine was let call back (a new project is closed to them). The port stays: a new
     // project keeps the port of the one before.

@@ -151,12 +151,6 @@ RpcResult CRpcServerEndpoint::CloseChannel(CRpcChannel* channel) {
     return RPC_S_SERVER_OK;
 }
 
-RpcResult CRpcServerEndpoint::CloseAllChannels() {
-    std::lock_guard lock(m_lock);
-    while (!m_channels.empty()) CloseChannel(m_channels.front().get());
-    return RPC_S_SERVER_OK;
-}
-
 RpcResult CRpcServerEndpoint::PingChannel(CRpcChannel* channel) {
     std::lock_guard lock(m_lock);
     const RpcResult r = CheckChannel(channel);

@@ -48,7 +48,6 @@ public:
     RpcResult ListPeers(std::vector<CRpcPeerInfo>* peers);
     RpcResult PeerOfChannel(CRpcChannel* channel, CRpcPeerInfo* info);
     RpcResult CloseChannel(CRpcChannel* channel);
-    RpcResult CloseAllChannels();
     RpcResult PingChannel(CRpcChannel* channel);
     RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer);
     RpcResult Broadcast(CRpcBuffer* buffer);

@@ -144,8 +144,3 @@ SRpcQueueLoad CRpcThreadContext::QueueLoad() {
     std::lock_guard lock(m_lock);
     return {m_queue.size(), m_ulQueuedBytes};
 }
-
-std::size_t CRpcThreadContext::HeldCount() {
-    std::lock_guard lock(m_lock);
-    return m_pending.size();
-}

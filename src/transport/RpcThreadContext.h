@@ -38,7 +38,6 @@ public:
 
     std::size_t QueueLength();
     SRpcQueueLoad QueueLoad();
-    std::size_t HeldCount();
 
 private:
     // Waits on the event; false on time-out.

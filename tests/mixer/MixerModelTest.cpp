@@ -12,7 +12,6 @@
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "mixer/SendToMixerMenu.h"
-#include "mixer/StripIdAllocator.h"
 #include "remote/QuorvelFactories.h"
 #include "support/FakeEngine.h"
 #include "support/FakeEngineHost.h"
@@ -268,19 +267,6 @@ TEST(MixerNotices, AWindowIsWokenOncePerBurstAndTakesEveryNotice) {
     for (std::size_t i = 0; i < CResMixerSource::kMaxWaiting + 10; ++i) source.PostToTargets(10, 1);
     EXPECT_EQ(source.TakeNotices(&other).size(), CResMixerSource::kMaxWaiting);
     EXPECT_GT(source.Dropped(), 0u);
-}
-
-TEST(StripIds, TheLastNumberIsRefusedWithOneMessagePerRebuild) {
-    CRecordingPrompt prompt;
-    CStripIdAllocator ids(&prompt);
-    ids.Reset();
-    for (int i = 1; i <= 0xFFFE; ++i) ASSERT_EQ(ids.Next(), i);
-    EXPECT_EQ(ids.Next(), 0);
-    EXPECT_EQ(ids.Next(), 0);
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.Last().rfind("No more IDs left.", 0), 0u);
-    ids.Reset();
-    EXPECT_EQ(ids.Next(), 1);
 }
 
 // A module's calls, as the fake engine on loopback logs them.

@@ -99,10 +99,6 @@ int CLoadedObjectModel::TakeSlot(std::int32_t id) {
     return slot;
 }
 
-void CLoadedObjectModel::FreeSlot(int slot) {
-    if (slot >= 0 && slot < static_cast<int>(m_slots.size())) m_slots[static_cast<std::size_t>(slot)] = -1;
-}
-
 void CLoadedObjectModel::InsertItem(CAtomicLoadingInfoContainer& record) {
     record.AddRef();  // the line shares the record with the loaded set
     m_inserted.emplace_back(&record);

@@ -43,7 +43,6 @@ public:
     std::int32_t IdInSlot(int slot) const;
     // The column's own slot, else the first free one, else a new one at the end.
     int TakeSlot(std::int32_t id);
-    void FreeSlot(int slot);
 
 private:
     using Record = TInfoPtr<CAtomicLoadingInfoContainer>;
