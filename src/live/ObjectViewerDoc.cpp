@@ -6,15 +6,11 @@
 
 namespace {
 
-std::string Hex(std::uint32_t value) { return FormatCell("0X%08X", value); }
 std::string Float(float value) { return FormatCell("%f", static_cast<double>(value)); }
-std::string RollOffPart(float value) {
-    return value == -1.0f ? std::string("/dis.") : FormatCell("/%.1f", static_cast<double>(value));
-}
 
 using MicroColumn = TColumnSpec<CNorvMicro>;
 constexpr std::array<MicroColumn, 10> kMicroColumns{{
-    {0, "Micro Id", [](const CNorvMicro& m) { return Hex(m.m_ulMicroId); }},
+    {0, "Micro Id", [](const CNorvMicro& m) { return HexCell(m.m_ulMicroId); }},
     {1, "X", [](const CNorvMicro& m) { return Float(m.m_record.m_position.x); }},
     {2, "Y", [](const CNorvMicro& m) { return Float(m.m_record.m_position.y); }},
     {3, "Z", [](const CNorvMicro& m) { return Float(m.m_record.m_position.z); }},
@@ -28,7 +24,7 @@ constexpr std::array<MicroColumn, 10> kMicroColumns{{
 
 using ObjectColumn = TColumnSpec<CNorvObjectRecord>;
 constexpr std::array<ObjectColumn, 9> kObjectColumns{{
-    {0, "Object Id", [](const CNorvObjectRecord& o) { return Hex(o.m_ulObjectId); }},
+    {0, "Object Id", [](const CNorvObjectRecord& o) { return HexCell(o.m_ulObjectId); }},
     {1, "Object Type", [](const CNorvObjectRecord& o) { return FormatCell("%d", o.m_lObjectType); }},
     {2, "X", [](const CNorvObjectRecord& o) { return Float(o.m_position.x); }},
     {3, "Y", [](const CNorvObjectRecord& o) { return Float(o.m_position.y); }},
@@ -42,9 +38,9 @@ constexpr std::array<ObjectColumn, 9> kObjectColumns{{
 }  // namespace
 
 std::string ObjectRollOffText(const CNorvObjectRecord& o) {
-    if (o.m_ulRollOffPresent == 0) return "default";
-    return FormatCell("%.2f", static_cast<double>(o.m_rRollOffC / 65536.0f)) + RollOffPart(o.m_rRollOffD) +
-           RollOffPart(o.m_rRollOffB) + RollOffPart(o.m_rRollOffA);
+    // The saturation distance comes as a 16.16 word held in a float; the others in units.
+    return RollOffCell(o.m_ulRollOffPresent != 0, static_cast<double>(o.m_rRollOffC / 65536.0f),
+                       FloatRollOff(o.m_rRollOffD), FloatRollOff(o.m_rRollOffB), FloatRollOff(o.m_rRollOffA));
 }
 
 std::string MicroCellText(const CNorvMicro& micro, std::int32_t column) {

@@ -6,23 +6,20 @@
 
 namespace {
 
-std::string Hex(std::int32_t value) { return FormatCell("0X%08X", static_cast<unsigned>(value)); }
-std::string RollOffPart(std::int32_t word) {
-    return word == -1 ? std::string("/dis.") : FormatCell("/%.1f", word / 65536.0);
-}
-std::string Named(std::uint32_t code, std::initializer_list<const char*> names) {
-    return code < names.size() ? names.begin()[code] : "N/A";
-}
-
 using VoiceColumn = TColumnSpec<CNorvVoiceRecord>;
 constexpr std::array<VoiceColumn, 10> kVoiceColumns{{
-    {0, "Voice Id", [](const CNorvVoiceRecord& v) { return Hex(v.m_lVoiceId); }},
-    {1, "Priority", [](const CNorvVoiceRecord& v) { return Hex(v.m_lPriority); }},
+    {0, "Voice Id", [](const CNorvVoiceRecord& v) { return HexCell(static_cast<std::uint32_t>(v.m_lVoiceId)); }},
+    {1, "Priority", [](const CNorvVoiceRecord& v) { return HexCell(static_cast<std::uint32_t>(v.m_lPriority)); }},
     {2, "Instance", [](const CNorvVoiceRecord& v) { return FormatCell("%d", v.m_lInstance); }},
     {3, "Type",
-     [](const CNorvVoiceRecord& v) { return Named(v.m_ulType, {"Oneshot", "Looping", "Theme", "Synth", "Invalid"}); }},
-    {4, "Status", [](const CNorvVoiceRecord& v) { return Named(v.m_ulStatus, {"Invalid", "Audible", "Virtual"}); }},
-    {5, "Res Id", [](const CNorvVoiceRecord& v) { return Hex(v.m_lResourceId); }},
+     [](const CNorvVoiceRecord& v) {
+         return NamedCell(v.m_ulType, {"Oneshot", "Looping", "Theme", "Synth", "Invalid"});
+     }},
+    {4, "Status",
+     [](const CNorvVoiceRecord& v) {
+         return NamedCell(v.m_ulStatus, {"Invalid", "Audible", "Virtual"});
+     }},
+    {5, "Res Id", [](const CNorvVoiceRecord& v) { return HexCell(static_cast<std::uint32_t>(v.m_lResourceId)); }},
     {6, "Rolloff (Sat/Lin/Inaud/Back)", VoiceRollOffText},
     {7, "Streaming?", [](const CNorvVoiceRecord& v) { return std::string(v.m_ulStreaming ? "True" : "False"); }},
     {VOICE_COLUMN_RESOURCE_NAME, "ResName", [](const CNorvVoiceRecord&) { return std::string(); }},
@@ -32,9 +29,8 @@ constexpr std::array<VoiceColumn, 10> kVoiceColumns{{
 }  // namespace
 
 std::string VoiceRollOffText(const CNorvVoiceRecord& v) {
-    if (v.m_ulRollOffPresent == 0) return "default";
-    return FormatCell("%.2f", v.m_lRollOff1 / 65536.0) + RollOffPart(v.m_lRollOff2) + RollOffPart(v.m_lRollOff3) +
-           RollOffPart(v.m_lRollOff4);
+    return RollOffCell(v.m_ulRollOffPresent != 0, v.m_lRollOff1 / 65536.0, FixedRollOff(v.m_lRollOff2),
+                       FixedRollOff(v.m_lRollOff3), FixedRollOff(v.m_lRollOff4));
 }
 
 std::string VoiceCellText(const CNorvVoiceRecord& voice, std::int32_t column, INameResolver* resolver) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/StringTable.h"
+#include "viewers/CellText.h"
 #include "viewers/NumericText.h"
 
 const char* AtomicLoadingEventName(std::uint32_t eventType) {
@@ -26,12 +27,9 @@ const char* LoadStateName(std::uint32_t loadState) {
 }
 
 std::string AtomicLoadingCellText(const CAtomicLoadingInfoContainer& r, std::int32_t column) {
-    char text[16];
     switch (column) {
     case LOADING_COLUMN_TIME: return r.CreationTime();
-    case LOADING_COLUMN_OBJECT_ID:
-        std::snprintf(text, sizeof text, "0X%08X", r.ObjectId());
-        return text;
+    case LOADING_COLUMN_OBJECT_ID: return HexCell(r.ObjectId());
     case LOADING_COLUMN_OBJECT_NAME: return r.ObjectName();
     case LOADING_COLUMN_EVENT: return AtomicLoadingEventName(r.EventType());
     case LOADING_COLUMN_DATA: return AtomicLoadingDataTypeName(r.DataType());

@@ -7,7 +7,6 @@
 
 namespace {
 
-std::string Hex(std::uint32_t value) { return FormatCell("0X%08X", value); }
 // Unsigned: sizes of 2 GiB and more are common and must not read as negative.
 std::string Number(std::uint32_t value) { return FormatCell("%u", value); }
 
@@ -17,9 +16,9 @@ const std::array<LoadedColumn, 7> kLoadedColumns{{
     {LOADED_COLUMN_OBJECT_NAME, "Object Name",
      [](const CAtomicLoadingInfoContainer& r) {
          const std::string name = r.ObjectName();
-         return name.empty() ? Hex(r.ObjectId()) : name;
+         return name.empty() ? HexCell(r.ObjectId()) : name;
      }},
-    {LOADED_COLUMN_OBJECT_ID, "Object ID", [](const CAtomicLoadingInfoContainer& r) { return Hex(r.ObjectId()); }},
+    {LOADED_COLUMN_OBJECT_ID, "Object ID", [](const CAtomicLoadingInfoContainer& r) { return HexCell(r.ObjectId()); }},
     {LOADED_COLUMN_DATA, "Data",
      [](const CAtomicLoadingInfoContainer& r) { return std::string(AtomicLoadingDataTypeName(r.DataType())); }},
     {LOADED_COLUMN_REFERENCE_COUNT, "Ref.Count",

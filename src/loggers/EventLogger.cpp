@@ -1,18 +1,7 @@
 #include "loggers/EventLogger.h"
 
-#include <cstdio>
-
 #include "base/StringTable.h"
-
-namespace {
-
-std::string Hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0X%X", v);
-    return text;
-}
-
-}  // namespace
+#include "viewers/CellText.h"
 
 const char* EventTypeName(std::uint32_t eventType) {
     static const char* const kNames[] = {"EVT_INVALID",      "EVT_SON_PLAY",  "EVT_SON_STOP",   "EVT_SON_STOP_ALL",
@@ -26,10 +15,10 @@ std::string EventCellText(const CEventInfoContainer& r, std::int32_t column) {
     switch (column) {
     case EVENT_COLUMN_TIME: return r.CreationTime();
     case EVENT_COLUMN_NAME: return r.Name();
-    case EVENT_COLUMN_ID: return Hex(r.EventId());
+    case EVENT_COLUMN_ID: return ShortHexCell(r.EventId());
     case EVENT_COLUMN_TYPE: return EventTypeName(r.EventType());
-    case EVENT_COLUMN_PRIORITY: return Hex(static_cast<std::uint32_t>(r.EventPriority()));
-    case EVENT_COLUMN_OBJECT_ID: return Hex(static_cast<std::uint32_t>(r.ObjectId()));
+    case EVENT_COLUMN_PRIORITY: return ShortHexCell(static_cast<std::uint32_t>(r.EventPriority()));
+    case EVENT_COLUMN_OBJECT_ID: return ShortHexCell(static_cast<std::uint32_t>(r.ObjectId()));
     case EVENT_COLUMN_GROUP_NAME: return r.GroupName();
     case EVENT_COLUMN_GROUP_ID: return std::to_string(r.EventGroupId());
     case EVENT_COLUMN_INFO: return r.EventInfo();

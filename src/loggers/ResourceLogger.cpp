@@ -1,8 +1,7 @@
 #include "loggers/ResourceLogger.h"
 
-#include <cstdio>
-
 #include "base/StringTable.h"
+#include "viewers/CellText.h"
 
 const char* ResourceTypeName(std::uint32_t resourceType) {
     static const char* const kNames[] = {"RES_INVALID", "RES_SAMPLE",     "RES_SEQUENCE",   "RES_SWITCH", "RES_RANDOM",
@@ -11,18 +10,13 @@ const char* ResourceTypeName(std::uint32_t resourceType) {
 }
 
 std::string ResourceCellText(const CResourceInfoContainer& r, std::int32_t column) {
-    char text[64];
     switch (column) {
     case RESOURCE_COLUMN_TIME: return r.CreationTime();
     case RESOURCE_COLUMN_NAME: return r.Name();
-    case RESOURCE_COLUMN_ID:
-        std::snprintf(text, sizeof text, "0X%X", r.ResourceId());
-        return text;
+    case RESOURCE_COLUMN_ID: return ShortHexCell(r.ResourceId());
     case RESOURCE_COLUMN_TYPE: return ResourceTypeName(r.ResourceType());
     case RESOURCE_COLUMN_GROUP_NAME: return r.GroupName();
-    case RESOURCE_COLUMN_VOLUME:
-        std::snprintf(text, sizeof text, "%f", r.ResourceVolume() / 65536.0);
-        return text;
+    case RESOURCE_COLUMN_VOLUME: return FormatCell("%f", r.ResourceVolume() / 65536.0);
     case RESOURCE_COLUMN_INFO: return r.ResourceInfo();
     default: return std::string();
     }

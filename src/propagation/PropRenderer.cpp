@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -12,12 +13,6 @@ constexpr float kMicMarker = 0.005f;
 constexpr float kLabelSize = 0.1f;
 constexpr std::uint16_t kDashes = 0x0F0F;
 constexpr std::uint16_t kDots = 0x8888;
-
-std::string Hex(const char* format, std::int32_t id) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, static_cast<unsigned>(id));
-    return text;
-}
 
 class CSceneDrawer {
 public:
@@ -91,8 +86,8 @@ public:
                 m_draw.SetColor(o.m_rOcclusion, o.m_rOcclusion, 1 - o.m_rOcclusion, 1);
                 Line(pa.m_rX / kScale, pa.m_rY / kScale, bottom, pb.m_rX / kScale, pb.m_rY / kScale, bottom);
                 m_draw.SetStipple(false, 1, kDashes);
-                Label(Hex("Dyn.Op Id [0x%x]", o.m_lOccluderId), (pa.m_rX + pb.m_rX) / 2 / kScale,
-                      (pa.m_rY + pb.m_rY) / 2 / kScale, bottom);
+                Label(FormatCell("Dyn.Op Id [0x%x]", static_cast<unsigned>(o.m_lOccluderId)),
+                      (pa.m_rX + pb.m_rX) / 2 / kScale, (pa.m_rY + pb.m_rY) / 2 / kScale, bottom);
             }
             return;
         }
@@ -112,8 +107,8 @@ public:
                 m_draw.Begin(PROP_QUADS);
                 Wall(pa, pb, bottom, top);
                 m_draw.End();
-                Label(Hex("Dyn.Op Id [0x%x]", o.m_lOccluderId), (pa.m_rX + pb.m_rX) / 2 / kScale,
-                      (pa.m_rY + pb.m_rY) / 2 / kScale, 0);
+                Label(FormatCell("Dyn.Op Id [0x%x]", static_cast<unsigned>(o.m_lOccluderId)),
+                      (pa.m_rX + pb.m_rX) / 2 / kScale, (pa.m_rY + pb.m_rY) / 2 / kScale, 0);
             }
         }
         m_draw.SetDepthWrites(true);
@@ -140,7 +135,8 @@ public:
         m_draw.SetColor(0, 1, 0, 1);
         Square(x1, y1, top, kMarker);
         Square(x2, y2, top, kMarker);
-        Label(Hex("Portal Id [0x%x]", portal.lPortalId), (x1 + x2) / 2, (y1 + y2) / 2, top);
+        Label(FormatCell("Portal Id [0x%x]", static_cast<unsigned>(portal.lPortalId)), (x1 + x2) / 2, (y1 + y2) / 2,
+              top);
         m_draw.SetStipple(true, 1, kDashes);
         Line(x1, y1, top, x2, y2, top);
         m_draw.SetStipple(false, 1, kDashes);
@@ -163,15 +159,15 @@ public:
         const CVec3& apparent = object.m_virtualPosition;
         if (placed) {
             Square(physical.x / kScale, physical.y / kScale, physical.z / kScale, kMarker);
-            Label(Hex(" Obj[0x%x]", object.m_lObjectId), physical.x / kScale + 0.002f, physical.y / kScale,
-                  physical.z / kScale);
+            Label(FormatCell(" Obj[0x%x]", static_cast<unsigned>(object.m_lObjectId)), physical.x / kScale + 0.002f,
+                  physical.y / kScale, physical.z / kScale);
         }
         m_draw.SetLineWidth(2);
         if (placed) {
             m_draw.SetColor(std::min(c.r * 1.2f, 1.0f), std::min(c.g * 1.2f, 1.0f), std::min(c.b * 1.2f, 1.0f), 1);
             Triangle(apparent.x / kScale, apparent.y / kScale, apparent.z / kScale, kMarker);
-            Label(Hex("Obj[0x%x]'", object.m_lObjectId), apparent.x / kScale + 0.002f, apparent.y / kScale,
-                  apparent.z / kScale);
+            Label(FormatCell("Obj[0x%x]'", static_cast<unsigned>(object.m_lObjectId)), apparent.x / kScale + 0.002f,
+                  apparent.y / kScale, apparent.z / kScale);
         }
         m_draw.SetLineWidth(1);
         if (m_flags.bLinkSources) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "viewers/CellText.h"
 #include "viewers/ColumnSet.h"
 
 template <class Record>
@@ -31,6 +32,3 @@ std::string ColumnCellText(std::span<const TColumnSpec<Record>> table, const Rec
         if (c.nId == id) return c.cell(record);
     return "N/A";
 }
-
-// printf into a std::string; cells are short.
-std::string FormatCell(const char* format, ...) __attribute__((format(printf, 1, 2)));

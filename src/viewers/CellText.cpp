@@ -1,0 +1,45 @@
+#include "viewers/CellText.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+std::string FormatCell(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+std::string HexCell(std::uint32_t value) { return FormatCell("0X%08X", value); }
+
+std::string ShortHexCell(std::uint32_t value) { return FormatCell("0X%X", value); }
+
+std::string NamedCell(std::uint32_t code, std::initializer_list<const char*> names) {
+    return code < names.size() ? names.begin()[code] : "N/A";
+}
+
+namespace {
+
+std::string RollOffPart(std::optional<double> distance) {
+    return distance ? FormatCell("/%.1f", *distance) : std::string("/dis.");
+}
+
+}  // namespace
+
+std::string RollOffCell(bool present, double first, std::optional<double> second, std::optional<double> third,
+                        std::optional<double> fourth) {
+    if (!present) return "default";
+    return FormatCell("%.2f", first) + RollOffPart(second) + RollOffPart(third) + RollOffPart(fourth);
+}
+
+std::optional<double> FixedRollOff(std::int32_t word) {
+    if (word == -1) return std::nullopt;
+    return word / 65536.0;
+}
+
+std::optional<double> FloatRollOff(float value) {
+    if (value == -1.0f) return std::nullopt;
+    return static_cast<double>(value);
+}
