@@ -1,7 +1,7 @@
 // quorvel-cli capture show|export: a capture file read without any engine.
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/Csv.h"
-#include "cli/PrintingSource.h"
-#include "propagation/PropSceneNotices.h"
 #include "capture/CaptureReader.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
+#include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
+#include "propagation/PropSceneNotices.h"
 #include "loggers/AtomicLoadingLogger.h"
 #include "loggers/EventLogger.h"
 #include "loggers/ResourceLogger.h"
@@ -96,25 +96,96 @@ int Show(CCaptureReader& reader) {
     return CLI_OK;
 }
 
+// What `capture export` was asked for.
+struct SExportOptions {
+    std::string csPath;
+    bool bJson = false, bCsv = false;
+    std::vector<ECaptureKind> kinds = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER, CAPTURE_SCENE};
+    std::string csProject, csLcb;
+};
+
+int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
+    if (args.size() < 2 || (args[0] != "show" && args[0] != "export"))
+        return Usage("capture show FILE, or capture export FILE --json|--csv [--kinds LIST]");
+    o->csPath = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--json") o->bJson = true;
+        else if (args[i] == "--csv") o->bCsv = true;
+        else if (args[i] == "--kinds" && hasValue) {
+            if (!ParseCaptureKinds(args[++i], &o->kinds))
+                return Usage("not a list of events,resources,loading,mixer,scene: " + args[i]);
+        } else if (args[i] == "--project" && hasValue) o->csProject = args[++i];
+        else if (args[i] == "--lcb" && hasValue) o->csLcb = args[++i];
+        else return Usage("capture: unknown option or missing value: " + args[i]);
+    }
+    return CLI_OK;
+}
+
+// One logger's rows: a header row with the column titles, then a row per record,
+// after the project's current filter, in its column order.
+int ExportCsv(CCaptureReader& reader, CQuorvelDoc& document, ECaptureKind kind) {
+    const SCsvKind table = kind == CAPTURE_EVENT ? SCsvKind{VIEWER_EVENT_LOGGER, CellOf<CEventInfoContainer, EventCellText>}
+                           : kind == CAPTURE_RESOURCE
+                               ? SCsvKind{VIEWER_RESOURCE_LOGGER, CellOf<CResourceInfoContainer, ResourceCellText>}
+                               : SCsvKind{VIEWER_ATOMIC_LOADING_LOGGER,
+                                          CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>};
+    auto* doc = document.ViewerDoc<CLoggerViewerDoc>(table.eViewer);
+    if (!doc) return CLI_FILE_FAILED;
+    const std::vector<std::int32_t> order = doc->Columns().Order();
+    std::vector<std::string> titles;
+    for (std::int32_t id : order) {
+        const CLCColumnInfo* column = doc->Columns().Find(id);
+        titles.push_back(column ? column->m_csHeader : std::string());
+    }
+    CCliOutput::Stdout().Lines(CsvRow(titles));
+    CFilter* filter = doc->GetCurrentFilter();
+    SCaptureRecord record;
+    while (reader.Next(&record)) {
+        if (record.eKind != kind) continue;
+        TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
+        if (!row) continue;
+        if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
+        if (filter && !filter->Accept(*row)) continue;
+        std::vector<std::string> cells;
+        for (std::int32_t id : order) cells.push_back(table.cell(*row, id));
+        CCliOutput::Stdout().Lines(CsvRow(cells));
+    }
+    return CLI_OK;
+}
+
+// The records of the kinds asked for, printed as `connect` printed them live.
+void ExportLines(CCaptureReader& reader, CQuorvelDoc& document, const std::vector<ECaptureKind>& kinds, bool json) {
+    const auto wanted = [&](ECaptureKind kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
+    CRecordPrinter printer(document, json);
+    INameResolver* const names = document.ReadsFromEditor() ? document.NameResolver() : nullptr;
+    CPrintingSource sceneLines(json, names);
+    SCaptureRecord record;
+    while (reader.Next(&record)) {
+        if (!wanted(record.eKind)) continue;
+        if (record.eKind == CAPTURE_SCENE) {
+            sceneLines.StampWith(record.llTimeMs);
+            ReplaySceneNotice(sceneLines, static_cast<std::uint8_t>(record.values[0]), record.payload);
+            continue;
+        }
+        if (record.eKind == CAPTURE_MIXER) {
+            PrintMixerNoticeLine(record.llTimeMs, static_cast<std::uint32_t>(record.values[0]),
+                                 static_cast<std::uint32_t>(record.values[1]), json, names);
+            continue;
+        }
+        TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
+        if (!row) continue;
+        if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
+        printer.PrintRecord(*row);
+    }
+}
+
 }  // namespace
 
 int CliCapture(const std::vector<std::string>& args) {
-    if (args.size() < 2 || (args[0] != "show" && args[0] != "export"))
-        return Usage("capture show FILE, or capture export FILE --json|--csv [--kinds LIST]");
-    const std::string& path = args[1];
-    bool json = false, csv = false;
-    std::vector<ECaptureKind> kinds = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER, CAPTURE_SCENE};
-    std::string project, lcb;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--json") json = true;
-        else if (args[i] == "--csv") csv = true;
-        else if (args[i] == "--kinds" && hasValue) {
-            if (!ParseCaptureKinds(args[++i], &kinds)) return Usage("not a list of events,resources,loading,mixer,scene: " + args[i]);
-        } else if (args[i] == "--project" && hasValue) project = args[++i];
-        else if (args[i] == "--lcb" && hasValue) lcb = args[++i];
-        else return Usage("capture: unknown option or missing value: " + args[i]);
-    }
+    SExportOptions options;
+    if (const int bad = ParseCapture(args, &options); bad != CLI_OK) return bad;
+    const std::string& path = options.csPath;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "quorvel-cli: cannot open the capture \"%s\"\n", path.c_str());
@@ -127,75 +198,26 @@ int CliCapture(const std::vector<std::string>& args) {
         return CLI_FILE_FAILED;
     }
     if (args[0] == "show") return Show(reader);
-    if (json && csv) return Usage("--json or --csv, not both");
+    if (options.bJson && options.bCsv) return Usage("--json or --csv, not both");
+    if (options.bCsv && (options.kinds.size() != 1 || options.kinds[0] == CAPTURE_MIXER || options.kinds[0] == CAPTURE_SCENE))
+        return Usage("--csv exports one logger's rows: give --kinds events, resources or loading");
 
     // The project gives the columns and, with the editor's project, the names.
     CCliPrompt prompt(true);
     CQuorvelDoc document(CKeyStore::User(), &prompt);
-    if (project.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(project)) {
-        std::fprintf(stderr, "quorvel-cli: cannot open the project \"%s\"\n", project.c_str());
+    if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject)) {
+        std::fprintf(stderr, "quorvel-cli: cannot open the project \"%s\"\n", options.csProject.c_str());
         return CLI_FILE_FAILED;
     }
-    if (!lcb.empty()) {
-        document.Settings().SetLCBProjectFile(lcb);
+    if (!options.csLcb.empty()) {
+        document.Settings().SetLCBProjectFile(options.csLcb);
         document.Settings().SetReadFromCueforge(1);
         document.OpenEditorLink(false);
     }
-    const auto wanted = [&](ECaptureKind kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
-    SCaptureRecord record;
-    if (csv) {
-        if (kinds.size() != 1 || kinds[0] == CAPTURE_MIXER || kinds[0] == CAPTURE_SCENE)
-            return Usage("--csv exports one logger's rows: give --kinds events, resources or loading");
-        const SCsvKind table = kinds[0] == CAPTURE_EVENT ? SCsvKind{VIEWER_EVENT_LOGGER, CellOf<CEventInfoContainer, EventCellText>}
-                               : kinds[0] == CAPTURE_RESOURCE
-                                   ? SCsvKind{VIEWER_RESOURCE_LOGGER, CellOf<CResourceInfoContainer, ResourceCellText>}
-                                   : SCsvKind{VIEWER_ATOMIC_LOADING_LOGGER,
-                                              CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>};
-        auto* doc = document.ViewerDoc<CLoggerViewerDoc>(table.eViewer);
-        if (!doc) return CLI_FILE_FAILED;
-        // The logger's shown columns in their order, and its current filter.
-        const std::vector<std::int32_t> order = doc->Columns().Order();
-        std::vector<std::string> titles;
-        for (std::int32_t id : order) {
-            const CLCColumnInfo* column = doc->Columns().Find(id);
-            titles.push_back(column ? column->m_csHeader : std::string());
-        }
-        CCliOutput::Stdout().Lines(CsvRow(titles));
-        CFilter* filter = doc->GetCurrentFilter();
-        while (reader.Next(&record)) {
-            if (record.eKind != kinds[0]) continue;
-            TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
-            if (!row) continue;
-            if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
-            if (filter && !filter->Accept(*row)) continue;
-            std::vector<std::string> cells;
-            for (std::int32_t id : order) cells.push_back(table.cell(*row, id));
-            CCliOutput::Stdout().Lines(CsvRow(cells));
-        }
-    } else {
-        CRecordPrinter printer(document, json);
-        // Mixer notices and scene changes print as the live client printed them.
-        INameResolver* const names = document.ReadsFromEditor() ? document.NameResolver() : nullptr;
-        CPrintingSource sceneLines(json, names);
-        while (reader.Next(&record)) {
-            if (!wanted(record.eKind)) continue;
-            if (record.eKind == CAPTURE_SCENE) {
-                sceneLines.StampWith(record.llTimeMs);
-                ReplaySceneNotice(sceneLines, static_cast<std::uint8_t>(record.values[0]), record.payload);
-                continue;
-            }
-            if (record.eKind == CAPTURE_MIXER) {
-                PrintMixerNoticeLine(record.llTimeMs, static_cast<std::uint32_t>(record.values[0]),
-                                     static_cast<std::uint32_t>(record.values[1]), json, names);
-                continue;
-            }
-            TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
-            if (!row) continue;
-            if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
-            printer.PrintRecord(*row);
-        }
-    }
+    int status = CLI_OK;
+    if (options.bCsv) status = ExportCsv(reader, document, options.kinds[0]);
+    else ExportLines(reader, document, options.kinds, options.bJson);
     CCliOutput::Stdout().Flush();
     if (reader.LostBytes() || reader.Cut()) std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), reader.LossText().c_str());
-    return CLI_OK;
+    return status;
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The mixer's part of `quorvel-cli connect --mix`: a preset pushed to the engine,
+// a line printed per module, and its volumes saved into the editor's project.
+
+#include <string>
+
+class CQuorvelDoc;
+
+// Pushes every module of the project's current (or named) mixer preset to the
+// engine, printing a line for each; an exit code.
+int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json);
+// The preset's volumes into the project's LCB file, with the flow's report on
+// stderr (it is for people); an exit code.
+int SaveMixerPreset(CQuorvelDoc& document, const std::string& name);

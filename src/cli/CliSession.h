@@ -1,0 +1,114 @@
+#pragma once
+// One run of `quorvel-cli connect`: the project and the record chosen, the link to
+// the engine, what is switched on there, the loop that prints what arrives and what
+// the polls bring, and the orderly end. Every option of the command is a part of
+// this one session; a lost engine is connected to again through the same SwitchOn
+// that started it.
+//
+//   CCliSession session(options);
+//   int status = session.Open();             // project, editor project, record
+//   if (status == CLI_OK) status = session.Connect();
+//   if (status == CLI_OK) status = session.Start();   // subscribe, switch on, mix
+//   if (status == CLI_OK) status = session.Run();
+//   return session.Close(status);
+
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "capture/CaptureWriter.h"
+#include "cli/CliFrame.h"
+#include "cli/CliInterrupt.h"
+#include "cli/CliPrompt.h"
+#include "cli/ConnectOptions.h"
+#include "cli/PrintingSource.h"
+#include "cli/RecordPrinter.h"
+#include "connection/ConnectionRecord.h"
+#include "loggers/NotificationTap.h"
+#include "remote/NorvInterfaces.h"
+#include "shell/QuorvelDoc.h"
+
+class CAtomicLoadingCommander;
+class CEngineCommander;
+class CInfoQueue;
+class CLoggerSource;
+class CObjectCommander;
+class CResMixerSource;
+class CVoiceListCommander;
+
+class CCliSession {
+public:
+    explicit CCliSession(ConnectOptions options);
+    ~CCliSession();
+    CCliSession(const CCliSession&) = delete;
+    CCliSession& operator=(const CCliSession&) = delete;
+
+    // The project (or a new one) with the options' settings, the editor's project,
+    // and the connection record to use; an exit code.
+    int Open();
+    // The engine connected to as the status dialog does, its version checked.
+    int Connect();
+    // Subscribes to every logged kind once, then switches everything on.
+    int Start();
+    // Prints what arrives until the time is up, an interrupt, or a lost engine.
+    int Run();
+    // Switches off what it switched on (unless the engine is gone), flushes the
+    // capture, closes the link and saves the project when asked; the exit code.
+    int Close(int status);
+
+private:
+    // Switches on, on the link as it is now: the subscribed sources, the listeners,
+    // the polled lists, the mixer. At the start and after every reconnection.
+    int SwitchOn();
+    void Subscribe();
+    void Poll();
+    void Handle(const CCliFrame::Message& message);
+    // The link is closed as when the game quit; then the engine is asked again
+    // every 2 s and switched on again. False when the time ran out or interrupted.
+    bool Reconnect();
+    bool TimeLeft() const;
+    void Captured(const SCaptureRecord& record);
+    void StartCapture(const std::string& version);
+
+    // Scene notices reach the project's scene source, which hands each to this tap:
+    // printed as a line, and recorded.
+    struct SSceneLines final : INotificationTap {
+        SSceneLines(CPrintingSource& p, CCliSession& s) : printer(p), session(s) {}
+        void OnRecord(const CInfoContainer&) override {}
+        void OnMixerNotice(std::uint32_t, std::uint32_t) override {}
+        void OnSceneNotice(std::uint8_t notice, const std::string& arguments) override;
+        CPrintingSource& printer;
+        CCliSession& session;
+    };
+
+    const ConnectOptions m_options;
+    CCliPrompt m_prompt;
+    CCliFrame m_frame;
+    CQuorvelDoc m_document;
+    CConnectionRecord m_record;
+    std::unique_ptr<CRecordPrinter> m_printer;
+    std::unique_ptr<CPrintingSource> m_noticePrinter;  // the mixer's notices, straight from the link
+    std::unique_ptr<CPrintingSource> m_scenePrinter;
+    std::unique_ptr<SSceneLines> m_sceneLines;
+    // The writer stays until the end (scene notices reach it from the link's thread);
+    // once failed it takes nothing more, and the failure is said once.
+    std::unique_ptr<CCaptureWriter> m_capture;
+    bool m_bCaptureFailureSaid = false;
+
+    CLoggerSource* m_pSceneSource = nullptr;
+    CResMixerSource* m_pMixerNotices = nullptr;
+    std::vector<CLoggerSource*> m_subscribed;
+    std::vector<CLoggerSource*> m_switchedOn;
+    std::vector<std::pair<CLoggerSource*, std::shared_ptr<CInfoQueue>>> m_queues;
+    std::vector<std::pair<std::uint32_t, RpcCookie>> m_listening;
+    RpcPtr<INorvMonitorManager> m_manager;
+    CVoiceListCommander* m_pVoices = nullptr;
+    CObjectCommander* m_pObjects = nullptr;
+    CAtomicLoadingCommander* m_pLoaded = nullptr;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_nextPoll;
+    int m_nStatus = 0;
+    bool m_bConnected = false;
+    std::unique_ptr<CInterruptWatchdog> m_watchdog;
+};

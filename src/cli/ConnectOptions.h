@@ -1,0 +1,36 @@
+#pragma once
+// What `quorvel-cli connect` was asked to do, read from its arguments.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transport/RpcInstance.h"
+
+struct ConnectOptions {
+    std::string csRecord;
+    std::string csAddress;
+    std::string csPort;
+    std::int32_t lLocalPort = -1;  // the project's unless given
+    bool bAcceptMismatch = false;
+    bool bJson = false;
+    double rSeconds = 0;
+    std::vector<std::uint32_t> logKinds;
+    std::string csProject;
+    std::string csSaveProject;
+    bool bPollVoices = false, bPollObjects = false, bPollLoaded = false;
+    int nIntervalMs = 500;
+    std::uint32_t ulConnectTimeoutMs = RPC_DEFAULT_CONNECT_TIMEOUT_MS;
+    bool bMix = false;
+    std::string csMixPreset;  // the current preset when empty
+    std::string csLcb;        // an editor project to take names from
+    bool bSaveToEditor = false;
+    std::string csCapture;  // a capture file to record into
+    bool bReconnect = false;  // a lost engine is connected to again, every 2 s
+    std::optional<std::string> csCallbacksFrom;  // the project's setting unless given
+};
+
+
+// Reads the arguments into o; CLI_OK, or CLI_USAGE after saying what is wrong.
+int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o);
