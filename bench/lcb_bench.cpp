@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 
 // A group of the tree with its resources' indexes in the tree's order.

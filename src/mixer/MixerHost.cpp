@@ -1,7 +1,7 @@
 #include "mixer/MixerHost.h"
 
 #include "base/StringTable.h"
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 
 int EditorRefusal(IMixerHost& host, bool writing) {
     CEditorLink* link = host.EditorLink();

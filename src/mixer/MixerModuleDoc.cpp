@@ -5,7 +5,7 @@
 #include "base/StringTable.h"
 #include "live/ResMixerCommander.h"
 #include "loggers/InfoRecords.h"
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 #include "mixer/MixerLineDoc.h"
 #include "mixer/ResourceMixerPreset.h"
 #include "mixer/ResourceMixerViewerDoc.h"

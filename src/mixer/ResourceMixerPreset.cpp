@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/StringTable.h"
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 
 #include "mixer/MixerMessages.h"
 #include "mixer/ResourceMixerViewerDoc.h"

@@ -24,7 +24,7 @@
 #include "live/CommanderHost.h"
 #include "live/EngineCommander.h"
 #include "loggers/LoggerSource.h"
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 #include "mixer/MixerHost.h"
 #include "mixer/MixerPush.h"
 #include "remote/NorvInterfaces.h"

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "loggers/EventLogger.h"
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
 #include "support/JsonCheck.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "base/StringTable.h"
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "support/MixerHostStub.h"
 #include "support/RecordingPrompt.h"

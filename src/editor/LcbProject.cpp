@@ -1,4 +1,4 @@
-#include "mixer/LcbProject.h"
+#include "editor/LcbProject.h"
 
 #include <pugixml.hpp>
 

@@ -1,8 +1,8 @@
-#include "mixer/EditorLink.h"
+#include "editor/EditorLink.h"
 
 #include <unistd.h>
 
-#include "mixer/LcbProject.h"
+#include "editor/LcbProject.h"
 
 CEditorLink::CEditorLink(std::unique_ptr<IEditorAutomation> automation)
     : m_automation(automation ? std::move(automation) : std::make_unique<CLcbProject>()) {}

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/ProjectDocument.h"
-#include "mixer/EditorAutomation.h"
+#include "editor/EditorAutomation.h"
 
 // The editor's group tree, as ReadGroups reads it.
 struct SEditorResourceRecord {

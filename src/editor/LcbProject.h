@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mixer/EditorAutomation.h"
+#include "editor/EditorAutomation.h"
 
 class CLcbProject final : public IEditorAutomation {
 public:

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "mixer/EditorLink.h"
-#include "mixer/LcbProject.h"
+#include "editor/EditorLink.h"
+#include "editor/LcbProject.h"
 
 namespace {
 
