@@ -18,23 +18,27 @@ public:
 
     RpcResult AddResource(std::uint32_t resourceId) { return Call(&INorvResMixer::AddResource, resourceId); }
     RpcResult RemoveResource(std::uint32_t resourceId) { return Call(&INorvResMixer::RemoveResource, resourceId); }
-    RpcResult CallMethod3(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved3, resourceId); }
-    RpcResult CallMethod4(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved4, resourceId); }
     RpcResult IsResourcePlaying(std::uint32_t resourceId) { return Call(&INorvResMixer::IsPlaying, resourceId); }
     RpcResult SetResourceVolume(std::uint32_t resourceId, std::int32_t volume) {
         return Call(&INorvResMixer::SetVolume, resourceId, volume);
     }
-    RpcResult CallMethod7(std::uint32_t resourceId, std::int32_t* value) {
-        return Call(&INorvResMixer::Reserved7, resourceId, value);
+    // The volume the engine's mixer holds for the resource, dB x 65536.
+    RpcResult GetResourceVolume(std::uint32_t resourceId, std::int32_t* volume) {
+        return Call(&INorvResMixer::Reserved7, resourceId, volume);
     }
     RpcResult SetResourceMute(std::uint32_t resourceId, std::int32_t muted) {
         return Call(&INorvResMixer::SetMute, resourceId, muted);
     }
-    RpcResult CallMethod9(std::int32_t value) { return Call(&INorvResMixer::Reserved9, value); }
     RpcResult SetResourceSolo(std::uint32_t resourceId, std::int32_t value) {
         return Call(&INorvResMixer::SetSolo, resourceId, value);
     }
-    RpcResult CallMethod11(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved11, resourceId); }
+
+    // Methods the engine reserves: what they do is not known here and nothing in
+    // Quorvel calls them; they are forwarded under the interface's own names.
+    RpcResult Reserved3(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved3, resourceId); }
+    RpcResult Reserved4(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved4, resourceId); }
+    RpcResult Reserved9(std::int32_t value) { return Call(&INorvResMixer::Reserved9, value); }
+    RpcResult Reserved11(std::uint32_t resourceId) { return Call(&INorvResMixer::Reserved11, resourceId); }
 
     // Pipelined pushes: between the two, calls are sent without waiting for their
     // answers and answer RPC_S_CALL_QUEUED; EndBatch gives their results in order.

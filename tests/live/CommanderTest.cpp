@@ -149,10 +149,10 @@ TEST_F(Commanders, TheLoadedSetIsKeptByIdWithTheLaterRecordWinning) {
 TEST_F(Commanders, TheMixerForwardsEveryOperationOnlyWithAnEngineObject) {
     CResMixerCommander mixer(&host);
     std::int32_t value = 0;
-    for (RpcResult r : {mixer.AddResource(3), mixer.RemoveResource(3), mixer.CallMethod3(3), mixer.CallMethod4(3),
-                        mixer.IsResourcePlaying(3), mixer.SetResourceVolume(3, 1), mixer.CallMethod7(3, &value),
-                        mixer.SetResourceMute(3, 1), mixer.CallMethod9(1), mixer.SetResourceSolo(3, 1),
-                        mixer.CallMethod11(3)})
+    for (RpcResult r : {mixer.AddResource(3), mixer.RemoveResource(3), mixer.Reserved3(3), mixer.Reserved4(3),
+                        mixer.IsResourcePlaying(3), mixer.SetResourceVolume(3, 1), mixer.GetResourceVolume(3, &value),
+                        mixer.SetResourceMute(3, 1), mixer.Reserved9(1), mixer.SetResourceSolo(3, 1),
+                        mixer.Reserved11(3)})
         EXPECT_EQ(r, CONN_E_NOT_STARTED);
     ASSERT_EQ(mixer.Enable(true), 0);
     EXPECT_EQ(mixer.AddResource(3), 0);

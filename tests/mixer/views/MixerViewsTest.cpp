@@ -291,7 +291,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(module->InEngine(), 5000);
         const auto held = [&] {
             std::int32_t volume = 1;
-            return document.MixerCommander()->CallMethod7(0x10001, &volume) == 0 ? volume : 1;
+            return document.MixerCommander()->GetResourceVolume(0x10001, &volume) == 0 ? volume : 1;
         };
         QTRY_COMPARE_WITH_TIMEOUT(held(), module->Volume(), 5000);
     }
