@@ -51,50 +51,7 @@ std::string ObjectCellText(const CNorvObjectRecord& object, std::int32_t column)
     return ColumnCellText<CNorvObjectRecord>(kObjectColumns, object, column);
 }
 
-CObjectViewerDoc::CObjectViewerDoc() {
-    m_microColumns.SetModifiedHook([this] { MarkModified(); });
-    m_objectColumns.SetModifiedHook([this] { MarkModified(); });
-}
-
 void CObjectViewerDoc::DefineColumns() {
-    ::DefineColumns<CNorvMicro>(m_microColumns, kMicroColumns);
-    ::DefineColumns<CNorvObjectRecord>(m_objectColumns, kObjectColumns);
-}
-
-int CObjectViewerDoc::Initialise(IProjectDocument* owner) {
-    if (!CViewerDoc::Initialise(owner)) return 0;
-    DefineColumns();
-    return 1;
-}
-
-void CObjectViewerDoc::Reset() {
-    m_microColumns.Clear();
-    m_objectColumns.Clear();
-    m_micros.clear();
-    m_objects.clear();
-}
-
-int CObjectViewerDoc::SerializeXml(CConfigArchive& archive) {
-    CConfigSection section(archive, "CObjectViewerDoc");
-    if (archive.IsLoading()) DefineColumns();
-    {
-        CConfigSection micro(archive, "MicroColumns");
-        m_microColumns.SerializeXml(archive);
-    }
-    CConfigSection object(archive, "ObjectColumns");
-    m_objectColumns.SerializeXml(archive);
-    return 0;
-}
-
-void CObjectViewerDoc::StoreArchive(CLegacyArchiveWriter& archive) const {
-    m_microColumns.StoreLegacy(archive);
-    m_objectColumns.StoreLegacy(archive);
-}
-
-int CObjectViewerDoc::LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) {
-    if (!owner) return LOAD_FAILED;
-    SetOwner(owner);
-    DefineColumns();
-    if (const int r = m_microColumns.LoadLegacy(archive)) return r;
-    return m_objectColumns.LoadLegacy(archive);
+    ::DefineColumns<CNorvMicro>(MicroColumns(), kMicroColumns);
+    ::DefineColumns<CNorvObjectRecord>(ObjectColumns(), kObjectColumns);
 }

@@ -4,28 +4,22 @@
 
 #include <vector>
 
-#include "base/ViewerDoc.h"
+#include "live/ColumnListDoc.h"
 #include "remote/NorvRecords.h"
-#include "viewers/ColumnSet.h"
 
 std::string MicroCellText(const CNorvMicro& micro, std::int32_t column);
 std::string ObjectCellText(const CNorvObjectRecord& object, std::int32_t column);
 // "default", or saturation/linear/inaudible/back such as "1.00/10.0/dis./50.0".
 std::string ObjectRollOffText(const CNorvObjectRecord& object);
 
-class CObjectViewerDoc final : public CViewerDoc {
+class CObjectViewerDoc final : public CColumnListDoc {
 public:
-    CObjectViewerDoc();
+    CObjectViewerDoc() : CColumnListDoc("CObjectViewerDoc", {"MicroColumns", "ObjectColumns"}) {}
     int ViewerKind() const override { return VIEWER_OBJECTS; }
-    int Initialise(IProjectDocument* owner) override;
-    void Reset() override;
-    int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;
-    void StoreArchive(CLegacyArchiveWriter& archive) const override;
-    int SerializeXml(CConfigArchive& archive) override;
-    void DefineColumns();
+    void DefineColumns() override;
 
-    CColumnSet& MicroColumns() { return m_microColumns; }
-    CColumnSet& ObjectColumns() { return m_objectColumns; }
+    CColumnSet& MicroColumns() { return Layout(0); }
+    CColumnSet& ObjectColumns() { return Layout(1); }
     const std::vector<CNorvMicro>& Micros() const { return m_micros; }
     const std::vector<CNorvObjectRecord>& Objects() const { return m_objects; }
     void SetLists(std::vector<CNorvMicro> micros, std::vector<CNorvObjectRecord> objects) {
@@ -34,8 +28,11 @@ public:
     }
 
 private:
-    CColumnSet m_microColumns;
-    CColumnSet m_objectColumns;
+    void ForgetRecords() override {
+        m_micros.clear();
+        m_objects.clear();
+    }
+
     std::vector<CNorvMicro> m_micros;
     std::vector<CNorvObjectRecord> m_objects;
 };

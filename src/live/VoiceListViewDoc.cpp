@@ -42,10 +42,6 @@ std::string VoiceCellText(const CNorvVoiceRecord& voice, std::int32_t column, IN
     return ColumnCellText<CNorvVoiceRecord>(kVoiceColumns, voice, column);
 }
 
-CVoiceListViewDoc::CVoiceListViewDoc() {
-    m_columns.SetModifiedHook([this] { MarkModified(); });
-}
-
 std::string CVoiceListViewDoc::CellText(std::size_t row, std::int32_t column) const {
     if (row >= m_voices.size()) return {};
     IProjectDocument* owner = Owner();
@@ -53,31 +49,4 @@ std::string CVoiceListViewDoc::CellText(std::size_t row, std::int32_t column) co
     return VoiceCellText(m_voices[row], column, resolver);
 }
 
-void CVoiceListViewDoc::DefineColumns() { ::DefineColumns<CNorvVoiceRecord>(m_columns, kVoiceColumns); }
-
-int CVoiceListViewDoc::Initialise(IProjectDocument* owner) {
-    if (!CViewerDoc::Initialise(owner)) return 0;
-    DefineColumns();
-    return 1;
-}
-
-void CVoiceListViewDoc::Reset() {
-    m_columns.Clear();
-    m_voices.clear();
-}
-
-int CVoiceListViewDoc::SerializeXml(CConfigArchive& archive) {
-    CConfigSection section(archive, "CVoiceListViewDoc");
-    if (archive.IsLoading()) DefineColumns();
-    m_columns.SerializeXml(archive);
-    return 0;
-}
-
-void CVoiceListViewDoc::StoreArchive(CLegacyArchiveWriter& archive) const { m_columns.StoreLegacy(archive); }
-
-int CVoiceListViewDoc::LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) {
-    if (!owner) return LOAD_FAILED;
-    SetOwner(owner);
-    DefineColumns();
-    return m_columns.LoadLegacy(archive);
-}
+void CVoiceListViewDoc::DefineColumns() { ::DefineColumns<CNorvVoiceRecord>(Columns(), kVoiceColumns); }

@@ -4,9 +4,8 @@
 
 #include <vector>
 
-#include "base/ViewerDoc.h"
+#include "live/ColumnListDoc.h"
 #include "remote/NorvRecords.h"
-#include "viewers/ColumnSet.h"
 
 // The resource name column looks the voice's resource up in the editor; the
 // resolver may be none (the cell is then empty).
@@ -15,24 +14,20 @@ std::string VoiceRollOffText(const CNorvVoiceRecord& voice);
 
 enum EVoiceColumn : std::int32_t { VOICE_COLUMN_RESOURCE_NAME = 8 };
 
-class CVoiceListViewDoc final : public CViewerDoc {
+class CVoiceListViewDoc final : public CColumnListDoc {
 public:
-    CVoiceListViewDoc();
+    CVoiceListViewDoc() : CColumnListDoc("CVoiceListViewDoc", {nullptr}) {}
     int ViewerKind() const override { return VIEWER_VOICE_LIST; }
-    int Initialise(IProjectDocument* owner) override;
-    void Reset() override;
-    int LoadArchive(IProjectDocument* owner, CLegacyArchiveReader& archive) override;
-    void StoreArchive(CLegacyArchiveWriter& archive) const override;
-    int SerializeXml(CConfigArchive& archive) override;
-    void DefineColumns();
+    void DefineColumns() override;
 
-    CColumnSet& Columns() { return m_columns; }
+    CColumnSet& Columns() { return Layout(0); }
     const std::vector<CNorvVoiceRecord>& Voices() const { return m_voices; }
     void SetVoices(std::vector<CNorvVoiceRecord> voices) { m_voices = std::move(voices); }
     // The cell as the list shows it: resource names only when the project reads from the editor.
     std::string CellText(std::size_t row, std::int32_t column) const;
 
 private:
-    CColumnSet m_columns;
+    void ForgetRecords() override { m_voices.clear(); }
+
     std::vector<CNorvVoiceRecord> m_voices;
 };

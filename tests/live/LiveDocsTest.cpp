@@ -8,6 +8,7 @@
 #include "live/ObjectViewerDoc.h"
 #include "live/VoiceListViewDoc.h"
 #include "loggers/AtomicLoadingViewerDoc.h"
+#include "support/SavedForms.h"
 #include "support/TestProject.h"
 
 namespace {
@@ -52,27 +53,22 @@ TEST(ObjectViewer, TheTwoLayoutsAreSeparateAndSavedInBothForms) {
     EXPECT_EQ(doc.MicroColumns().Order().size(), 10u);
     EXPECT_GT(project.nModified, 0);
 
-    CConfigArchive store(CConfigArchive::STORE);
-    EXPECT_EQ(doc.SerializeXml(store), 0);
-    CLegacyArchiveWriter writer;
-    doc.StoreArchive(writer);
-    const std::string path = ::testing::TempDir() + "/objects.xml";
-    std::string error;
-    ASSERT_TRUE(store.Save(path, &error));
-    CConfigArchive load(CConfigArchive::LOAD);
-    ASSERT_TRUE(load.Load(path));
     CObjectViewerDoc fromXml;
     fromXml.SetOwner(&project);
-    EXPECT_EQ(fromXml.SerializeXml(load), 0);
+    std::string text;
+    EXPECT_TRUE(DocXmlRoundTrip("objects.xml", doc, fromXml, &text));
+    EXPECT_LT(text.find("<CObjectViewerDoc>"), text.find("<MicroColumns>"));
+    EXPECT_LT(text.find("</MicroColumns>"), text.find("<ObjectColumns>"));
+    EXPECT_LT(text.find("</ObjectColumns>"), text.find("</CObjectViewerDoc>"));
     EXPECT_TRUE(fromXml.ObjectColumns().Order().empty());
     EXPECT_EQ(fromXml.MicroColumns().Order().size(), 10u);
-    CLegacyArchiveReader reader(writer.Bytes());
     CObjectViewerDoc fromBinary;
-    EXPECT_EQ(fromBinary.LoadArchive(&project, reader), 0);
-    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_TRUE(DocBinaryRoundTrip(doc, fromBinary, &project));
     EXPECT_TRUE(fromBinary.ObjectColumns().Order().empty());
-    CLegacyArchiveReader shortReader(std::vector<std::uint8_t>(writer.Bytes().begin(), writer.Bytes().begin() + 20));
+    const std::vector<std::uint8_t> bytes = BinaryOf([&](CLegacyArchiveWriter& w) { doc.StoreArchive(w); });
+    CLegacyArchiveReader shortReader(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 20));
     EXPECT_EQ(CObjectViewerDoc().LoadArchive(&project, shortReader), 3);
+    CLegacyArchiveReader reader(bytes);
     EXPECT_EQ(CObjectViewerDoc().LoadArchive(nullptr, reader), 3);
 }
 
@@ -130,6 +126,36 @@ TEST(VoiceList, CellsRollOffAndResourceNames) {
     doc.SetVoices(std::vector<CNorvVoiceRecord>(3, Voice(0, 1)));
     EXPECT_EQ(doc.Voices().size(), 3u);
     EXPECT_EQ(doc.CellText(5, 0), "") << "past the last row";
+}
+
+TEST(VoiceList, TheLayoutIsSavedInBothFormsAndResetForgetsTheVoices) {
+    CTestProject project;
+    CVoiceListViewDoc doc;
+    ASSERT_EQ(doc.Initialise(&project), 1);
+    EXPECT_EQ(doc.Columns().Order().size(), 10u);
+    doc.Columns().SaveLayout({{6, 120}, {0, 80}});
+    EXPECT_GT(project.nModified, 0);
+
+    CVoiceListViewDoc fromXml;
+    fromXml.SetOwner(&project);
+    std::string text;
+    EXPECT_TRUE(DocXmlRoundTrip("voices.xml", doc, fromXml, &text));
+    EXPECT_NE(text.find("<CVoiceListViewDoc>"), std::string::npos);
+    EXPECT_EQ(text.find("Columns>"), std::string::npos) << "the one layout is in the document's own element";
+    CVoiceListViewDoc fromBinary;
+    EXPECT_TRUE(DocBinaryRoundTrip(doc, fromBinary, &project));
+    for (CVoiceListViewDoc* loaded : {&fromXml, &fromBinary}) {
+        EXPECT_EQ(loaded->Columns().Order(), (std::vector<std::int32_t>{6, 0}));
+        EXPECT_EQ(loaded->Columns().Find(6)->m_nWidth, 120);
+    }
+    const std::vector<std::uint8_t> bytes = BinaryOf([&](CLegacyArchiveWriter& w) { doc.StoreArchive(w); });
+    CLegacyArchiveReader reader(bytes);
+    EXPECT_EQ(CVoiceListViewDoc().LoadArchive(nullptr, reader), 3) << "no owner";
+
+    doc.SetVoices(std::vector<CNorvVoiceRecord>(2, Voice(0, 1)));
+    doc.Reset();
+    EXPECT_TRUE(doc.Voices().empty());
+    EXPECT_EQ(doc.Columns().Count(), 0u);
 }
 
 // The view's tree, as lines keyed by object id with their cells.
@@ -232,14 +258,11 @@ TEST(AtomicLoadingViewer, CellsAndSavedForms) {
         doc.SetRefreshInterval(asked);
         EXPECT_EQ(doc.RefreshInterval(), kept) << asked;
     }
-    CLegacyArchiveWriter writer;
-    doc.StoreArchive(writer);
-    CLegacyArchiveReader reader(writer.Bytes());
     CAtomicLoadingViewerDoc back;
-    EXPECT_EQ(back.LoadArchive(&project, reader), 0);
+    EXPECT_TRUE(DocBinaryRoundTrip(doc, back, &project));
     EXPECT_TRUE(back.AutoRefresh());
     EXPECT_EQ(back.RefreshInterval(), 5);
-    std::vector<std::uint8_t> other = writer.Bytes();
+    std::vector<std::uint8_t> other = BinaryOf([&](CLegacyArchiveWriter& w) { doc.StoreArchive(w); });
     other[other.size() - 12] = 2;  // the block's own version
     CLegacyArchiveReader otherReader(other);
     EXPECT_EQ(CAtomicLoadingViewerDoc().LoadArchive(&project, otherReader), 2);

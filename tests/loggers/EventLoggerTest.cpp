@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "loggers/EventLogger.h"
+#include "support/SavedForms.h"
 #include "support/TestProject.h"
 
 namespace {
@@ -68,28 +67,16 @@ TEST(EventLogger, TheDocumentSavesFiltersColumnsAndItsRefreshSwitch) {
     doc.SetCurrentFilter(filter);
     doc.SetRefreshList(false);
 
-    CConfigArchive store(CConfigArchive::STORE);
-    EXPECT_EQ(doc.SerializeXml(store), 0);
-    const std::string text = store.Text();
+    CEventLoggerViewerDoc fromXml;
+    std::string text;
+    EXPECT_TRUE(DocXmlRoundTrip("events.qvl", doc, fromXml, &text));
     const auto at = [&](const char* what) { return text.find(what); };
     EXPECT_LT(at("<CEventLoggerViewerDoc>"), at("<CColumnViewerDoc>"));
     EXPECT_LT(at("<CColumnViewerDoc>"), at("<CFilteredViewerDoc>"));
     EXPECT_LT(at("<CFilteredViewerDoc>"), at("<CEventFilterDescriptor>"));
     EXPECT_LT(at("</CColumnViewerDoc>"), at("<m_bRefreshList"));
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "events.qvl").string();
-    std::string error;
-    ASSERT_TRUE(store.Save(path, &error));
-
-    CConfigArchive load(CConfigArchive::LOAD);
-    ASSERT_TRUE(load.Load(path));
-    CEventLoggerViewerDoc fromXml;
-    EXPECT_EQ(fromXml.SerializeXml(load), 0);
-    CLegacyArchiveWriter writer;
-    doc.StoreArchive(writer);
-    CLegacyArchiveReader reader(writer.Bytes());
     CEventLoggerViewerDoc fromBinary;
-    EXPECT_EQ(fromBinary.LoadArchive(kOwner, reader), 0);
-    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_TRUE(DocBinaryRoundTrip(doc, fromBinary, kOwner));
     for (const CEventLoggerViewerDoc* loaded : {&fromXml, &fromBinary}) {
         EXPECT_FALSE(loaded->RefreshList());
         EXPECT_EQ(loaded->Columns().Order(), (std::vector<std::int32_t>{EVENT_COLUMN_ID, EVENT_COLUMN_TIME}));
@@ -103,7 +90,7 @@ TEST(EventLogger, TheDocumentSavesFiltersColumnsAndItsRefreshSwitch) {
         EXPECT_EQ(l->m_eventPriority.value, -3);
         EXPECT_EQ(l->m_eventPriority.csText, "-3");
     }
-    CLegacyArchiveReader again(writer.Bytes());
+    CLegacyArchiveReader again(BinaryOf([&](CLegacyArchiveWriter& w) { doc.StoreArchive(w); }));
     EXPECT_EQ(CEventLoggerViewerDoc().LoadArchive(nullptr, again), 3) << "no owner";
 }
 
@@ -132,14 +119,12 @@ TEST(ResourceLogger, CellsFilterAndSavedFormsShareTheEventLoggersShape) {
     d->m_resourceId.Set("0x20004");
     EXPECT_EQ(filter->Accept(*r), 0);
 
-    CConfigArchive store(CConfigArchive::STORE);
-    EXPECT_EQ(doc.SerializeXml(store), 0);
-    EXPECT_NE(store.Text().find("<m_lBankId dt:dt=\"i4\">12</m_lBankId>"), std::string::npos);
-    CLegacyArchiveWriter writer;
-    doc.StoreArchive(writer);
-    CLegacyArchiveReader reader(writer.Bytes());
+    CResourceLoggerViewerDoc fromXml;
+    std::string text;
+    EXPECT_TRUE(DocXmlRoundTrip("resources.qvl", doc, fromXml, &text));
+    EXPECT_NE(text.find("<m_lBankId dt:dt=\"i4\">12</m_lBankId>"), std::string::npos);
     CResourceLoggerViewerDoc loaded;
-    EXPECT_EQ(loaded.LoadArchive(kOwner, reader), 0);
+    EXPECT_TRUE(DocBinaryRoundTrip(doc, loaded, kOwner));
     const auto* l = static_cast<const CResourceFilterDescriptor*>(loaded.GetFilter(0)->GetDescriptor(0));
     EXPECT_EQ(l->m_bankId.value, 12);
     EXPECT_EQ(l->m_resourceId.value, 0x20004u);
@@ -175,24 +160,13 @@ TEST(AtomicLoadingLogger, CellsFilterAndSavedForms) {
     EXPECT_EQ(filter->Accept(*r), 0);
     d->Ignore(LOADING_BY_EVENT_TYPE);
 
-    CConfigArchive store(CConfigArchive::STORE);
-    EXPECT_EQ(doc.SerializeXml(store), 0);
-    const std::string text = store.Text();
+    CAtomicLoadingLoggerViewerDoc fromXml;
+    std::string text;
+    EXPECT_TRUE(DocXmlRoundTrip("loading.qvl", doc, fromXml, &text));
     EXPECT_NE(text.find("<CAtomicLoadingInfoContainer>"), std::string::npos);
     EXPECT_NE(text.find("<m_ulUsedParams dt:dt=\"ui4\">21</m_ulUsedParams>"), std::string::npos);
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "loading.qvl").string();
-    std::string error;
-    ASSERT_TRUE(store.Save(path, &error));
-    CConfigArchive load(CConfigArchive::LOAD);
-    ASSERT_TRUE(load.Load(path));
-    CAtomicLoadingLoggerViewerDoc fromXml;
-    EXPECT_EQ(fromXml.SerializeXml(load), 0);
-    CLegacyArchiveWriter writer;
-    doc.StoreArchive(writer);
-    CLegacyArchiveReader reader(writer.Bytes());
     CAtomicLoadingLoggerViewerDoc fromBinary;
-    EXPECT_EQ(fromBinary.LoadArchive(kOwner, reader), 0);
-    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_TRUE(DocBinaryRoundTrip(doc, fromBinary, kOwner));
     for (const CAtomicLoadingLoggerViewerDoc* loaded : {&fromXml, &fromBinary}) {
         const auto* l = static_cast<const CAtomicLoadingFilterDescriptor*>(loaded->GetFilter(0)->GetDescriptor(0));
         EXPECT_TRUE(l->Uses(LOADING_BY_OBJECT_ID));
