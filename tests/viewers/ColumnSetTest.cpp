@@ -2,22 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "base/StringTable.h"
+#include "support/SavedForms.h"
 #include "viewers/ColumnSet.h"
 
 namespace {
 
 std::vector<CColumnSet::Definition> Table() {
     return {{IDS_CANNOT_CONNECT, 0}, {IDS_NEW_CONNECTION_NAME, 1}, {IDS_NEW_CONNECTION_ADDRESS, 2}, {0, 3}};
-}
-
-std::string File(const char* name) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / ("columns-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
 }
 
 TEST(ColumnSet, DefinedColumnsAreShownInDefinitionOrderAtTextWidth) {
@@ -53,33 +47,28 @@ TEST(ColumnSet, TheXmlFormRoundTripsAndFillsWhatIsMissing) {
     CColumnSet set;
     set.Define(Table());
     set.SaveLayout({{3, 33}, {1, 11}});
-    CConfigArchive store(CConfigArchive::STORE);
-    {
-        CConfigSection section(store, "CColumnViewerDoc");
-        set.SerializeXml(store);
-    }
-    const std::string text = store.Text();
-    EXPECT_NE(text.find("<visibleCount dt:dt=\"i4\">2</visibleCount>"), std::string::npos);
-    EXPECT_NE(text.find("<m_columnOrder_1 dt:dt=\"i4\">1</m_columnOrder_1>"), std::string::npos);
-    std::string error;
-    ASSERT_TRUE(store.Save(File("columns.qvl"), &error));
-
-    CConfigArchive load(CConfigArchive::LOAD);
-    ASSERT_TRUE(load.Load(File("columns.qvl")));
     CColumnSet loaded;
     loaded.Define(Table());
-    {
-        CConfigSection section(load, "CColumnViewerDoc");
-        loaded.SerializeXml(load);
-    }
+    // Each in the element a document gives it.
+    const auto inElement = [](CColumnSet& columns) {
+        return [&columns](CConfigArchive& a) {
+            CConfigSection section(a, "CColumnViewerDoc");
+            columns.SerializeXml(a);
+            return 0;
+        };
+    };
+    std::string text;
+    ASSERT_TRUE(XmlRoundTrip("columns.qvl", inElement(set), inElement(loaded), &text));
+    EXPECT_NE(text.find("<visibleCount dt:dt=\"i4\">2</visibleCount>"), std::string::npos);
+    EXPECT_NE(text.find("<m_columnOrder_1 dt:dt=\"i4\">1</m_columnOrder_1>"), std::string::npos);
     EXPECT_EQ(loaded.Order(), (std::vector<std::int32_t>{3, 1}));
     EXPECT_EQ(loaded.Find(3)->m_nWidth, 33);
     EXPECT_EQ(loaded.Find(0)->m_bIsVisible, 0);
 
     // A file without column values: every column, in definition order, at text width.
-    std::ofstream(File("empty.qvl")) << "<QUORVEL_CONFIG/>";
+    std::ofstream(SavedFormPath("empty.qvl")) << "<QUORVEL_CONFIG/>";
     CConfigArchive none(CConfigArchive::LOAD);
-    ASSERT_TRUE(none.Load(File("empty.qvl")));
+    ASSERT_TRUE(none.Load(SavedFormPath("empty.qvl")));
     CColumnSet fresh;
     fresh.Define(Table());
     fresh.SerializeXml(none);
@@ -87,10 +76,10 @@ TEST(ColumnSet, TheXmlFormRoundTripsAndFillsWhatIsMissing) {
     EXPECT_EQ(fresh.Find(2)->m_nWidth, 0);
 
     // A column that is mentioned without a width gets 40; an absurd count is capped.
-    std::ofstream(File("partial.qvl")) << "<r><CLCColumnInfo><m_bIsVisible>1</m_bIsVisible></CLCColumnInfo>"
+    std::ofstream(SavedFormPath("partial.qvl")) << "<r><CLCColumnInfo><m_bIsVisible>1</m_bIsVisible></CLCColumnInfo>"
                                           "<visibleCount>100000</visibleCount></r>";
     CConfigArchive partial(CConfigArchive::LOAD);
-    ASSERT_TRUE(partial.Load(File("partial.qvl")));
+    ASSERT_TRUE(partial.Load(SavedFormPath("partial.qvl")));
     CColumnSet capped;
     capped.Define(Table());
     capped.SerializeXml(partial);
@@ -111,23 +100,21 @@ TEST(ColumnSet, TheLegacyFormRoundTripsAndRefusesOtherVersions) {
     CColumnSet set;
     set.Define(Table());
     set.SaveLayout({{2, 70}});
-    CLegacyArchiveWriter writer;
-    set.StoreLegacy(writer);
-    CLegacyArchiveReader reader(writer.Bytes());
+    const BinaryStore store = [&](CLegacyArchiveWriter& w) { set.StoreLegacy(w); };
     CColumnSet loaded;
-    EXPECT_EQ(loaded.LoadLegacy(reader), 0);
-    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_TRUE(BinaryRoundTrip(store, [&](CLegacyArchiveReader& r) { return loaded.LoadLegacy(r); }));
     EXPECT_EQ(loaded.Count(), 4u);
     EXPECT_EQ(loaded.Order(), std::vector<std::int32_t>{2});
     EXPECT_EQ(loaded.Find(2)->m_nWidth, 70);
     EXPECT_EQ(loaded.Find(0)->m_csHeader, "Cannot establish the connection!");
 
-    std::vector<std::uint8_t> bytes = writer.Bytes();
+    const std::vector<std::uint8_t> written = BinaryOf(store);
+    std::vector<std::uint8_t> bytes = written;
     bytes[0] = 2;
     CLegacyArchiveReader wrongVersion(bytes);
     EXPECT_EQ(CColumnSet().LoadLegacy(wrongVersion), 2);
-    for (std::size_t cut = 0; cut < writer.Bytes().size(); ++cut) {
-        CLegacyArchiveReader shortened(std::vector<std::uint8_t>(writer.Bytes().begin(), writer.Bytes().begin() + cut));
+    for (std::size_t cut = 0; cut < written.size(); ++cut) {
+        CLegacyArchiveReader shortened(std::vector<std::uint8_t>(written.begin(), written.begin() + cut));
         EXPECT_EQ(CColumnSet().LoadLegacy(shortened), 3) << "cut at " << cut;
     }
 }

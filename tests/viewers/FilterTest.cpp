@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "support/SavedForms.h"
 #include "viewers/FilteredViewerDoc.h"
 #include "viewers/NumericText.h"
 
@@ -189,30 +188,23 @@ void ExpectFilled(const KeyViewerDoc& doc) {
 TEST(Filter, BothSavedFormsKeepFiltersDescriptorsAndTheCurrentFilter) {
     KeyViewerDoc doc;
     Fill(doc);
-    CConfigArchive store(CConfigArchive::STORE);
-    EXPECT_EQ(doc.SerializeFilteredXml(store), 0);
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "filters.qvl").string();
-    std::string error;
-    ASSERT_TRUE(store.Save(path, &error));
-    CConfigArchive load(CConfigArchive::LOAD);
-    ASSERT_TRUE(load.Load(path));
     KeyViewerDoc fromXml;
-    EXPECT_EQ(fromXml.SerializeFilteredXml(load), 0);
+    EXPECT_TRUE(XmlRoundTrip(
+        "filters.qvl", [&](CConfigArchive& a) { return doc.SerializeFilteredXml(a); },
+        [&](CConfigArchive& a) { return fromXml.SerializeFilteredXml(a); }));
     ExpectFilled(fromXml);
 
-    CLegacyArchiveWriter writer;
-    doc.StoreFilteredArchive(writer);
-    CLegacyArchiveReader reader(writer.Bytes());
+    const BinaryStore store = [&](CLegacyArchiveWriter& w) { doc.StoreFilteredArchive(w); };
     KeyViewerDoc fromBinary;
-    EXPECT_EQ(fromBinary.LoadFilteredArchive(reader), 0);
-    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_TRUE(BinaryRoundTrip(store, [&](CLegacyArchiveReader& r) { return fromBinary.LoadFilteredArchive(r); }));
     ExpectFilled(fromBinary);
 
-    std::vector<std::uint8_t> bytes = writer.Bytes();
+    const std::vector<std::uint8_t> written = BinaryOf(store);
+    std::vector<std::uint8_t> bytes = written;
     bytes[0] = 2;
     CLegacyArchiveReader wrongVersion(bytes);
     EXPECT_EQ(KeyViewerDoc().LoadFilteredArchive(wrongVersion), 2);
-    CLegacyArchiveReader truncated(std::vector<std::uint8_t>(writer.Bytes().begin(), writer.Bytes().end() - 3));
+    CLegacyArchiveReader truncated(std::vector<std::uint8_t>(written.begin(), written.end() - 3));
     EXPECT_EQ(KeyViewerDoc().LoadFilteredArchive(truncated), 3);
 }
 
