@@ -3,13 +3,16 @@
 // the "Connections" tab), the context bar, the viewer tabs in the middle and the
 // status bar with the connection's and the editor's state. It receives the
 // project's status and connection-lost messages and hears every document update.
+// It owns the file commands and the offer to reconnect, and wires together the
+// rooms that hold the rest: the menus and toolbars (MainMenus), the Edit commands
+// (EditCommands), the recent files (RecentFiles), the status panes (StatusPanes),
+// the captures (CaptureControls) and printing (PrintCommands).
 
-#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QToolButton>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,14 +25,20 @@
 #include "shell/views/ModuleView.h"
 #include "shell/views/PrintCommands.h"
 #include "shell/views/QuorvelView.h"
+#include "shell/views/RecentFiles.h"
+#include "shell/views/StatusPanes.h"
 #include "viewers/views/MessageTarget.h"
 
 class CConnectionView;
+class CEditActionsState;
+struct IExportableList;
 
 inline constexpr const char* QV_SETTINGS_KEY = "Software\\Tarnwick\\Quorvel\\";
 inline constexpr const char* QV_BAR_STATES_KEY = "Software\\Tarnwick\\Quorvel\\BarStates\\";
-inline constexpr int QV_RECENT_FILES = 4;
 inline constexpr int QV_MIN_DOCK_WIDTH = 160;  // the navigator's and the context bar's
+// The docks' names, by which a saved layout knows them.
+inline constexpr const char* QV_NAVIGATOR_DOCK = "1007";
+inline constexpr const char* QV_CONTEXT_DOCK = "1008";
 
 class CMainFrame final : public QMainWindow, public IDocumentView {
     Q_OBJECT
@@ -49,6 +58,8 @@ public:
     // ending in .jsonl or .json, else as CSV; false (and said) when it cannot be
     // written or the tab shows no list.
     bool ExportRows(const QString& path);
+    // The selected tab's list, when it shows one.
+    const IExportableList* ExportableList() const;
     // File > Open Capture: a connection is closed first, when the user agrees; false
     // when the capture was not opened.
     bool OpenCapture(const QString& path);
@@ -61,7 +72,7 @@ public:
     CAutoReconnect& AutoReconnect() const { return *m_autoReconnect; }
     // Asks whether to save a modified project; false when saving failed or the user cancelled.
     bool SaveModified();
-    QStringList RecentFiles() const { return m_recent; }
+    QStringList RecentFiles() const { return m_recent->Paths(); }
     // The command line's --connect: a connection record's name, or HOST[:PORT]
     // (the engine's default port when none is given).
     void ConnectAtStart(const QString& target);
@@ -70,16 +81,8 @@ public:
     bool Reconnect();
     // The engine Reconnect would connect to, as "HOST:PORT"; empty when none.
     QString ReconnectTarget() const;
-    bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
-    QString ReconnectButtonText() const { return m_reconnectButton->text(); }
 
-    // The status bar's texts, left to right, for what is shown.
-    QString MessageText() const { return m_message->text(); }
-    QString ConnectionText() const { return ConnectionTextShown() ? m_connectionText->text() : QString(); }
-    bool ConnectionTextShown() const { return !m_connectionText->isHidden(); }
-    bool ConnectedIconShown() const { return m_bConnectedIcon; }
-    QString EditorText() const { return m_editor->text(); }
-
+    CStatusPanes& StatusPanes() const { return *m_status; }
     CQuorvelView& View() const { return *m_view; }
     CModuleView& Navigator() const { return *m_navigator; }
     CConnectionView& Connections() const { return *m_connections; }
@@ -97,16 +100,10 @@ protected:
 private:
     // The menus the open views contribute ("Resource Mixer"), in their places.
     void UpdateContributedMenus();
-    const struct IExportableList* ExportableList() const;
-    // What F6 moves between: the navigator, the selected tab, the context bar.
-    std::vector<QWidget*> Panes() const;
-    void CreateMenusAndToolbars();
+    // The docks, the tabs between them and the status bar's panes.
     void CreateBars();
     void OnMessage(std::uint32_t message);
-    void UpdateEditActions();
-    void AddRecentFile(const QString& path);
-    void RebuildRecentMenu();
-    void LoadRecentFiles();
+    void OpenRecentFile(const QString& path);
     void UpdateTitle();
     // The engine connected to now, as a record; none without a connection.
     std::optional<CConnectionRecord> ConnectedEngine() const;
@@ -114,6 +111,8 @@ private:
     // whether to connect again.
     void OfferReconnect(const std::optional<CConnectionRecord>& engine);
     void OnConnectionLost();
+    // Connects again, or stops asking when the engine is being asked already.
+    void OnReconnectClicked();
     // The status line while the engine is asked again.
     void ShowReconnecting();
 
@@ -125,18 +124,12 @@ private:
     CQuorvelView* m_view = nullptr;
     CModuleView* m_navigator = nullptr;
     CConnectionView* m_connections = nullptr;
-    QLabel* m_message = nullptr;
-    QLabel* m_connectionText = nullptr;
-    QLabel* m_connectionIcon = nullptr;
-    QLabel* m_editor = nullptr;
-    QToolButton* m_reconnectButton = nullptr;
+    CStatusPanes* m_status = nullptr;
     CCaptureControls* m_captures = nullptr;
     CPrintCommands* m_print = nullptr;
     CAutoReconnect* m_autoReconnect = nullptr;
     std::optional<CConnectionRecord> m_reconnect;
-    QMenu* m_recentMenu = nullptr;
+    CRecentFiles* m_recent = nullptr;
     std::vector<QPointer<QAction>> m_contributed;
-    QObject* m_editWatcher = nullptr;
-    QStringList m_recent;
-    bool m_bConnectedIcon = false;
+    std::unique_ptr<CEditActionsState> m_editState;
 };

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(first.Document().ViewerDocKinds().size(), std::size_t{9});
         auto* navigatorTabs = first.Frame().findChild<QTabWidget*>("navigatorTabs");
         QCOMPARE(navigatorTabs->tabText(navigatorTabs->currentIndex()), QString("Connections"));
-        QCOMPARE(first.Frame().MessageText(), QString("Ready"));
+        QCOMPARE(first.Frame().StatusPanes().MessageText(), QString("Ready"));
 
         CRecordingPrompt prompt;
         CKeyStore store(first.dir.filePath("other.xml").toStdString());
@@ -72,25 +72,25 @@ private slots:
         RunningSimulator engine;
         Session session;
         QVERIFY(session.Start());
-        QVERIFY(!session.Frame().ConnectionTextShown());
-        QVERIFY(!session.Frame().ConnectedIconShown());
-        QCOMPARE(session.Frame().EditorText(), QString("LCB NOT OPEN"));
+        QVERIFY(!session.Frame().StatusPanes().ConnectionTextShown());
+        QVERIFY(!session.Frame().StatusPanes().ConnectedIconShown());
+        QCOMPARE(session.Frame().StatusPanes().EditorText(), QString("LCB NOT OPEN"));
         QVERIFY(session.Connect(engine));
-        QTRY_VERIFY(session.Frame().ConnectionTextShown());
-        QCOMPARE(session.Frame().ConnectionText(), QString("Connected on Test engine"));
-        QVERIFY(session.Frame().ConnectedIconShown());
+        QTRY_VERIFY(session.Frame().StatusPanes().ConnectionTextShown());
+        QCOMPARE(session.Frame().StatusPanes().ConnectionText(), QString("Connected on Test engine"));
+        QVERIFY(session.Frame().StatusPanes().ConnectedIconShown());
 
         const std::string port = engine.PortText();
         engine.Kill();
-        QTRY_VERIFY_WITH_TIMEOUT(!session.Frame().ConnectionTextShown(), 15000);
-        QVERIFY(!session.Frame().ConnectedIconShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Frame().StatusPanes().ConnectionTextShown(), 15000);
+        QVERIFY(!session.Frame().StatusPanes().ConnectedIconShown());
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
         // Said in words, with the engine's address, in the status line and the Output viewer.
         const std::string lost = "Connection lost: 127.0.0.1:" + port;
         QVERIFY2(session.Document().StatusText().find(lost) != std::string::npos, session.Document().StatusText().c_str());
         QVERIFY(session.Document().OutputText().find("Connection lost with NORV at 127.0.0.1:" + port) !=
                 std::string::npos);
-        QVERIFY(session.Frame().ReconnectButtonShown());
+        QVERIFY(session.Frame().StatusPanes().ReconnectButtonShown());
         QCOMPARE(session.Frame().ReconnectTarget().toStdString(), "127.0.0.1:" + port);
     }
 
@@ -110,7 +110,7 @@ private slots:
             QVERIFY(!session.Frame().OpenProject(path));
             QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
             QCOMPARE(session.Frame().View().Tabs()->count(), tabs);
-            QVERIFY(!session.Frame().ReconnectButtonShown());
+            QVERIFY(!session.Frame().StatusPanes().ReconnectButtonShown());
         }
         QCOMPARE(session.prompt.shown.end()[-2], "File not found: " + missing.toStdString());
         QVERIFY(session.prompt.Last().find("Invalid Quorvel file.") == 0);
@@ -131,10 +131,10 @@ private slots:
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
         QVERIFY(session.Document().StatusText().find("Disconnected: " + where) != std::string::npos);
         QVERIFY(session.Document().OutputText().find("Disconnected from NORV at " + where) != std::string::npos);
-        QVERIFY(session.Frame().ReconnectButtonShown());
+        QVERIFY(session.Frame().StatusPanes().ReconnectButtonShown());
 
         QVERIFY(session.Frame().Reconnect());
-        QVERIFY(!session.Frame().ReconnectButtonShown());
+        QVERIFY(!session.Frame().StatusPanes().ReconnectButtonShown());
 
         session.prompt.answerYes = true;  // to the reconnect question, not to a save
         session.Document().SetModifiedFlag(false);
@@ -210,34 +210,34 @@ private slots:
     void aSavedLayoutNamingAMissingBarIsIgnored() {
         Session session;
         QVERIFY(session.Start());
-        auto* navigator = session.Frame().findChild<QDockWidget*>("1007");
+        auto* navigator = session.Frame().findChild<QDockWidget*>(QV_NAVIGATOR_DOCK);
         navigator->hide();
         session.Frame().SaveBarState();
         {
             CMainFrame again(session.Document(), session.prompt, session.store);
             QVERIFY(again.RestoreBarState());
-            QVERIFY(again.findChild<QDockWidget*>("1007")->isHidden());
+            QVERIFY(again.findChild<QDockWidget*>(QV_NAVIGATOR_DOCK)->isHidden());
         }
         std::string bars;
         QVERIFY(session.store.GetString(QV_BAR_STATES_KEY, "Bars", &bars));
         session.store.SetString(QV_BAR_STATES_KEY, "Bars", bars + ",Toolbar 9");
         CMainFrame fresh(session.Document(), session.prompt, session.store);
         QVERIFY(!fresh.RestoreBarState());
-        QVERIFY(!fresh.findChild<QDockWidget*>("1007")->isHidden());
+        QVERIFY(!fresh.findChild<QDockWidget*>(QV_NAVIGATOR_DOCK)->isHidden());
     }
 
     void barsAreNotSqueezedBelowAReadableWidth() {
         Session session;
         QVERIFY(session.Start());
-        auto* navigator = session.Frame().findChild<QDockWidget*>("1007");
-        auto* context = session.Frame().findChild<QDockWidget*>("1008");
+        auto* navigator = session.Frame().findChild<QDockWidget*>(QV_NAVIGATOR_DOCK);
+        auto* context = session.Frame().findChild<QDockWidget*>(QV_CONTEXT_DOCK);
         session.Frame().resizeDocks({navigator, context}, {20, 20}, Qt::Horizontal);
         session.Frame().resize(250, 400);
         session.Frame().SaveBarState();
         CMainFrame again(session.Document(), session.prompt, session.store);  // restores the saved layout
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
-        for (const char* name : {"1007", "1008"})
+        for (const char* name : {QV_NAVIGATOR_DOCK, QV_CONTEXT_DOCK})
             QVERIFY2(again.findChild<QDockWidget*>(name)->widget()->width() >= QV_MIN_DOCK_WIDTH, name);
     }
 
@@ -647,7 +647,7 @@ private slots:
         auto* output = session.Frame().View().FindViewerWidget(QV_OUTPUT_VIEW_CLASS);
         session.Frame().View().Tabs()->setCurrentWidget(output);
         QCOMPARE(print.PrintNow(), 0);
-        QVERIFY(session.Frame().MessageText().endsWith("Print: the selected tab shows no list of rows"));
+        QVERIFY(session.Frame().StatusPanes().MessageText().endsWith("Print: the selected tab shows no list of rows"));
 
         CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         session.Frame().View().Tabs()->setCurrentWidget(view);
@@ -661,7 +661,7 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("%PDF"));
         QCOMPARE(int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r")), pages);
-        QVERIFY(session.Frame().MessageText().endsWith(QString("Printed %1 page(s)").arg(pages)));
+        QVERIFY(session.Frame().StatusPanes().MessageText().endsWith(QString("Printed %1 page(s)").arg(pages)));
         QCOMPARE(session.Frame().Action(57607)->shortcut(), QKeySequence(QKeySequence::Print));
     }
 
@@ -673,8 +673,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&session.Frame()));
         CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
         session.Frame().View().Tabs()->setCurrentWidget(view);
-        QWidget* navigator = session.Frame().findChild<QDockWidget*>("1007")->widget();
-        QWidget* context = session.Frame().findChild<QDockWidget*>("1008")->widget();
+        QWidget* navigator = session.Frame().findChild<QDockWidget*>(QV_NAVIGATOR_DOCK)->widget();
+        QWidget* context = session.Frame().findChild<QDockWidget*>(QV_CONTEXT_DOCK)->widget();
         const auto inside = [](QWidget* pane) {
             for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
                 if (w == pane) return true;

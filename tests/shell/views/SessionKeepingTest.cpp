@@ -199,7 +199,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session.Frame().AutoReconnect().IsRunning(), 15000);
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
         QTRY_VERIFY(session.Document().StatusText().find("Reconnecting...") != std::string::npos);
-        QCOMPARE(session.Frame().ReconnectButtonText(), QString("Stop Reconnecting"));
+        QCOMPARE(session.Frame().StatusPanes().ReconnectButtonText(), QString("Stop Reconnecting"));
         QTRY_VERIFY(session.Frame().AutoReconnect().Attempts() >= 2);  // nobody answers yet
         const int kept = view->Model()->rowCount();
         QVERIFY(kept >= 5);
@@ -224,8 +224,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session.Frame().AutoReconnect().IsRunning(), 15000);
         session.Frame().SetReconnectsAutomatically(false);
         QVERIFY(!session.Frame().AutoReconnect().IsRunning());
-        QCOMPARE(session.Frame().ReconnectButtonText(), QString("Reconnect"));
-        QVERIFY(session.Frame().ReconnectButtonShown());
+        QCOMPARE(session.Frame().StatusPanes().ReconnectButtonText(), QString("Reconnect"));
+        QVERIFY(session.Frame().StatusPanes().ReconnectButtonShown());
 
         // Switched off, it stays off: the next lost link is only said.
         RunningSimulator second;

@@ -1,0 +1,49 @@
+#include "shell/views/StatusPanes.h"
+
+#include <QStatusBar>
+#include <cstdio>
+
+#include "base/StringTable.h"
+#include "viewers/views/Icons.h"
+
+CStatusPanes::CStatusPanes(const CQuorvelDoc& document, QMainWindow& frame)
+    : QObject(&frame),
+      m_document(document),
+      m_message(new QLabel(&frame)),
+      m_connectionText(new QLabel(&frame)),
+      m_connectionIcon(new QLabel(&frame)),
+      m_editor(new QLabel(&frame)),
+      m_reconnectButton(new QToolButton(&frame)) {
+    m_message->setObjectName("statusMessage");
+    m_connectionText->setObjectName("98723");
+    m_connectionIcon->setObjectName("98724");
+    m_connectionIcon->setFixedWidth(20);
+    m_editor->setObjectName("98722");
+    m_reconnectButton->setObjectName("reconnectButton");
+    m_reconnectButton->setText("Reconnect");
+    m_reconnectButton->setAutoRaise(true);
+    m_reconnectButton->hide();
+    connect(m_reconnectButton, &QToolButton::clicked, this, &CStatusPanes::ReconnectClicked);
+    frame.statusBar()->addWidget(m_message, 1);
+    frame.statusBar()->addPermanentWidget(m_reconnectButton);
+    frame.statusBar()->addPermanentWidget(m_connectionText);
+    frame.statusBar()->addPermanentWidget(m_connectionIcon);
+    frame.statusBar()->addPermanentWidget(m_editor);
+}
+
+void CStatusPanes::Refresh(const SReconnectOffer& offer) {
+    const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
+    m_message->setText(QString::fromStdString(m_document.StatusText()));
+    m_editor->setText(QString::fromStdString(m_document.EditorPaneText()));
+    m_editor->setMinimumWidth(m_editor->fontMetrics().horizontalAdvance(m_editor->text()) + 6);
+    m_connectionIcon->setPixmap(QvIcon(connected ? EIcon::Connected : EIcon::NotConnected).pixmap(16, 16));
+    m_connectionIcon->setToolTip(QvString(connected ? IDS_CONNECTED_ON : IDS_NOT_CONNECTED));
+    m_bConnectedIcon = connected;
+    char text[512];
+    std::snprintf(text, sizeof text, QvString(IDS_CONNECTED_ON), m_document.ConnectionName().c_str());
+    m_connectionText->setText(text);
+    m_connectionText->setVisible(connected);
+    m_reconnectButton->setText(offer.bAsking ? "Stop Reconnecting" : "Reconnect");
+    m_reconnectButton->setToolTip((offer.bAsking ? "Stop asking " : "Reconnect to ") + offer.target);
+    m_reconnectButton->setVisible(offer.bOffered && m_document.ConnectionState() == CONNECTION_NONE);
+}

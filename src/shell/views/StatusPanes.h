@@ -1,0 +1,52 @@
+#pragma once
+// The status bar's own panes, left to right: the project's message, the button
+// that connects again to a lost engine (or stops asking it), the engine connected
+// on with its icon, and the editor's state. The capture controls add theirs after
+// these.
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QString>
+#include <QToolButton>
+
+#include "shell/QuorvelDoc.h"
+
+// What the reconnect button offers: an engine lost or closed under the user, and
+// whether it is being asked again now.
+struct SReconnectOffer {
+    bool bOffered = false;
+    bool bAsking = false;
+    QString target;  // "HOST:PORT"
+};
+
+class CStatusPanes final : public QObject {
+    Q_OBJECT
+public:
+    // Adds its panes to the frame's status bar.
+    CStatusPanes(const CQuorvelDoc& document, QMainWindow& frame);
+
+    // The panes as the document and the offer stand now. The button shows only
+    // while nothing is connected or being connected.
+    void Refresh(const SReconnectOffer& offer);
+
+    // What is shown, for the tests.
+    QString MessageText() const { return m_message->text(); }
+    QString ConnectionText() const { return ConnectionTextShown() ? m_connectionText->text() : QString(); }
+    bool ConnectionTextShown() const { return !m_connectionText->isHidden(); }
+    bool ConnectedIconShown() const { return m_bConnectedIcon; }
+    QString EditorText() const { return m_editor->text(); }
+    bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
+    QString ReconnectButtonText() const { return m_reconnectButton->text(); }
+
+signals:
+    void ReconnectClicked();
+
+private:
+    const CQuorvelDoc& m_document;
+    QLabel* m_message;
+    QLabel* m_connectionText;
+    QLabel* m_connectionIcon;
+    QLabel* m_editor;
+    QToolButton* m_reconnectButton;
+    bool m_bConnectedIcon = false;
+};
