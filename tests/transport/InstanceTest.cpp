@@ -10,10 +10,9 @@
 #include <thread>
 
 #include "support/EchoObject.h"
-#include "support/RawPeer.h"
+#include "support/RawEnginePeer.h"
 #include "support/ServingPeer.h"
 #include "support/SilentListener.h"
-#include "transport/RpcFrame.h"
 
 namespace {
 
@@ -32,29 +31,6 @@ bool Eventually(Pred done, std::chrono::milliseconds timeout = 5s) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
-}
-
-Bytes OpenFrame(const GUID& clsid) {
-    Bytes body;
-    PutGuid(body, clsid);
-    return DataFrame(LINK_OPEN, body);
-}
-
-Bytes StatusFrame(std::uint32_t code) {
-    Bytes body;
-    Put32(body, code);
-    return DataFrame(LINK_STATUS, body);
-}
-
-// A raw engine that answers the open with the given status and hands the
-// connection to the test.
-std::future<RawConnection> AcceptAndAnswerOpen(RawListener& listener, std::uint32_t status = 0x02040000) {
-    return std::async(std::launch::async, [&listener, status] {
-        RawConnection c = listener.Accept();
-        c.Read(32);
-        c.Send(StatusFrame(status));
-        return c;
-    });
 }
 
 TEST_F(InstanceTest, TwoWayAndOneWayCallsReachTheServedObjectAndReleasingClosesTheConnection) {
@@ -97,14 +73,11 @@ TEST_F(InstanceTest, ManyObjectsOnOnePeerEachOnItsOwnConnection) {
 
 TEST_F(InstanceTest, CallIdsComeFromOneCounterStartingAt0xF0000000) {
     CallingPeer quorvel;
-    RawListener engine;
-    auto first = AcceptAndAnswerOpen(engine);
+    RawEnginePeer engine;
     RpcPtr<ITestEcho> a, b;
-    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &a), RPC_S_OK);
-    RawConnection ca = first.get();
-    auto second = AcceptAndAnswerOpen(engine);
-    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &b), RPC_S_OK);
-    RawConnection cb = second.get();
+    RawConnection ca, cb;
+    ASSERT_EQ(engine.OpenEcho(quorvel.Instance(), &a, &ca), RPC_S_OK);
+    ASSERT_EQ(engine.OpenEcho(quorvel.Instance(), &b, &cb), RPC_S_OK);
 
     a->Notify({});
     b->Notify({});
@@ -143,14 +116,14 @@ TEST_F(InstanceTest, ShortOpenIsLeftUnansweredAndTheConnectionStaysUsable) {
     ASSERT_TRUE(c.Send(DataFrame(LINK_OPEN, shortBody)));
     EXPECT_TRUE(c.Quiet(200));
     ASSERT_TRUE(c.Send(OpenFrame(CLSID_TestEcho)));
-    EXPECT_EQ(c.ReadFrame(), StatusFrame(0x02040000));
+    EXPECT_EQ(c.ReadFrame(), StatusFrame(kOpenAccepted));
 }
 
 TEST_F(InstanceTest, SecondOpenOnOneConnectionIsRefused) {
     ServingPeer engine;
     RawConnection c = RawConnection::ConnectTo(engine.Port());
     ASSERT_TRUE(c.Send(OpenFrame(CLSID_TestEcho)));
-    EXPECT_EQ(c.ReadFrame(), StatusFrame(0x02040000));
+    EXPECT_EQ(c.ReadFrame(), StatusFrame(kOpenAccepted));
     ASSERT_TRUE(c.Send(OpenFrame(CLSID_TestEcho)));
     EXPECT_EQ(c.ReadFrame(), StatusFrame(static_cast<std::uint32_t>(RPC_E_NOT_SUPPORTED)));
     EXPECT_EQ(engine.Instance()->BindingCount(), 1u);
@@ -176,11 +149,10 @@ TEST_F(InstanceTest, ServerSideIgnoresMode1CallsAndUnknownKinds) {
 
 TEST_F(InstanceTest, ClientSideDeliversMode1WithoutEndingTheWait) {
     CallingPeer quorvel;
-    RawListener engine;
-    auto accepted = AcceptAndAnswerOpen(engine);
+    RawEnginePeer engine;
     RpcPtr<ITestEcho> echo;
-    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), RPC_S_OK);
-    RawConnection c = accepted.get();
+    RawConnection c;
+    ASSERT_EQ(engine.OpenEcho(quorvel.Instance(), &echo, &c), RPC_S_OK);
 
     std::thread peer([&] {
         auto request = c.ReadFrame();
@@ -206,19 +178,13 @@ TEST_F(InstanceTest, ClientSideDeliversMode1WithoutEndingTheWait) {
 // the notification must reach the object all the same.
 TEST_F(InstanceTest, AFrameInTheSameReadAsTheOpenStatusReachesTheObject) {
     CallingPeer quorvel;
-    RawListener engine;
-    auto accepted = std::async(std::launch::async, [&engine] {
-        RawConnection c = engine.Accept();
-        c.Read(32);
-        Bytes both = StatusFrame(0x02040000);
-        const Bytes notice = DataFrame(LINK_CALL_MODE1, CallBody(ECHO_METHOD_ECHO, IID_ITestEcho, 7, {0, 0, 0, 0}));
-        both.insert(both.end(), notice.begin(), notice.end());
-        c.Send(both);
-        return c;
-    });
+    RawEnginePeer engine;
+    Bytes both = StatusFrame(kOpenAccepted);
+    const Bytes notice = DataFrame(LINK_CALL_MODE1, CallBody(ECHO_METHOD_ECHO, IID_ITestEcho, 7, {0, 0, 0, 0}));
+    both.insert(both.end(), notice.begin(), notice.end());
     RpcPtr<ITestEcho> echo;
-    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), RPC_S_OK);
-    RawConnection c = accepted.get();
+    RawConnection c;
+    ASSERT_EQ(engine.OpenEcho(quorvel.Instance(), &echo, &c, both), RPC_S_OK);
     EXPECT_TRUE(Eventually([&] {
         quorvel.Instance()->Pump();
         return TestEchoStats().answersReceived == 1;
@@ -246,19 +212,14 @@ TEST_F(InstanceTest, OpenResults) {
     };
     CallingPeer quorvel;
     for (const auto& c : cases) {
-        RawListener engine;
-        auto peer = std::async(std::launch::async, [&] {
-            RawConnection conn = engine.Accept();
-            conn.Read(32);
-            conn.Send(c.answer);
-            // The opener closes a failed open with LINK_CLOSE.
-            auto close = conn.ReadFrame();
-            return close && *close == DataFrame(LINK_CLOSE, {}) && conn.WaitClosed();
-        });
+        RawEnginePeer engine;
         RpcPtr<ITestEcho> echo;
-        EXPECT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), c.expected) << c.what;
+        RawConnection conn;
+        EXPECT_EQ(engine.OpenEcho(quorvel.Instance(), &echo, &conn, c.answer), c.expected) << c.what;
         EXPECT_FALSE(echo) << c.what;
-        EXPECT_TRUE(peer.get()) << c.what;
+        // The opener closes a failed open with LINK_CLOSE.
+        const auto close = conn.ReadFrame();
+        EXPECT_TRUE(close && *close == DataFrame(LINK_CLOSE, {}) && conn.WaitClosed()) << c.what;
     }
     EXPECT_EQ(quorvel.Instance()->BindingCount(), 0u);
 }
@@ -402,11 +363,10 @@ TEST_F(InstanceTest, StartOnAHeldPortFailsAndCanBeRetried) {
 
 TEST_F(InstanceTest, PeerClosingDuringAWaitFailsTheCallAndLaterCallsSendNothing) {
     CallingPeer quorvel;
-    RawListener engine;
-    auto accepted = AcceptAndAnswerOpen(engine);
+    RawEnginePeer engine;
     RpcPtr<ITestEcho> echo;
-    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), RPC_S_OK);
-    RawConnection c = accepted.get();
+    RawConnection c;
+    ASSERT_EQ(engine.OpenEcho(quorvel.Instance(), &echo, &c), RPC_S_OK);
     std::thread closer([&] {
         c.ReadFrame();
         std::this_thread::sleep_for(20ms);
@@ -476,11 +436,10 @@ TEST_F(InstanceTest, StopWithLiveBindingsReleasesThemAndFreesThePort) {
 
 TEST_F(InstanceTest, AnswersAreMatchedByMethodAndCallIdAndOthersStayHeld) {
     CallingPeer quorvel;
-    RawListener engine;
-    auto accepted = AcceptAndAnswerOpen(engine);
+    RawEnginePeer engine;
     RpcPtr<ITestEcho> echo;
-    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), RPC_S_OK);
-    RawConnection c = accepted.get();
+    RawConnection c;
+    ASSERT_EQ(engine.OpenEcho(quorvel.Instance(), &echo, &c), RPC_S_OK);
     std::thread peer([&] {
         auto request = c.ReadFrame();
         if (!request) return;
