@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QToolBar>
 #include <fstream>
 
 #include "base/StringTable.h"
@@ -19,12 +18,6 @@
 #include "viewers/views/FilterView.h"
 #include "viewers/views/Icons.h"
 #include "viewers/views/MenuContributor.h"
-
-namespace {
-
-QString Base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
-
-}  // namespace
 
 CMainFrame::CMainFrame(CQuorvelDoc& document, IPrompt& prompt, CKeyStore& settings)
     : m_document(document),
@@ -394,33 +387,9 @@ void CMainFrame::ConnectAtStart(const QString& target) {
     m_connections->Connect(chosen);
 }
 
-void CMainFrame::SaveBarState() {
-    QStringList bars;
-    for (QDockWidget* dock : findChildren<QDockWidget*>()) bars << dock->objectName();
-    for (QToolBar* bar : findChildren<QToolBar*>())
-        if (bar->parent() == this) bars << bar->objectName();
-    m_settings.Reload();
-    m_settings.SetString(QV_BAR_STATES_KEY, "Bars", bars.join(',').toStdString());
-    m_settings.SetString(QV_BAR_STATES_KEY, "State", Base64(saveState()).toStdString());
-    m_settings.SetString(QV_BAR_STATES_KEY, "Geometry", Base64(saveGeometry()).toStdString());
-    m_settings.Save();
-}
+void CMainFrame::SaveBarState() { SaveBarLayout(*this, m_settings); }
 
-bool CMainFrame::RestoreBarState() {
-    std::string bars, state, geometry;
-    if (!m_settings.GetString(QV_BAR_STATES_KEY, "Bars", &bars) ||
-        !m_settings.GetString(QV_BAR_STATES_KEY, "State", &state))
-        return false;
-    // A layout naming a bar this window does not have is someone else's: keep ours.
-    for (const QString& name : QString::fromStdString(bars).split(',', Qt::SkipEmptyParts)) {
-        QObject* bar = findChild<QDockWidget*>(name);
-        if (!bar) bar = findChild<QToolBar*>(name);
-        if (!bar) return false;
-    }
-    if (m_settings.GetString(QV_BAR_STATES_KEY, "Geometry", &geometry))
-        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
-    return restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
-}
+bool CMainFrame::RestoreBarState() { return RestoreBarLayout(*this, m_settings); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!SaveModified()) {

@@ -6,7 +6,8 @@
 // It owns the file commands and the offer to reconnect, and wires together the
 // rooms that hold the rest: the menus and toolbars (MainMenus), the Edit commands
 // (EditCommands), the recent files (RecentFiles), the status panes (StatusPanes),
-// the captures (CaptureControls) and printing (PrintCommands).
+// the bars' saved layout (BarLayout), the captures (CaptureControls) and printing
+// (PrintCommands).
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "base/Prompt.h"
 #include "shell/QuorvelDoc.h"
 #include "shell/views/AutoReconnect.h"
+#include "shell/views/BarLayout.h"
 #include "shell/views/CaptureControls.h"
 #include "shell/views/ContextBar.h"
 #include "shell/views/ModuleView.h"
@@ -34,11 +36,6 @@ class CEditActionsState;
 struct IExportableList;
 
 inline constexpr const char* QV_SETTINGS_KEY = "Software\\Tarnwick\\Quorvel\\";
-inline constexpr const char* QV_BAR_STATES_KEY = "Software\\Tarnwick\\Quorvel\\BarStates\\";
-inline constexpr int QV_MIN_DOCK_WIDTH = 160;  // the navigator's and the context bar's
-// The docks' names, by which a saved layout knows them.
-inline constexpr const char* QV_NAVIGATOR_DOCK = "1007";
-inline constexpr const char* QV_CONTEXT_DOCK = "1008";
 
 class CMainFrame final : public QMainWindow, public IDocumentView {
     Q_OBJECT
