@@ -1,9 +1,9 @@
 #include "mixer/MixerDesk.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "mixer/ResourceMixerPreset.h"
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -157,7 +157,5 @@ std::string ShortenTitle(const std::string& title, const std::function<int(const
 std::string ModuleTitle(const CMixerModuleDoc& module) {
     const SMixerResource& r = module.Resource();
     if (!r.csResourceName.empty()) return r.csResourceName;
-    char id[16];
-    std::snprintf(id, sizeof id, "0X%X", r.ulResourceId);
-    return std::string("Res ID=") + id;
+    return "Res ID=" + ShortHexCell(r.ulResourceId);
 }

@@ -1,13 +1,13 @@
 #include "mixer/ResourceMixerPreset.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/StringTable.h"
 #include "editor/EditorLink.h"
 
 #include "mixer/MixerMessages.h"
 #include "mixer/ResourceMixerViewerDoc.h"
+#include "viewers/CellText.h"
 
 CResourceMixerPreset::CResourceMixerPreset(CResourceMixerViewerDoc* document)
     : m_pDocument(document), m_ulId(document ? document->NextObjectId() : 0) {}
@@ -132,11 +132,9 @@ bool ReportFailure(IMixerHost& host, int stringId, const std::string& details = 
 std::string ModuleList(const std::vector<const CMixerModuleDoc*>& modules) {
     std::string text;
     for (const CMixerModuleDoc* module : modules) {
-        char id[16];
-        std::snprintf(id, sizeof id, "0X%X", module->ResourceId());
         text += "  " + (module->Resource().csResourceName.empty() ? std::string("(no name)")
                                                                    : module->Resource().csResourceName) +
-                " (" + id + ")\r\n";
+                " (" + ShortHexCell(module->ResourceId()) + ")\r\n";
     }
     return text;
 }

@@ -12,6 +12,7 @@
 #include "loggers/ResourceLogger.h"
 #include "mixer/MixerMessages.h"
 #include "mixer/MixerVolume.h"
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -304,15 +305,13 @@ void CResourceMixerView::PaintModule(QPainter& painter, const SModulePlace& plac
     const SDeskRect props = ModuleControlRect(r, mode, MODULE_PROPERTIES);
     if (!props.Empty()) {
         const SMixerResource& res = module.Resource();
-        char id[16];
-        std::snprintf(id, sizeof id, "0X%X", res.ulResourceId);
         char volume[32];
         std::snprintf(volume, sizeof volume, "%f", static_cast<double>(ClampDb(FromFixedDb(module.Volume()))));
         const bool info = !(res.csResourceName.empty() && res.ulResourceId == 0);
         const std::pair<const char*, std::string> rows[] = {
             {"Resource Name", res.csResourceName},
             {"Resource group name", res.csResourceGroupName},
-            {"Resource Id", id},
+            {"Resource Id", ShortHexCell(res.ulResourceId)},
             {"Resource type", ResourceTypeName(res.ulResourceType)},
             {"Volume [dB]", volume},
             {"Resource Info", res.csResourceInfo},
