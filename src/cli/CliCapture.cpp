@@ -10,24 +10,22 @@
 
 #include "base/Csv.h"
 #include "capture/CaptureReader.h"
+#include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
+#include "cli/CliUsage.h"
+#include "cli/FileProblem.h"
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
-#include "propagation/PropSceneNotices.h"
 #include "loggers/AtomicLoadingLogger.h"
 #include "loggers/EventLogger.h"
 #include "loggers/ResourceLogger.h"
+#include "propagation/PropSceneNotices.h"
 #include "shell/CaptureRecords.h"
 #include "shell/QuorvelDoc.h"
 
 namespace {
-
-int Usage(const std::string& text) {
-    std::fprintf(stderr, "quorvel-cli: %s (see --help)\n", text.c_str());
-    return CLI_USAGE;
-}
 
 std::string LocalTime(std::int64_t ms) {
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
@@ -47,21 +45,6 @@ const char* KindName(ECaptureKind kind) {
         case CAPTURE_SCENE: return "scene";
         default: return "?";
     }
-}
-
-bool ParseCaptureKinds(const std::string& text, std::vector<ECaptureKind>* kinds) {
-    kinds->clear();
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        const std::string name = text.substr(start, end - start);
-        bool known = false;
-        for (ECaptureKind kind : {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER, CAPTURE_SCENE})
-            if (name == KindName(kind)) kinds->push_back(kind), known = true;
-        if (!known) return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 struct SCsvKind {
@@ -97,28 +80,50 @@ int Show(CCaptureReader& reader) {
 }
 
 // What `capture export` was asked for.
+constexpr ECaptureKind kCaptureKinds[] = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER,
+                                         CAPTURE_SCENE};
+
 struct SExportOptions {
+    bool bHelp = false;
+    bool bShow = false;
     std::string csPath;
     bool bJson = false, bCsv = false;
-    std::vector<ECaptureKind> kinds = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTURE_LOADING, CAPTURE_MIXER, CAPTURE_SCENE};
+    std::vector<ECaptureKind> kinds{std::begin(kCaptureKinds), std::end(kCaptureKinds)};
     std::string csProject, csLcb;
 };
 
 int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
-    if (args.size() < 2 || (args[0] != "show" && args[0] != "export"))
-        return Usage("capture show FILE, or capture export FILE --json|--csv [--kinds LIST]");
-    o->csPath = args[1];
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--json") o->bJson = true;
-        else if (args[i] == "--csv") o->bCsv = true;
-        else if (args[i] == "--kinds" && hasValue) {
-            if (!ParseCaptureKinds(args[++i], &o->kinds))
-                return Usage("not a list of events,resources,loading,mixer,scene: " + args[i]);
-        } else if (args[i] == "--project" && hasValue) o->csProject = args[++i];
-        else if (args[i] == "--lcb" && hasValue) o->csLcb = args[++i];
-        else return Usage("capture: unknown option or missing value: " + args[i]);
+    static const std::vector<CCliArgs::SOption> options = {
+        {"--json", CCliArgs::VALUE_NONE},        {"--csv", CCliArgs::VALUE_NONE},
+        {"--kinds", CCliArgs::VALUE_REQUIRED},   {"--project", CCliArgs::VALUE_REQUIRED},
+        {"--lcb", CCliArgs::VALUE_REQUIRED},
+    };
+    CCliArgs a;
+    if (const int bad = a.Read(args, options, "capture"); bad != CLI_OK) return bad;
+    if (a.HelpAsked()) {
+        o->bHelp = true;
+        return CLI_OK;
     }
+    const std::vector<std::string>& words = a.Words();
+    if (words.empty() || (words[0] != "show" && words[0] != "export"))
+        return CliRefuse("capture: show FILE or export FILE (see quorvel-cli capture --help)");
+    if (words.size() != 2) return CliRefuse("capture " + words[0] + ": one capture file");
+    o->bShow = words[0] == "show";
+    o->csPath = words[1];
+    o->bJson = a.Has("--json");
+    o->bCsv = a.Has("--csv");
+    o->csProject = a.Value("--project");
+    o->csLcb = a.Value("--lcb");
+    if (a.Has("--kinds")) {
+        static const std::vector<std::string> names = {"events", "resources", "loading", "mixer", "scene"};
+        std::vector<std::size_t> chosen;
+        if (!CliList("--kinds", a.Value("--kinds"), names, false, &chosen)) return CLI_USAGE;
+        o->kinds.clear();
+        for (std::size_t i : chosen) o->kinds.push_back(kCaptureKinds[i]);
+    }
+    if (o->bJson && o->bCsv) return CliRefuse("capture export: --json or --csv, not both");
+    if (o->bCsv && (o->kinds.size() != 1 || o->kinds[0] == CAPTURE_MIXER || o->kinds[0] == CAPTURE_SCENE))
+        return CliRefuse("capture export: --csv exports one logger's rows: give --kinds events, resources or loading");
     return CLI_OK;
 }
 
@@ -185,30 +190,26 @@ void ExportLines(CCaptureReader& reader, CQuorvelDoc& document, const std::vecto
 int CliCapture(const std::vector<std::string>& args) {
     SExportOptions options;
     if (const int bad = ParseCapture(args, &options); bad != CLI_OK) return bad;
-    const std::string& path = options.csPath;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "quorvel-cli: cannot open the capture \"%s\"\n", path.c_str());
-        return CLI_FILE_FAILED;
+    if (options.bHelp) {
+        CCliOutput::Stdout().Lines(CliCommandUsage("capture"));
+        return CLI_OK;
     }
+    const std::string& path = options.csPath;
+    for (const std::string* file : {&options.csPath, &options.csProject, &options.csLcb})
+        if (!file->empty())
+            if (const std::string problem = ReadProblem(*file); !problem.empty()) return CliFileRefused(*file, problem);
+    std::ifstream in(path, std::ios::binary);
     CCaptureReader reader;
     std::string error;
-    if (!reader.Open(in, &error)) {
-        std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), error.c_str());
-        return CLI_FILE_FAILED;
-    }
-    if (args[0] == "show") return Show(reader);
-    if (options.bJson && options.bCsv) return Usage("--json or --csv, not both");
-    if (options.bCsv && (options.kinds.size() != 1 || options.kinds[0] == CAPTURE_MIXER || options.kinds[0] == CAPTURE_SCENE))
-        return Usage("--csv exports one logger's rows: give --kinds events, resources or loading");
+    if (!in) return CliFileRefused(path, "cannot be read");
+    if (!reader.Open(in, &error)) return CliFileRefused(path, error);
+    if (options.bShow) return Show(reader);
 
     // The project gives the columns and, with the editor's project, the names.
     CCliPrompt prompt(true);
     CQuorvelDoc document(CKeyStore::User(), &prompt);
-    if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject)) {
-        std::fprintf(stderr, "quorvel-cli: cannot open the project \"%s\"\n", options.csProject.c_str());
-        return CLI_FILE_FAILED;
-    }
+    if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject))
+        return CliFileRefused(options.csProject, "not a project file");
     if (!options.csLcb.empty()) {
         document.Settings().SetLCBProjectFile(options.csLcb);
         document.Settings().SetReadFromCueforge(1);

@@ -22,4 +22,3 @@ int CliRecords(const std::vector<std::string>& args);
 int CliConnect(const std::vector<std::string>& args);
 int CliProject(const std::vector<std::string>& args);
 int CliCapture(const std::vector<std::string>& args);
-const char* CliUsage();

@@ -3,9 +3,12 @@
 
 #include <cstdio>
 
+#include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPrompt.h"
+#include "cli/CliUsage.h"
+#include "cli/FileProblem.h"
 #include "shell/QuorvelDoc.h"
 #include "viewers/ColumnViewerDoc.h"
 
@@ -36,17 +39,27 @@ void Show(const CQuorvelDoc& document) {
 
 }  // namespace
 
-int CliProject(const std::vector<std::string>& args) {
+int CliProject(const std::vector<std::string>& arguments) {
+    CCliArgs a;
+    if (const int bad = a.Read(arguments, {}, "project"); bad != CLI_OK) return bad;
+    if (a.HelpAsked()) {
+        CCliOutput::Stdout().Lines(CliCommandUsage("project"));
+        return CLI_OK;
+    }
+    const std::vector<std::string>& args = a.Words();
     const bool show = args.size() == 2 && args[0] == "show";
     const bool convert = args.size() == 3 && args[0] == "convert";
     if (!show && !convert) return Fail(CLI_USAGE, "project needs show FILE or convert FROM TO");
+    if (const std::string problem = ReadProblem(args[1]); !problem.empty()) return CliFileRefused(args[1], problem);
+    if (convert)
+        if (const std::string problem = WriteProblem(args[2]); !problem.empty()) return CliFileRefused(args[2], problem);
     CCliPrompt prompt(false);
     CQuorvelDoc document(CKeyStore::User(), &prompt);
-    if (!document.OnOpenDocument(args[1])) return Fail(CLI_FILE_FAILED, "cannot open the project \"" + args[1] + "\"");
+    if (!document.OnOpenDocument(args[1])) return CliFileRefused(args[1], "not a project file");
     if (show) {
         Show(document);
         return CLI_OK;
     }
-    if (!document.OnSaveDocument(args[2])) return Fail(CLI_FILE_FAILED, "cannot write the project \"" + args[2] + "\"");
+    if (!document.OnSaveDocument(args[2])) return CliFileRefused(args[2], "the project could not be written");
     return CLI_OK;
 }

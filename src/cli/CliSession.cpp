@@ -9,6 +9,7 @@
 #include "cli/CliInterrupt.h"
 #include "cli/CliMixer.h"
 #include "cli/CliOutput.h"
+#include "cli/FileProblem.h"
 #include "connection/ConnectProcedure.h"
 #include "live/AtomicLoadingCommander.h"
 #include "live/ObjectCommander.h"
@@ -34,11 +35,19 @@ CCliSession::~CCliSession() {
 }
 
 int CCliSession::Open() {
+    // Every file named is looked at before anything opens or connects.
+    for (const std::string* file : {&m_options.csProject, &m_options.csLcb})
+        if (!file->empty())
+            if (const std::string problem = ReadProblem(*file); !problem.empty())
+                return CliFileRefused(*file, problem);
+    for (const std::string* file : {&m_options.csSaveProject, &m_options.csCapture})
+        if (!file->empty())
+            if (const std::string problem = WriteProblem(*file); !problem.empty())
+                return CliFileRefused(*file, problem);
     if (m_options.csProject.empty()) {
         m_document.OnNewDocument();
     } else if (!m_document.OnOpenDocument(m_options.csProject)) {
-        std::fprintf(stderr, "quorvel-cli: cannot open the project \"%s\"\n", m_options.csProject.c_str());
-        return CLI_FILE_FAILED;
+        return CliFileRefused(m_options.csProject, "not a project file");
     }
     CProjectSettings& settings = m_document.Settings();
     if (m_options.lLocalPort >= 0) settings.SetLocalPort(m_options.lLocalPort);
@@ -326,8 +335,8 @@ int CCliSession::Close(int status) {
     for (const auto& [kind, cookie] : m_listening) CSourceCookies::Instance().Unregister(cookie);
     CCliOutput::Stdout().Flush();
     if (!m_options.csSaveProject.empty() && !m_document.OnSaveDocument(m_options.csSaveProject)) {
-        std::fprintf(stderr, "quorvel-cli: cannot write the project \"%s\"\n", m_options.csSaveProject.c_str());
-        return CLI_FILE_FAILED;
+        const std::string problem = WriteProblem(m_options.csSaveProject);
+        return CliFileRefused(m_options.csSaveProject, problem.empty() ? "the project could not be written" : problem);
     }
     return status;
 }

@@ -9,6 +9,7 @@
 #include "transport/RpcInstance.h"
 
 struct ConnectOptions {
+    bool bHelp = false;  // the usage was asked for
     std::string csRecord;
     std::string csAddress;
     std::string csPort;
@@ -32,5 +33,6 @@ struct ConnectOptions {
 };
 
 
-// Reads the arguments into o; CLI_OK, or CLI_USAGE after saying what is wrong.
+// Reads and checks the arguments into o before anything connects or opens; CLI_OK,
+// or CLI_USAGE after saying what is wrong (the option and the value).
 int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o);

@@ -45,3 +45,16 @@ CConnectionRecord CConnectionRecord::Default() {
 CConnectionRecord CConnectionRecord::New() {
     return {QvString(IDS_NEW_CONNECTION_NAME), QvString(IDS_NEW_CONNECTION_ADDRESS), "", PortText(kEnginePort)};
 }
+
+bool ParsePortText(const std::string& text, int* port) {
+    if (text.empty()) return false;
+    int value = 0;
+    for (const char c : text) {
+        // Digits only, stopping before the value could overflow.
+        if (c < '0' || c > '9' || value > QV_MAX_PORT) return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < QV_MIN_PORT || value > QV_MAX_PORT) return false;
+    *port = value;
+    return true;
+}

@@ -25,3 +25,8 @@ struct CConnectionRecord {
     static CConnectionRecord Default();
     static CConnectionRecord New();
 };
+
+// A port as the user may type one for a record: ASCII digits only, from 1 to 65535.
+inline constexpr int QV_MIN_PORT = 1;
+inline constexpr int QV_MAX_PORT = 65535;
+bool ParsePortText(const std::string& text, int* port);

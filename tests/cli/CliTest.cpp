@@ -124,6 +124,75 @@ TEST_F(Cli, ExitCodesTellWhatWentWrong) {
     EXPECT_NE(out.find("Cannot initialize RPC."), std::string::npos);
 }
 
+TEST_F(Cli, FollowsTheCommandLinesConventions) {
+    // Files of every kind the tool reads: missing, a folder, and not what it should be.
+    std::ofstream(home / "text.qvl") << "plain text, not a project";
+    std::ofstream(home / "text.qvc") << "plain text, not a capture";
+    const std::string dir = home.string();
+    struct Case {
+        std::string arguments;
+        int exit;
+        std::string words;  // on stdout or stderr
+    };
+    const Case cases[] = {
+        {"--version", 0, "quorvel-cli 0."},
+        {"-V", 0, "quorvel-cli 0."},
+        {"connect --help", 0, "--accept-callbacks-from"},
+        {"connect --address 127.0.0.1 --port 12987 -h", 0, "Usage: quorvel-cli connect"},
+        {"capture --help", 0, "capture export FILE"},
+        {"capture export --help", 0, "capture export FILE"},
+        {"records --help", 0, "records import FILE"},
+        {"project --help", 0, "project convert FROM TO"},
+        // Bad arguments: exit 2, the option and the value named, nothing tried.
+        {"connect --address 127.0.0.1 --port abc", 2, "--port: not a port (1 to 65535): abc"},
+        {"connect --address 127.0.0.1 --port 70000", 2, "--port: not a port (1 to 65535): 70000"},
+        {"connect --address 127.0.0.1 --port 0", 2, "--port: not a port (1 to 65535): 0"},
+        {"connect --address 127.0.0.1 --port=12987 --port 12988", 2, "--port: given twice: 12987 and 12988"},
+        {"connect --address 127.0.0.1 --port=12987 --port 12987 --help", 0, "Usage"},  // the same twice is fine
+        {"connect --local-port 65536", 2, "--local-port: not a port (0 to 65535): 65536"},
+        {"connect --for-seconds -3", 2, "--for-seconds: not a number of seconds above 0: -3"},
+        {"connect --for-seconds 2x", 2, "--for-seconds: not a number of seconds above 0: 2x"},
+        {"connect --for-seconds nan", 2, "--for-seconds: not a number of seconds above 0: nan"},
+        {"connect --connect-timeout 4000", 2, "--connect-timeout: not a number of seconds above 0 and at most 3600: 4000"},
+        {"connect --interval-ms 5", 2, "--interval-ms: not a whole number from 10 to 3600000: 5"},
+        {"connect --interval-ms -100", 2, "--interval-ms: not a whole number from 10 to 3600000: -100"},
+        {"connect --log events,noise", 2, "--log: not a list of events, resources, loading, mixer, scene (or all)"},
+        {"connect --poll voices,sounds", 2, "--poll: not a list of voices, objects, loaded: voices,sounds"},
+        {"connect --accept-callbacks-from 10.0.0", 2, "--accept-callbacks-from: not \"any\" or a dotted IPv4"},
+        {"connect --port", 2, "--port: needs a value"},
+        {"connect --json=yes", 2, "--json: takes no value: yes"},
+        {"connect --bogus", 2, "connect: unknown option: --bogus"},
+        {"connect One Two", 2, "connect: one record name at most: Two"},
+        {"capture export x.qvc --kinds events,noise", 2, "--kinds: not a list of events, resources, loading"},
+        {"capture export x.qvc --csv --kinds events,resources", 2, "--csv exports one logger's rows"},
+        {"records add Studio 10.0.0.5 abc", 2, "PORT: not a port (1 to 65535): abc"},
+        {"records add Studio 10.0.0.5 99999", 2, "PORT: not a port (1 to 65535): 99999"},
+        {"frobnicate", 2, "unknown command frobnicate"},
+        // "--" ends the options: what follows is a record's name.
+        {"connect -- --port", 7, "no connection record named \"--port\""},
+        // Files: the system's reason, or what the file is not.
+        {"capture export " + dir + "/none.qvc", 8, dir + "/none.qvc: No such file or directory"},
+        {"capture show " + dir, 8, dir + ": Is a directory"},
+        {"capture show " + dir + "/text.qvc", 8, dir + "/text.qvc: the file is not a Quorvel capture"},
+        {"project show " + dir + "/none.qvl", 8, dir + "/none.qvl: No such file or directory"},
+        {"project show " + dir + "/text.qvl", 8, dir + "/text.qvl: not a project file"},
+        {"project convert " + dir + "/text.qvl " + dir, 8, dir + ": Is a directory"},
+        {"connect --project " + dir + "/none.qvl", 8, dir + "/none.qvl: No such file or directory"},
+        {"connect --lcb " + dir, 8, dir + ": Is a directory"},
+        {"connect --save-project " + dir + "/no/such/folder.qvl", 8, "folder.qvl: No such file or directory"},
+        {"records import " + dir + "/none.lst", 8, dir + "/none.lst: No such file or directory"},
+        {"records export " + dir, 8, dir + ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Run(c.arguments, &out), c.exit) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find(c.words), std::string::npos) << c.arguments << "\n" << out;
+        if (c.exit == 2) {
+            EXPECT_EQ(out.find("Cannot"), std::string::npos) << "nothing was tried: " << out;
+        }
+    }
+}
+
 TEST_F(Cli, ConnectsToNorvsimAndRefusesAnotherVersionUnlessTold) {
     RunningSimulator simulator(RunningSimulator::WithVersion("22.2.0"));
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kMinPort = 1;
-constexpr int kMaxPort = 65535;
-
 // The rows under each record, in this order.
 enum ERecordRow : int { ROW_NAME, ROW_ADDRESS, ROW_PORT, ROW_COMMENTS };
 
@@ -340,18 +337,10 @@ bool CConnectionView::AcceptName(CConnectionRecord& record, const QString& text)
 
 bool CConnectionView::AcceptPort(CConnectionRecord& record, const QString& text) {
     if (text == Utf8(record.csPort)) return true;
-    bool valid = !text.isEmpty();
     int value = 0;
-    for (const QChar c : text) {
-        // Plain ASCII digits only, stopping before the value could overflow.
-        if (c.unicode() < u'0' || c.unicode() > u'9' || value > kMaxPort) {
-            valid = false;
-            break;
-        }
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    if (!valid || value < kMinPort || value > kMaxPort) {
-        m_prompt.Show(PROMPT_WARNING, QString::asprintf(QvString(IDS_INVALID_PORT), kMinPort, kMaxPort).toStdString());
+    if (!ParsePortText(text.toStdString(), &value)) {
+        m_prompt.Show(PROMPT_WARNING,
+                      QString::asprintf(QvString(IDS_INVALID_PORT), QV_MIN_PORT, QV_MAX_PORT).toStdString());
         return false;
     }
     record.csPort = text.toStdString();

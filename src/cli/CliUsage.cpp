@@ -1,0 +1,97 @@
+#include "cli/CliUsage.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kHead = R"(Usage: quorvel-cli COMMAND [arguments]
+       quorvel-cli --version | -V          the version, as quorvel --version gives it
+       quorvel-cli [COMMAND] --help | -h   the usage (of the command)
+Quorvel's headless front end for the Norv engine. Options take their value after a
+space or an "=" (--port 12987, --port=12987); "--" ends the options.
+
+)";
+
+constexpr const char* kRecords = R"(Connection records (kept per user, like the desktop application's):
+  records list                           one line per record: name, address, port, comment
+  records add NAME ADDRESS PORT [COMMENT]
+  records remove NAME
+  records import FILE...                 add the records of record-list (*.lst) files
+  records export FILE                    write every record to a record-list file
+
+)";
+
+constexpr const char* kConnect = R"(Connecting:
+  connect [RECORD] [options]             connect to the named record, or the first record
+    --address A --port P                 connect to this engine instead of a record
+    --local-port N                       the port the engine calls back on (default 12988;
+                                         0 picks a free one)
+    --accept-callbacks-from any|ADDRESS  let anyone, or this IPv4 address too, connect to the
+                                         callback port (a game behind NAT); by default only
+                                         the engine's address may
+    --connect-timeout S                  give up when the engine has not accepted and answered
+                                         within S seconds (default 10)
+    --accept-version-mismatch            answer Yes when the engine's version is not 22.2.1
+                                         (otherwise the answer is No and the link is closed)
+    --for-seconds S                      stay connected S seconds (default: until interrupted)
+    --log KINDS                          print notifications: all, or a comma-separated list of
+                                         events,resources,loading,mixer,scene
+    --poll LISTS                         ask the engine every interval for a comma-separated list
+                                         of voices,objects,loaded and print the answers
+    --interval-ms N                      the interval of --poll (default 500)
+    --project FILE                       open this project first: its local port (unless
+                                         --local-port is given) and its columns apply
+    --save-project FILE                  save the project when the connection ends
+    --lcb FILE                           take event, resource, group and object names from this
+                                         editor project (LCB file)
+    --mix [PRESET]                       push the project's current mixer preset (or PRESET)
+                                         to the engine, a line per module, then print the
+                                         engine's mixer notices
+    --save-to-editor                     with --mix: then save the preset's volumes into the
+                                         project's LCB file (read and write access needed)
+    --capture FILE                       record what is printed into a capture file (*.qvc)
+    --reconnect                          when the engine goes (the game quit or crashed), connect
+                                         to it again every 2 s and switch on what was on
+    --json                               print one JSON object per line instead of aligned text
+
+)";
+
+constexpr const char* kCapture = R"(Captures (docs/capture-file.md):
+  capture show FILE                      the engine, the records by kind, the time span, losses
+  capture export FILE [--json|--csv]     the records as connect printed them (text or --json), or
+    [--kinds LIST] [--project P] [--lcb F]  one logger's rows as CSV (one kind); --kinds from
+                                         events,resources,loading,mixer,scene
+
+)";
+
+constexpr const char* kProject = R"(Projects:
+  project show FILE                      what a project file holds
+  project convert FROM TO                write FROM (also an earlier binary project) as TO
+
+)";
+
+constexpr const char* kExitCodes = R"(Exit codes: 0 done; 2 bad arguments; 3 the link cannot start (change --local-port);
+4 the connection cannot be established; 5 the engine's version was refused;
+6 the connection was lost; 7 no such record; 8 a file (record list, project, LCB file,
+capture) could not be read or written, or is not what it should be; 9 the project has no
+such mixer preset; 10 the engine refused the mixer; 11 the
+volumes could not be saved into the LCB file.
+)";
+
+}  // namespace
+
+const char* CliUsage() {
+    static const std::string whole =
+        std::string(kHead) + kRecords + kConnect + kCapture + kProject + kExitCodes;
+    return whole.c_str();
+}
+
+std::string CliCommandUsage(const std::string& command) {
+    const char* section = command == "records"   ? kRecords
+                          : command == "connect" ? kConnect
+                          : command == "capture" ? kCapture
+                          : command == "project" ? kProject
+                                                 : nullptr;
+    if (!section) return CliUsage();
+    return std::string("Usage: quorvel-cli ") + command + " ...\n\n" + section + kExitCodes;
+}
