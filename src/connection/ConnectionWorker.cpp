@@ -1,8 +1,5 @@
 #include "connection/ConnectionWorker.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -10,6 +7,7 @@
 #include <utility>
 
 #include "remote/QuorvelFactories.h"
+#include "transport/RpcHost.h"
 #include "transport/RpcSocket.h"
 
 struct CConnectionWorker::Shared {
@@ -288,17 +286,11 @@ void CConnectionWorker::DetachCallingThread() {
 
 RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port, const std::atomic<bool>* cancel) {
     if (m_bConnected) return CONN_E_CONNECT_FAILED;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    std::string dotted;
+    if (!RpcResolveIPv4(host, &dotted)) {
         RpcNoteSocketError(0);
         return CONN_E_CONNECT_FAILED;
     }
-    char dotted[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, dotted, sizeof dotted);
-    ::freeaddrinfo(found);
     {
         std::lock_guard lock(m_shared->addressLock);
         m_shared->engineAddress = dotted;
@@ -312,7 +304,7 @@ RpcResult CConnectionWorker::Connect(const std::string& host, std::int32_t port,
     if (rule.eKind != SRpcPeerRule::ANYONE) {
         rule.ulAlso = rule.eKind == SRpcPeerRule::ADDRESS ? rule.ulAddress : 0;
         rule.eKind = SRpcPeerRule::ADDRESS;
-        RpcParseIPv4(dotted, &rule.ulAddress);
+        RpcParseIPv4(dotted.c_str(), &rule.ulAddress);
     }
     m_instance->SetPeerRule(rule);
     m_shared->abandonOpen = false;

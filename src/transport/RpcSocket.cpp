@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,6 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "transport/RpcHost.h"
 
 void CRpcSocket::Close() {
     if (m_fd >= 0) {
@@ -64,18 +66,10 @@ void RpcBoundSilentPeer(int fd) {
 void RpcReadLocalHost(char (&hostName)[RPC_TEXT_SIZE], char (&address)[RPC_TEXT_SIZE]) {
     char name[RPC_TEXT_SIZE] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return;
-    char dotted[INET_ADDRSTRLEN] = {};
-    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const bool ok = ::inet_ntop(AF_INET, &in->sin_addr, dotted, sizeof dotted) != nullptr;
-    ::freeaddrinfo(found);
-    if (!ok) return;
+    std::string dotted;
+    if (!RpcResolveIPv4(name, &dotted)) return;
     std::snprintf(hostName, RPC_TEXT_SIZE, "%s", name);
-    std::snprintf(address, RPC_TEXT_SIZE, "%s", dotted);
+    std::snprintf(address, RPC_TEXT_SIZE, "%s", dotted.c_str());
 }
 
 bool RpcSocketLocalAddress(int fd, char (&address)[RPC_TEXT_SIZE]) {
