@@ -92,12 +92,16 @@ private slots:
         CPROPViewer& viewer = shown.viewer;
         source.AddZone(SquareZone(0, 0), 1);
         QVERIFY(shown.Exposed());
-        QTest::qWait(300);
         CPROPViewport& top = *viewer.Viewport(0);
+        // Drawn, then a tick that found nothing to draw: the picture is steady.
+        QTRY_VERIFY_WITH_TIMEOUT(top.Frames() > 0, 10000);
+        std::uint64_t skipped = top.SkippedTicks();
+        QTRY_VERIFY_WITH_TIMEOUT(top.SkippedTicks() > skipped, 10000);
         const std::uint64_t frames = top.Frames();
-        QTest::qWait(400);
+        skipped = top.SkippedTicks();
+        // However slow the machine, four more ticks draw nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(top.SkippedTicks() >= skipped + 4, 10000);
         QCOMPARE(top.Frames(), frames);
-        QVERIFY(top.SkippedTicks() >= 4);
         source.AddZone(SquareZone(20, 0), 2);
         QTRY_VERIFY(top.Frames() > frames);
     }

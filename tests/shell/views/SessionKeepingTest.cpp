@@ -147,15 +147,21 @@ private slots:
         view->SourceOffBar()->click();
         QTRY_VERIFY_WITH_TIMEOUT(view->Model()->rowCount() >= 100, 10000);
         session.Document().SwitchModule(VIEWER_EVENT_LOGGER, false);
-        QTest::qWait(100);  // what was on its way is shown
         session.Frame().Captures().StopRecording();
         QCOMPARE(session.Frame().Captures().RecordingText(), QString());
         QVERIFY2(session.Document().StatusText().find("Recorded ") != std::string::npos, session.Document().StatusText().c_str());
 
+        // What was on its way when the source went off may still come: it is shown,
+        // and recorded only if it came before the recording stopped. So the capture
+        // is the list's oldest rows, in their order, however late the last ones come.
+        const std::vector<std::int64_t> captured = CapturedEventIds(path);
+        QVERIFY(!captured.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(view->Model()->rowCount() >= static_cast<int>(captured.size()), 10000);
         std::vector<std::int64_t> shown;
         for (int row = view->Model()->rowCount() - 1; row >= 0; --row)
             shown.push_back(static_cast<const CEventInfoContainer&>(view->Rows().Row(static_cast<std::size_t>(row))).EventId());
-        QCOMPARE(CapturedEventIds(path), shown);
+        shown.resize(captured.size());
+        QCOMPARE(captured, shown);
 
         // Opened again while connected and recording: the user agrees to disconnect,
         // the recording ends, and the list shows the capture alone.
@@ -164,8 +170,8 @@ private slots:
         QVERIFY(session.Frame().OpenCapture(path));
         QVERIFY(!session.Document().Recording());
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
-        QTRY_COMPARE(view->Model()->rowCount(), static_cast<int>(shown.size()));
-        QCOMPARE(static_cast<const CEventInfoContainer&>(view->Rows().Row(0)).EventId(), shown.back());
+        QTRY_COMPARE(view->Model()->rowCount(), static_cast<int>(captured.size()));
+        QCOMPARE(static_cast<const CEventInfoContainer&>(view->Rows().Row(0)).EventId(), captured.back());
     }
 
     void aFullDiskStopsTheRecordingAndTheSessionGoesOn() {
