@@ -1,5 +1,6 @@
 #include "cli/CliArgs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
