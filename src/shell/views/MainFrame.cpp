@@ -196,6 +196,9 @@ bool CMainFrame::OpenCapture(const QString& path) {
 void CMainFrame::OnUpdate(int hint) {
     if (hint == HINT_CONNECTION_ESTABLISHED) {
         m_autoReconnect->Stop();
+        // Replaces whatever a lost or closed link left there ("Reconnecting..."), which is no longer true.
+        m_document.SetStatusMessage("Connected: " + m_document.Worker().EngineAddress() + ":" +
+                                    std::to_string(m_document.Worker().EnginePort()));
         // Live records follow the capture's in the lists; the capture is read no more.
         m_captures->CloseCapture();
         m_document.SwitchOnAgain();

@@ -216,6 +216,10 @@ private slots:
         QVERIFY(RpcSucceeded(restarted.StartResult()));
         QTRY_COMPARE_WITH_TIMEOUT(session.Document().ConnectionState(), CONNECTION_ESTABLISHED, 15000);
         QVERIFY(!session.Frame().AutoReconnect().IsRunning());
+        // The status bar says what holds now, not the lost link it was reconnecting.
+        const QString shown = session.Frame().StatusPanes().MessageText();
+        QVERIFY2(!shown.contains("Reconnecting") && !shown.contains("Connection lost"), qPrintable(shown));
+        QVERIFY2(shown.contains("Connected: ") && shown.endsWith(":" + QString::number(port)), qPrintable(shown));
         QVERIFY(session.Document().GetLoggerSource(SOURCE_EVENTS)->IsEnabled());  // its listener again
         QTRY_VERIFY_WITH_TIMEOUT(view->Model()->rowCount() > kept + 5, 10000);
     }
