@@ -41,7 +41,12 @@ CAboutDialog::CAboutDialog(bool splash, QWidget* parent) : QDialog(parent) {
     auto* picture = new QLabel(this);
     picture->setPixmap(Banner());
     layout->addWidget(picture);
-    auto* version = new QLabel(QString("Version: %1").arg(QV_EXPECTED_ENGINE_VERSION), this);
+    // Two versions, named apart: Quorvel's own (as `quorvel --version` prints it)
+    // and the engine's that its wire speaks, which users took for Quorvel's.
+    auto* ownVersion = new QLabel(QString("Quorvel version: %1").arg(QUORVEL_VERSION), this);
+    ownVersion->setObjectName("quorvelVersion");
+    layout->addWidget(ownVersion);
+    auto* version = new QLabel(QString("NORV engine version: %1").arg(QV_EXPECTED_ENGINE_VERSION), this);
     version->setObjectName("1034");
     layout->addWidget(version);
     auto* ok = new QPushButton("Ok", this);

@@ -25,6 +25,7 @@
 #include "loggers/views/LoggerViews.h"
 #include "connection/ConnectionViewDoc.h"
 #include "connection/views/ConnectionView.h"
+#include "shell/views/AboutDialog.h"
 #include "shell/views/OutputView.h"
 #include "shell/views/QuorvelApp.h"
 #include "propagation/PropViewerDoc.h"
@@ -66,6 +67,16 @@ private slots:
         first.app->Shutdown();
         CQuorvelApp third(prompt, store);
         QVERIFY(third.Start(options));
+    }
+
+    void theAboutBoxNamesQuorvelsVersionApartFromTheEngines() {
+        CAboutDialog about(false);
+        auto* own = about.findChild<QLabel*>("quorvelVersion");
+        auto* engine = about.findChild<QLabel*>("1034");
+        QVERIFY(own && engine);
+        QCOMPARE(own->text(), QString("Quorvel version: " QUORVEL_VERSION));  // as --version says
+        QCOMPARE(engine->text(), QString("NORV engine version: %1").arg(QV_EXPECTED_ENGINE_VERSION));
+        QVERIFY(!own->text().contains(QV_EXPECTED_ENGINE_VERSION));
     }
 
     void theStatusBarFollowsTheConnection() {
