@@ -126,8 +126,10 @@ private:
     CMixerPushQueue m_pushes;
     // The mix each resource's engine calls last took, as far as the answers tell.
     std::unordered_map<std::uint32_t, SMixerPushState> m_engineHas;
-    std::int32_t m_bIsPropZoneCheckedInMenu = 0;
+    // A new mixer shows each strip's card and its fader: without the fader a strip
+    // cannot be ridden, and the menu that brings it is not where anyone looks.
+    std::int32_t m_bIsPropZoneCheckedInMenu = 1;
     std::int32_t m_bIsBtnZoneCheckedInMenu = 0;
-    std::int32_t m_bIsMixerZoneCheckedInMenu = 0;
+    std::int32_t m_bIsMixerZoneCheckedInMenu = 1;
     std::uint32_t m_ulLastObjectId = 0;
 };

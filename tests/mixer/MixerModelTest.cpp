@@ -128,7 +128,7 @@ TEST_F(Mixer, ModulesGoWhereTheyAreAdded) {
     FirstLine().AddModule(first, -1);
     FirstLine().AddModule(afterFirst, 0);
     EXPECT_EQ(FirstLine().Modules(), (std::vector<CMixerModuleDoc*>{first, afterFirst, made[0], made[1], made[2]}));
-    EXPECT_EQ(made[0]->DisplayMode(), DISPLAY_MODE_PROPERTIES) << "the document's mode for a module without one";
+    EXPECT_EQ(made[0]->DisplayMode(), DISPLAY_MODE_BOTH) << "the document's mode for a module without one";
 }
 
 TEST_F(Mixer, SoloAndMuteRememberEachOther) {
@@ -173,7 +173,9 @@ TEST_F(Mixer, ALinkedLineKeepsItsDifferencesAndUnlinkingClamps) {
 }
 
 TEST_F(Mixer, TheDisplayModeMenuAlwaysKeepsAZone) {
-    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_PROPERTIES);  // neither checked: properties
+    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_BOTH);  // a new mixer: the card and the fader
+    document.ToggleMixerZone();
+    EXPECT_EQ(document.DisplayMode(), DISPLAY_MODE_PROPERTIES);
     EXPECT_TRUE(document.PropertiesZoneChecked());
     document.TogglePropertiesZone();  // cannot go while the mixer zone is off
     EXPECT_TRUE(document.PropertiesZoneChecked());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
 
 namespace {
@@ -164,6 +165,31 @@ TEST_F(Document, TheDemoProjectReadsItsEditorProjectBesideIt) {
     EXPECT_NE(document->OutputText().find("Cannot open the LCB file: " QUORVEL_SOURCE_DIR "/README.md: not an XML file"),
               std::string::npos)
         << document->OutputText();
+}
+
+// The display mode a strip added to the mixer now takes.
+static EDisplayMode NewStripMode(CQuorvelDoc& document) {
+    auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    CResourceMixerPreset* preset = mixer->NewPreset();
+    SMixerResource resource;
+    resource.ulResourceId = 0x10001;
+    return preset->AddResource(preset->AddLine(), resource)->DisplayMode();
+}
+
+TEST_F(Document, NewAndDemoMixersShowTheFaderAndASavedProjectKeepsItsZones) {
+    EXPECT_EQ(NewStripMode(*document), DISPLAY_MODE_BOTH) << "a new project";
+    ASSERT_TRUE(document->OnOpenDocument(QUORVEL_SOURCE_DIR "/demo/first-session.qvl"));
+    EXPECT_EQ(NewStripMode(*document), DISPLAY_MODE_BOTH) << "the demo project";
+
+    // A project saved with the fader hidden opens with it hidden; the next new one shows it.
+    ASSERT_TRUE(document->OnNewDocument());
+    document->ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->ToggleMixerZone();
+    const std::string path = (dir / "cards-only.qvl").string();
+    ASSERT_TRUE(document->OnSaveDocument(path));
+    ASSERT_TRUE(document->OnNewDocument());
+    EXPECT_EQ(NewStripMode(*document), DISPLAY_MODE_BOTH) << "a new project after one without the fader";
+    ASSERT_TRUE(document->OnOpenDocument(path));
+    EXPECT_EQ(NewStripMode(*document), DISPLAY_MODE_PROPERTIES) << "a saved project";
 }
 
 TEST_F(Document, AnOpenOutputViewerIsHandedEachLineOnce) {
