@@ -8,7 +8,7 @@
 namespace {
 const std::pair<int, const char*> kTexts[] = {
     {IDS_CANNOT_INITIALIZE_RPC, "Cannot initialize RPC.\nTry to change the TCP Port of Quorvel"},
-    {IDS_DEFAULT_CONNECTION_NAME, "Local PC-Win32 (Default Connection)"},
+    {IDS_DEFAULT_CONNECTION_NAME, "Local engine (default connection)"},
     {IDS_DEFAULT_CONNECTION_ADDRESS, "127.0.0.1"},
     {IDS_DEFAULT_CONNECTION_COMMENT, "Use default port to access a local NORV engine"},
     {IDS_CANNOT_IMPORT_RECORDS, "Cannot import connection records from file \"%s\""},
@@ -25,7 +25,7 @@ const std::pair<int, const char*> kTexts[] = {
      "be closed !"},
     {IDS_OLE_INIT_FAILED, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {IDS_NAVIGATOR_TITLE, "Quorvel navigator"},
-    {IDS_CONTEXT_TITLE, "Context extention"},
+    {IDS_CONTEXT_TITLE, "Context extension"},
     {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
     {IDS_FIELD_NAME, "Name"},
     {IDS_FIELD_ADDRESS, "Address"},

@@ -34,7 +34,7 @@ std::string ViewClassOf(EViewerKind kind) { return FindModule(kind)->pszViewClas
 
 const char* LoadCodeMessage(int code) {
     switch (code) {
-        case LOAD_NOT_OURS: return "Invalid Quorvel file. This file was not create by Quorvel and cannot be used.";
+        case LOAD_NOT_OURS: return "Invalid Quorvel file. This file was not created by Quorvel and cannot be used.";
         case LOAD_BAD_VERSION: return "Don't support this Quorvel file version.";
         case LOAD_FAILED: return "Unknown error. Cannot load the file. Restart Quorvel and try again.";
         case LOAD_TRUNCATED: return "This Quorvel file is damaged or incomplete and cannot be opened.";

@@ -144,7 +144,7 @@ int SND_fn_vDisplayErrorEx(int eErrNum, const char* szText, int iKind) {
         g_prompt->Message(caption, text);
         const bool again = g_prompt->AskYesNo(
             "This error may occur many time from now !",
-            "Do you want this error to be displayed next time ?\nNo = next occurence of this errror will only be "
+            "Do you want this error to be displayed next time ?\nNo = next occurrence of this error will only be "
             "listed in LOG file");
         g_displayFlags[eErrNum] = again ? 1 : 0;
         return g_displayFlags[eErrNum];

@@ -88,7 +88,7 @@ struct Cli : ::testing::Test {
 TEST_F(Cli, ManagesConnectionRecords) {
     std::string out;
     EXPECT_EQ(Run("records list", &out), 0);
-    EXPECT_EQ(out, "Local PC-Win32 (Default Connection)\t127.0.0.1\t12987\tUse default port to access a local NORV engine\n");
+    EXPECT_EQ(out, "Local engine (default connection)\t127.0.0.1\t12987\tUse default port to access a local NORV engine\n");
     EXPECT_EQ(Run("records add Studio 10.0.0.5 12987 'the big one'"), 0);
     EXPECT_EQ(Run("records add Studio 10.0.0.6 1", &out), 2);
     EXPECT_NE(out.find("\"Studio\" already exist"), std::string::npos);

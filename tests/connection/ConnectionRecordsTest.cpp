@@ -59,7 +59,7 @@ TEST_F(ConnectionRecords, AFirstStartHoldsTheDefaultRecordAndSavesIt) {
     doc.Initialise(nullptr);
     ASSERT_EQ(doc.Count(), 1u);
     EXPECT_EQ(*doc.GetRecord(0), CConnectionRecord::Default());
-    EXPECT_EQ(doc.GetRecord(0)->csName, "Local PC-Win32 (Default Connection)");
+    EXPECT_EQ(doc.GetRecord(0)->csName, "Local engine (default connection)");
     EXPECT_EQ(doc.GetRecord(0)->csPort, "12987");
     doc.Reset();
     CKeyStore reread(store->FilePath());
@@ -69,6 +69,13 @@ TEST_F(ConnectionRecords, AFirstStartHoldsTheDefaultRecordAndSavesIt) {
     std::string address;
     EXPECT_TRUE(reread.GetString(std::string(QV_CONNECTION_KEY) + "Conn_0\\", "Address", &address));
     EXPECT_EQ(address, "127.0.0.1");
+}
+
+TEST_F(ConnectionRecords, AStoreKeepsTheDefaultRecordUnderTheNameItWasSavedWith) {
+    WriteRecords({{"Local PC-Win32 (Default Connection)", "127.0.0.1", "", "12987"}}, 1);
+    CConnectionViewDoc doc(*store, &prompt);
+    doc.Initialise(nullptr);
+    EXPECT_EQ(Names(doc), (std::vector<std::string>{"Local PC-Win32 (Default Connection)"}));
 }
 
 TEST_F(ConnectionRecords, DuplicateNamesAreNumberedAndMissingKeysLoadEmpty) {

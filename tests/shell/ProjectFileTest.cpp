@@ -227,7 +227,8 @@ TEST_F(ProjectFile, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsTouched) 
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"wrong magic", Path("bad.qvl"), LegacyBytes({1}, 1, "SOMEONE ELSE'S FILE"), "Invalid Quorvel file."},
+        {"wrong magic", Path("bad.qvl"), LegacyBytes({1}, 1, "SOMEONE ELSE'S FILE"),
+         "Invalid Quorvel file. This file was not created by Quorvel and cannot be used."},
         {"version 2", Path("bad.qvl"), LegacyBytes({1}, 2), "Don't support this Quorvel file version."},
         {"empty file", Path("bad.qvl"), "", "Invalid Quorvel file."},
         {"text", Path("bad.qvl"), "hello, world", "Invalid Quorvel file."},

@@ -7,7 +7,7 @@ std::string CellOf(const CInfoContainer& record, std::int32_t column) {
     return Cell(static_cast<const Record&>(record), column);
 }
 
-constexpr const char* kEmptyListTip = "Empty list contol (only the screen will be deleted but not the history)";
+constexpr const char* kEmptyListTip = "Empty list control (only the screen will be deleted but not the history)";
 
 SLoggerViewTraits EventTraits() {
     return {9600, 9650, QV_COLUMN_MARGIN_LOGGER, WM_INFO_QUEUE,

@@ -21,7 +21,7 @@ enum ECommand : int {
 
 const char* const kNoFilter = "No filter";
 const char* const kFilterName = "Filter name";
-const char* const kFirstOccurrence = "First occurence only";
+const char* const kFirstOccurrence = "First occurrence only";
 const char* const kDescriptorName = "Descriptor name";
 const char* const kFilteringType = "Filtering type";
 
@@ -298,7 +298,7 @@ void CFilterView::ShowFilter(CFilter* filter) {
     const QString name = QString::fromStdString(filter->GetName());
     QTreeWidgetItem* group = m_pGrid->AddGroup(name, name, true);
     m_pGrid->AddTextRow(group, kFilterName, "Name of the filter", name);
-    m_pGrid->AddListRow(group, kFirstOccurrence, "Display only first occurence", {{"False", 0}, {"True", 1}},
+    m_pGrid->AddListRow(group, kFirstOccurrence, "Display only first occurrence", {{"False", 0}, {"True", 1}},
                         filter->DisplayOnlyFirstOccurrence() ? 1 : 0);
     for (std::size_t i = 0; i < filter->DescriptorCount(); ++i) AddDescriptorGroup(*filter->GetDescriptor(i), false);
 }

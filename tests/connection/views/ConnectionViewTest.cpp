@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kOutcomeTimeoutMs = 15000;
-const char* const kDefaultName = "Local PC-Win32 (Default Connection)";
+const char* const kDefaultName = "Local engine (default connection)";
 
 enum ERow { ROW_NAME, ROW_ADDRESS, ROW_PORT, ROW_COMMENTS };
 
@@ -319,7 +319,7 @@ void ConnectionViewTest::nameEdits() {
     QTreeWidgetItem* name = RowOf(view, 1, ROW_NAME);
 
     view.Grid()->UserSetText(name, kDefaultName);
-    QCOMPARE(project.prompt.shown, std::vector<std::string>{"\"Local PC-Win32 (Default Connection)\" already exist"});
+    QCOMPARE(project.prompt.shown, std::vector<std::string>{"\"Local engine (default connection)\" already exist"});
     QCOMPARE(CPropertyGrid::Text(name), QString("Lab"));
     QCOMPARE(project.Records().GetRecord(1)->csName, std::string("Lab"));
     QCOMPARE(CPropertyGrid::Caption(lab), QString("Lab"));

@@ -79,6 +79,18 @@ private slots:
         QVERIFY(!own->text().contains(QV_EXPECTED_ENGINE_VERSION));
     }
 
+    void theBarTitleAndTheLoggersTipsAreSpeltRight() {
+        Session session;
+        QVERIFY(session.Start());
+        QCOMPARE(session.Frame().findChild<QDockWidget*>(QV_CONTEXT_DOCK)->windowTitle(), QString("Context extension"));
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QVERIFY(view);
+        QStringList tips;
+        for (QAction* action : view->findChildren<QAction*>()) tips << action->toolTip();
+        QVERIFY2(tips.contains("Empty list control (only the screen will be deleted but not the history)"),
+                 qPrintable(tips.join(" | ")));
+    }
+
     void theStatusBarFollowsTheConnection() {
         RunningSimulator engine;
         Session session;

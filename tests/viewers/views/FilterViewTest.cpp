@@ -188,7 +188,7 @@ void FilterViewTest::choosingAnEntryMakesItCurrent() {
     QCOMPARE(pane.doc.GetCurrentFilter(), pane.doc.GetFilter(0));
     QCOMPARE(pane.GroupCaptions(), QStringList{"A"});
     QCOMPARE(CPropertyGrid::Description(pane.Group(0)), QString("A"));
-    QCOMPARE(CPropertyGrid::Text(pane.Row(0, "First occurence only")), QString("True"));
+    QCOMPARE(CPropertyGrid::Text(pane.Row(0, "First occurrence only")), QString("True"));
     QVERIFY(pane.project.nModified > before);
 
     pane.Select(0);
@@ -375,9 +375,9 @@ void FilterViewTest::firstOccurrenceAndFilteringTypeReachTheModel() {
     pane.Trigger(9906);
     CFilter& filter = *pane.doc.GetFilter(0);
 
-    pane.Choose(0, "First occurence only", 1);
+    pane.Choose(0, "First occurrence only", 1);
     QVERIFY(filter.DisplayOnlyFirstOccurrence());
-    pane.Choose(0, "First occurence only", 0);
+    pane.Choose(0, "First occurrence only", 0);
     QVERIFY(!filter.DisplayOnlyFirstOccurrence());
 
     for (std::int32_t type : {FILTER_EXCLUDE, FILTER_DISABLED, FILTER_INCLUDE}) {
