@@ -18,14 +18,29 @@ std::size_t WriteShownRows(const QTableView& table, std::ostream& out, EExportFo
     std::vector<std::string> titles;
     for (int logical : columns)
         titles.push_back(model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-    if (format == EExportFormat::Csv) out << CsvRow(titles);
     const int rows = model->rowCount();
-    std::vector<std::string> cells;
-    for (int row = 0; row < rows; ++row) {
-        cells.clear();
+    std::vector<std::vector<std::string>> shown(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row)
         for (int logical : columns)
-            cells.push_back(model->data(model->index(row, logical), Qt::DisplayRole).toString().toStdString());
-        out << (format == EExportFormat::Csv ? CsvRow(cells) : JsonTextLine(titles, cells));
+            shown[static_cast<std::size_t>(row)].push_back(
+                model->data(model->index(row, logical), Qt::DisplayRole).toString().toStdString());
+    if (format == EExportFormat::Csv) {
+        out << CsvRow(titles);
+        for (const auto& cells : shown) out << CsvRow(cells);
+        return static_cast<std::size_t>(rows);
+    }
+    // A column is written as numbers only when every one of its cells is one, so
+    // a key keeps one type on every line (a name that happens to be "12" stays text).
+    std::vector<bool> numeric(columns.size(), rows > 0);
+    for (const auto& cells : shown)
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (numeric[c] && !JsonNumber(cells[c])) numeric[c] = false;
+    std::vector<std::string> literals;
+    for (const auto& cells : shown) {
+        literals.clear();
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            literals.push_back(numeric[c] ? *JsonNumber(cells[c]) : JsonString(cells[c]));
+        out << JsonLine(titles, literals);
     }
     return static_cast<std::size_t>(rows);
 }

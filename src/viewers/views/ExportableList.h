@@ -20,5 +20,6 @@ protected:
     ~IExportableList() = default;
 };
 
-// The table's rows and shown columns as they are on screen.
+// The table's rows and shown columns as they are on screen: CSV keeps every text
+// as shown; JSON lines write a column whose every cell is a number as numbers.
 std::size_t WriteShownRows(const QTableView& table, std::ostream& out, EExportFormat format);

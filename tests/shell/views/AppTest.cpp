@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -813,6 +815,37 @@ private slots:
         QVERIFY(session.Document().StatusText().find("Exported 3 row(s)") != std::string::npos);
         QVERIFY(!session.Frame().ExportRows(session.dir.filePath("missing/rows.csv")));
         QCOMPARE(session.prompt.Last().rfind("Cannot write", 0), std::size_t(0));
+    }
+
+    void aListsRowsExportAsJsonLinesWithNumbersAsNumbers() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        for (std::uint32_t i = 1; i <= 3; ++i) events->OnEvent(0x10000u | i, 1, 5, 3, 1);
+        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QTRY_COMPARE(view->Model()->rowCount(), 3);
+        const QString path = session.dir.filePath("rows.jsonl");
+        QVERIFY(session.Frame().ExportRows(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 4);  // three rows and the end after the last newline
+        lines.removeLast();
+        const QString idTitle = view->Model()->headerData(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID), Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString timeTitle = view->Model()->headerData(view->Model()->LogicalIndexOf(EVENT_COLUMN_TIME), Qt::Horizontal, Qt::DisplayRole).toString();
+        QJsonObject first;
+        for (const QByteArray& line : lines) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+            QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), line.constData());
+            const QJsonObject row = document.object();
+            if (first.isEmpty()) first = row;
+            for (const QString& key : first.keys())  // one type per key on every line
+                QCOMPARE(row.value(key).type(), first.value(key).type());
+        }
+        QVERIFY2(first.value(idTitle).isDouble(), lines[0].constData());  // shown "0X10003", newest first
+        QCOMPARE(first.value(idTitle).toInteger(), 0x10003);
+        QVERIFY2(first.value(timeTitle).isString(), lines[0].constData());
     }
 
     void theMixerOpensWithItsPanesAndItsMenu() {
