@@ -76,6 +76,17 @@ private:
     std::function<void()> m_gone;
 };
 
+// The navigator's mark follows a module switched on or off away from the navigator.
+void WatchSwitch(CQuorvelDoc& document, const IEngineModule& module, QObject* view) {
+    auto* watch = new QTimer(view);
+    QObject::connect(watch, &QTimer::timeout, view, [&document, &module, wasOn = false]() mutable {
+        if (module.IsEnabled() == wasOn) return;
+        wasOn = !wasOn;
+        document.UpdateViews(0);
+    });
+    watch->start(250);
+}
+
 // A viewer over a polled commander switches it on when it opens (the view asks)
 // and again whenever the project connects, as long as the view is open. Those
 // switches happen on the engine-call thread; the navigator's mark follows them.
@@ -85,13 +96,13 @@ void FollowConnections(CQuorvelDoc& document, Commander& commander, QWidget* vie
     new CDocumentHook(document, view, [&polled](int hint) {
         if (hint == HINT_CONNECTION_ESTABLISHED) polled.RequestEnable(true);
     });
-    auto* watch = new QTimer(view);
-    QObject::connect(watch, &QTimer::timeout, view, [&document, &commander, wasOn = false]() mutable {
-        if (commander.IsEnabled() == wasOn) return;
-        wasOn = !wasOn;
-        document.UpdateViews(0);
-    });
-    watch->start(250);
+    WatchSwitch(document, commander, view);
+}
+
+// The listener is added on this thread, as the navigator's switch and the mixer's
+// desk add theirs: the project's engine object answers only the thread that made it.
+void SwitchSceneOn(CQuorvelDoc& document, CLoggerSource& scene) {
+    if (document.ConnectionState() == CONNECTION_ESTABLISHED && !scene.IsEnabled()) scene.Enable(true);
 }
 
 // A viewer over a polled commander; its bar switches the commander on as the navigator would.
@@ -167,7 +178,10 @@ QWidget* MakeFilterPane(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent,
 QWidget* MakePropViewer(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     auto* doc = document.ViewerDoc<CPROPViewerDoc>(VIEWER_PROPAGATION);
     if (!doc) return nullptr;
-    return new CPROPViewer(*doc, dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE)), parent);
+    auto* view =
+        new CPROPViewer(*doc, dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE)), parent);
+    KeepSceneSourceOn(document, view);
+    return view;
 }
 
 // The zone picker changes the zone sets of the viewer it is shown for.
@@ -225,4 +239,14 @@ const SViewerWidgets* FindViewerWidgets(EViewerKind kind) {
     for (const SViewerWidgets& entry : Widgets())
         if (entry.eKind == kind) return &entry;
     return nullptr;
+}
+
+void KeepSceneSourceOn(CQuorvelDoc& document, QObject* view) {
+    CLoggerSource* scene = document.GetLoggerSource(SOURCE_SCENE);
+    if (!scene) return;
+    SwitchSceneOn(document, *scene);
+    new CDocumentHook(document, view, [&document, scene](int hint) {
+        if (hint == HINT_CONNECTION_ESTABLISHED) SwitchSceneOn(document, *scene);
+    });
+    WatchSwitch(document, *scene, view);
 }

@@ -32,3 +32,8 @@ struct SViewerWidgets {
 
 // The widgets of a viewer kind; none for a viewer without a view yet.
 const SViewerWidgets* FindViewerWidgets(EViewerKind kind);
+
+// The scene source is switched on for as long as the view lives: at once when the
+// project is connected, and again at each connection. The propagation viewer's
+// pictures come from it.
+void KeepSceneSourceOn(CQuorvelDoc& document, QObject* view);

@@ -32,6 +32,7 @@
 #include "shell/views/QuorvelApp.h"
 #include "propagation/PropViewerDoc.h"
 #include "shell/views/SettingsDialog.h"
+#include "shell/views/ViewerCatalogue.h"
 #include "support/AppSession.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
@@ -202,6 +203,34 @@ private slots:
 
         session.prompt.answerYes = false;
         QVERIFY(session.Frame().NewProject());
+        QVERIFY(session.Document().SwitchedOn().empty());
+    }
+
+    void thePropagationViewerKeepsTheSceneSourceOnWhileItIsOpen() {
+        // The GL viewer cannot be shown here: a plain widget stands in for it.
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        CLoggerSource& scene = *session.Document().GetLoggerSource(SOURCE_SCENE);
+        QVERIFY(!scene.IsEnabled());
+        const auto reconnect = [&] {
+            session.Document().Disconnect();
+            session.Document().StopLink();
+            session.Frame().OnUpdate(0);
+            return !scene.IsEnabled() && session.Connect(engine);
+        };
+        {
+            QWidget viewer;
+            KeepSceneSourceOn(session.Document(), &viewer);
+            QTRY_VERIFY(scene.IsEnabled());
+            QTRY_COMPARE(ImageOf(session.Frame(), VIEWER_PROPAGATION), int(CModuleView::IMAGE_ON));
+            QVERIFY(reconnect());
+            QTRY_VERIFY(scene.IsEnabled());  // again at the new connection
+        }
+        QVERIFY(reconnect());
+        QTest::qWait(300);
+        QVERIFY(!scene.IsEnabled());  // closed viewers do not switch it on
         QVERIFY(session.Document().SwitchedOn().empty());
     }
 
