@@ -17,12 +17,13 @@ constexpr std::array<VoiceColumn, 10> kVoiceColumns{{
      }},
     {4, "Status",
      [](const CNorvVoiceRecord& v) {
-         return NamedCell(v.m_ulStatus, {"Invalid", "Audible", "Virtual"});
+         return NamedCell(v.m_ulStatus, {"Invalid", "Audible", "Virtual"});  // EVoiceStatus
      }},
     {5, "Res Id", [](const CNorvVoiceRecord& v) { return HexCell(static_cast<std::uint32_t>(v.m_lResourceId)); }},
+    // Next to the id it names in a new project; a saved project keeps its order (by id).
+    {VOICE_COLUMN_RESOURCE_NAME, "ResName", [](const CNorvVoiceRecord&) { return std::string(); }},
     {6, "Rolloff (Sat/Lin/Inaud/Back)", VoiceRollOffText},
     {7, "Streaming?", [](const CNorvVoiceRecord& v) { return std::string(v.m_ulStreaming ? "True" : "False"); }},
-    {VOICE_COLUMN_RESOURCE_NAME, "ResName", [](const CNorvVoiceRecord&) { return std::string(); }},
     {9, "Comment", [](const CNorvVoiceRecord& v) { return std::string(v.m_szName, v.m_ulNameLength); }},
 }};
 

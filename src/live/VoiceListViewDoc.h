@@ -14,6 +14,9 @@ std::string VoiceRollOffText(const CNorvVoiceRecord& voice);
 
 enum EVoiceColumn : std::int32_t { VOICE_COLUMN_RESOURCE_NAME = 8 };
 
+// A voice's status field: heard, or kept by the engine without being played.
+enum EVoiceStatus : std::uint32_t { VOICE_STATUS_INVALID = 0, VOICE_STATUS_AUDIBLE = 1, VOICE_STATUS_VIRTUAL = 2 };
+
 class CVoiceListViewDoc final : public CColumnListDoc {
 public:
     CVoiceListViewDoc() : CColumnListDoc("CVoiceListViewDoc", {nullptr}) {}
@@ -23,6 +26,8 @@ public:
     CColumnSet& Columns() { return Layout(0); }
     const std::vector<CNorvVoiceRecord>& Voices() const { return m_voices; }
     void SetVoices(std::vector<CNorvVoiceRecord> voices) { m_voices = std::move(voices); }
+    // The voice's status; VOICE_STATUS_INVALID past the last row.
+    std::uint32_t Status(std::size_t row) const { return row < m_voices.size() ? m_voices[row].m_ulStatus : 0u; }
     // The cell as the list shows it: resource names only when the project reads from the editor.
     std::string CellText(std::size_t row, std::int32_t column) const;
 

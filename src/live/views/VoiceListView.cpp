@@ -1,11 +1,24 @@
 #include "live/views/VoiceListView.h"
 
+#include <QBrush>
+#include <QColor>
+
+QVariant VoiceRowBackground(std::uint32_t status) {
+    // Soft tints, so the text keeps its contrast in either.
+    switch (status) {
+        case VOICE_STATUS_AUDIBLE: return QBrush(QColor(214, 245, 214));
+        case VOICE_STATUS_VIRTUAL: return QBrush(QColor(228, 228, 236));
+        default: return {};
+    }
+}
+
 CVoiceListView::CVoiceListView(CVoiceListViewDoc& document, CVoiceListCommander& commander, QWidget* parent)
     : CPolledView(commander, parent), m_document(document), m_commander(commander) {
     m_list = new CRecordListView(
         document.Columns(), ID_VOICE_COLUMN_FIRST,
         [this](std::size_t row, std::int32_t column) { return QString::fromStdString(m_document.CellText(row, column)); },
         this);
+    m_list->Model()->SetRowBackground([this](std::size_t row) { return VoiceRowBackground(m_document.Status(row)); });
     Layout()->addWidget(m_list, 1);
     m_list->SetRowCount(document.Voices().size());
     Poller().Start(QV_LIVE_LIST_POLL_MS);

@@ -10,6 +10,9 @@
 
 inline constexpr int ID_VOICE_COLUMN_FIRST = 10150;
 
+// The row's tint by the voice's status: audible and virtual voices apart at a glance.
+QVariant VoiceRowBackground(std::uint32_t status);
+
 class CVoiceListView final : public CPolledView, public IScreenStateView {
     Q_OBJECT
 public:

@@ -46,7 +46,9 @@ void CColumnListModel::RemoveAllColumns() {
 }
 
 QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nRows) return {};
+    if (!index.isValid() || index.row() >= m_nRows) return {};
+    if (role == Qt::BackgroundRole) return m_background ? m_background(static_cast<std::size_t>(index.row())) : QVariant();
+    if (role != Qt::DisplayRole) return {};
     const std::int32_t id = ColumnIdAt(index.column());
     if (id < 0) return {};
     return m_cell(static_cast<std::size_t>(index.row()), id);
@@ -64,5 +66,6 @@ void CRecordListModel::SetRowCount(int rows) {
         endRemoveRows();
     }
     if (m_nRows > 0 && !m_shown.empty())
-        emit dataChanged(index(0, 0), index(m_nRows - 1, static_cast<int>(m_shown.size()) - 1), {Qt::DisplayRole});
+        emit dataChanged(index(0, 0), index(m_nRows - 1, static_cast<int>(m_shown.size()) - 1),
+                         {Qt::DisplayRole, Qt::BackgroundRole});
 }

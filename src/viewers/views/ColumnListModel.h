@@ -44,11 +44,16 @@ public:
     CRecordListModel(const CColumnSet& columns, CellText cell, QObject* parent = nullptr)
         : CColumnListModel(columns, parent), m_cell(std::move(cell)) {}
 
+    // A row's background brush, or an empty variant for the list's own.
+    using RowBackground = std::function<QVariant(std::size_t row)>;
+
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_nRows; }
     QVariant data(const QModelIndex& index, int role) const override;
     void SetRowCount(int rows);
+    void SetRowBackground(RowBackground background) { m_background = std::move(background); }
 
 private:
     CellText m_cell;
+    RowBackground m_background;
     int m_nRows = 0;
 };

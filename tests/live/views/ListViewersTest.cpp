@@ -276,6 +276,31 @@ private slots:
         QTRY_COMPARE(view.List()->Model()->rowCount(), 7);
     }
 
+    void theVoiceListTintsAudibleAndVirtualVoicesAndNamesTheResourceNextToItsId() {
+        const QVariant audible = VoiceRowBackground(VOICE_STATUS_AUDIBLE);
+        const QVariant virtualVoice = VoiceRowBackground(VOICE_STATUS_VIRTUAL);
+        QVERIFY(audible.canConvert<QBrush>() && virtualVoice.canConvert<QBrush>());
+        QVERIFY(audible.value<QBrush>().color() != virtualVoice.value<QBrush>().color());
+        for (std::uint32_t other : {std::uint32_t(VOICE_STATUS_INVALID), 3u, 0xFFFFFFFFu})
+            QVERIFY2(!VoiceRowBackground(other).isValid(), QByteArray::number(other).constData());
+
+        TFakeEngineViewer<CVoiceListViewDoc, CVoiceListCommander, CVoiceListView> fake;
+        FakeEngineLog::Get().voiceCount = 2;  // audible voices
+        CVoiceListView& view = fake.Open();
+        QTRY_COMPARE(view.List()->Model()->rowCount(), 2);
+        for (int column : {0, 9})
+            QCOMPARE(view.List()->Model()->index(1, column).data(Qt::BackgroundRole).value<QBrush>().color(),
+                     audible.value<QBrush>().color());
+
+        // A new list shows the name right after the id; the header follows the order.
+        const std::vector<std::int32_t>& order = fake.document.Columns().Order();
+        const auto at = [&](std::int32_t id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+        QCOMPARE(at(VOICE_COLUMN_RESOURCE_NAME), at(5) + 1);
+        const QAbstractItemModel& model = *view.List()->Model();
+        QCOMPARE(model.headerData(int(at(5)), Qt::Horizontal, Qt::DisplayRole).toString(), QString("Res Id"));
+        QCOMPARE(model.headerData(int(at(5)) + 1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("ResName"));
+    }
+
     void fileSaveStoresTheColumnsOfEveryOpenList() {
         Session session;
         QVERIFY(session.Start());
