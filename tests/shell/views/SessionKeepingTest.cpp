@@ -110,7 +110,8 @@ private slots:
         const QList<QByteArray> jsonLines = jsonFile.readAll().split('\n');
         QCOMPARE(csvLines.size(), 2002);  // the titles, the rows, and the end after the last
         QCOMPARE(jsonLines.size(), 2001);
-        QVERIFY2(jsonLines[0].contains("\"Event Id\":\"0X107CF\""), jsonLines[0].constData());  // newest first
+        // Newest first; the id shown "0X107CF" is a number in JSON.
+        QVERIFY2(jsonLines[0].contains("\"Event Id\":67535,"), jsonLines[0].constData());
 
         session.Frame().Captures().CloseCapture();
         QCOMPARE(session.Frame().Captures().CaptureText(), QString());
