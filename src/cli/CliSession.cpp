@@ -78,10 +78,10 @@ int CCliSession::Open() {
         m_record = records.GetRecordOrDefault(records.Count());
     }
     // Names come from the editor's project, as in the loggers' lists.
-    INameResolver* const names = m_document.ReadsFromEditor() ? m_document.NameResolver() : nullptr;
+    m_pNames = m_document.ReadsFromEditor() ? m_document.NameResolver() : nullptr;
     m_printer = std::make_unique<CRecordPrinter>(m_document, m_options.bJson);
-    m_noticePrinter = std::make_unique<CPrintingSource>(m_options.bJson, names);
-    m_scenePrinter = std::make_unique<CPrintingSource>(m_options.bJson, names);
+    m_noticePrinter = std::make_unique<CPrintingSource>(m_options.bJson, m_pNames);
+    m_scenePrinter = std::make_unique<CPrintingSource>(m_options.bJson, m_pNames);
     m_sceneLines = std::make_unique<SSceneLines>(*m_scenePrinter, *this);
     return CLI_OK;
 }
@@ -257,20 +257,18 @@ void CCliSession::Handle(const CCliFrame::Message& message) {
         for (const auto& [source, queue] : m_queues)
             if (queue->Id() == message.wParam)
                 DrainQueue(*queue, m_frame, WM_INFO_QUEUE, [&](CInfoContainer* record) {
-                    if (m_document.ReadsFromEditor()) record->ResolveNames(m_document.NameResolver());
+                    if (m_pNames) record->ResolveNames(m_pNames);
                     m_printer->PrintRecord(*record);
                     Captured(CaptureOf(*record, WallClockMs()));
                 });
         return;
-    case WM_MIXER_RESOURCE_EVENT: {
-        INameResolver* const names = m_document.ReadsFromEditor() ? m_document.NameResolver() : nullptr;
+    case WM_MIXER_RESOURCE_EVENT:
         for (const CResMixerSource::SNotice& notice : m_pMixerNotices->TakeNotices(&m_frame)) {
             const std::int64_t now = WallClockMs();
-            PrintMixerNoticeLine(now, notice.ulCode, notice.ulResourceId, m_options.bJson, names);
+            PrintMixerNoticeLine(now, notice.ulCode, notice.ulResourceId, m_options.bJson, m_pNames);
             Captured(CaptureOfMixerNotice(notice.ulCode, notice.ulResourceId, now));
         }
         return;
-    }
     case UM_CALLBACK_REFUSED:
         for (const std::string& address : m_document.ReportRefusedCallbacks())
             std::fprintf(stderr,

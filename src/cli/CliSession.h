@@ -87,6 +87,8 @@ private:
     CCliFrame m_frame;
     CQuorvelDoc m_document;
     CConnectionRecord m_record;
+    // The editor project's names, when the project reads them (none otherwise).
+    INameResolver* m_pNames = nullptr;
     std::unique_ptr<CRecordPrinter> m_printer;
     std::unique_ptr<CPrintingSource> m_noticePrinter;  // the mixer's notices, straight from the link
     std::unique_ptr<CPrintingSource> m_scenePrinter;

@@ -51,6 +51,12 @@ void PrintMixerNoticeLine(std::int64_t timeMs, std::uint32_t code, std::uint32_t
 
 std::string CPrintingSource::TimeOfDay() const { return TimeOfDayOf(m_llStampMs); }
 
+CJsonLine CPrintingSource::SceneJson(const char* change) const {
+    CJsonLine line("scene");
+    line.Text("time", TimeOfDay()).Text("change", change);
+    return line;
+}
+
 RpcResult CPrintingSource::OnEvent(std::uint32_t id, std::uint32_t type, std::int32_t priority, std::int32_t object,
                                    std::int32_t objectType) {
     return Print("event     id 0X%X type %u priority %d object %d object type %d", id, type, priority, object,
@@ -76,7 +82,7 @@ RpcResult CPrintingSource::PostToTargets(std::uint32_t code, std::uint32_t value
 RpcResult CPrintingSource::UpdateScene(const TRpcArray<CPropSceneObjectRecord>& objects, const CVec3& mic,
                                        std::int32_t zone, const CVec2&, const CVec2&) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "objects").Int("objects", objects.Count())
+        SceneJson("objects").Int("objects", objects.Count())
             .Reals("microphone", {mic.x, mic.y, mic.z}).Int("zone", zone).Print();
         return 0;
     }
@@ -86,7 +92,7 @@ RpcResult CPrintingSource::UpdateScene(const TRpcArray<CPropSceneObjectRecord>& 
 
 RpcResult CPrintingSource::AddZone(const CPropZoneRecord& zone, std::int32_t id) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "zoneAdded").Int("zone", id)
+        SceneJson("zoneAdded").Int("zone", id)
             .Int("vertices", zone.m_vertices.Count()).Int("walls", zone.m_wallLines.Count())
             .Int("occluders", zone.m_occluders.Count()).Print();
         return 0;
@@ -97,7 +103,7 @@ RpcResult CPrintingSource::AddZone(const CPropZoneRecord& zone, std::int32_t id)
 
 RpcResult CPrintingSource::RemoveZone(std::int32_t id) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "zoneRemoved").Int("zone", id).Print();
+        SceneJson("zoneRemoved").Int("zone", id).Print();
         return 0;
     }
     return Print("scene     zone %d removed", id);
@@ -105,7 +111,7 @@ RpcResult CPrintingSource::RemoveZone(std::int32_t id) {
 
 RpcResult CPrintingSource::AddPortal(const CPropPortalRecord& p, std::int32_t id) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "portalAdded").Int("portal", id)
+        SceneJson("portalAdded").Int("portal", id)
             .Ints("zones", {p.m_lZoneA, p.m_lZoneB}).Print();
         return 0;
     }
@@ -114,7 +120,7 @@ RpcResult CPrintingSource::AddPortal(const CPropPortalRecord& p, std::int32_t id
 
 RpcResult CPrintingSource::RemovePortal(std::int32_t id) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "portalRemoved").Int("portal", id).Print();
+        SceneJson("portalRemoved").Int("portal", id).Print();
         return 0;
     }
     return Print("scene     portal %d removed", id);
@@ -122,7 +128,7 @@ RpcResult CPrintingSource::RemovePortal(std::int32_t id) {
 
 RpcResult CPrintingSource::SetOccluderValue(std::int32_t zone, std::int32_t occluder, float value) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "occluder").Int("zone", zone)
+        SceneJson("occluder").Int("zone", zone)
             .Int("occluder", occluder).Real("value", value).Print();
         return 0;
     }
@@ -131,7 +137,7 @@ RpcResult CPrintingSource::SetOccluderValue(std::int32_t zone, std::int32_t occl
 
 RpcResult CPrintingSource::RenameOccluder(std::int32_t from, std::int32_t to) {
     if (m_bJson) {
-        CJsonLine("scene").Text("time", TimeOfDay()).Text("change", "occluderRenamed").Int("occluder", from)
+        SceneJson("occluderRenamed").Int("occluder", from)
             .Int("renamedTo", to).Print();
         return 0;
     }

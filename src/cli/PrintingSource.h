@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/ProjectDocument.h"
+#include "cli/JsonLine.h"
 #include "remote/NotificationSources.h"
 
 class CPrintingSource final : public IEventSource,
@@ -46,6 +47,8 @@ public:
 private:
     // The stamp's time of day, "HH:MM:SS".
     std::string TimeOfDay() const;
+    // A scene change's JSON line with its kind, time and change filled in.
+    CJsonLine SceneJson(const char* change) const;
     RpcResult Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const bool m_bJson;
     INameResolver* const m_pNames;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -45,6 +47,24 @@ CRpcEndpointHandlers CountingHandlers(ServerEvents* e) {
     h.pvClosedUser = e;
     return h;
 }
+
+// A server endpoint listening on a free loopback port with the counting handlers,
+// which a test may add to before it listens.
+struct CountingServer {
+    explicit CountingServer(const std::function<void(CRpcEndpointHandlers&)>& adjust = {})
+        : handlers(CountingHandlers(&events)) {
+        events.endpoint = &server;
+        if (adjust) adjust(handlers);
+        server.Start();
+        listening = server.Listen(0, &handlers);
+        server.GetPort(&port);
+    }
+    ServerEvents events;
+    CRpcEndpointHandlers handlers;
+    CRpcServerEndpoint server;
+    RpcResult listening = 0;
+    std::int32_t port = 0;
+};
 
 template <class Pred>
 bool PollUntil(CRpcServerEndpoint& server, Pred done, int timeoutMs = 3000) {
@@ -106,14 +126,11 @@ TEST(ServerEndpoint, ListeningOnAHeldPortFailsAndLeavesTheEndpointNotListening) 
 }
 
 TEST(ServerEndpoint, AcceptsPumpsAndDropsAClosedChannelInTheSamePoll) {
-    ServerEvents events;
-    CRpcServerEndpoint server;
-    events.endpoint = &server;
-    const auto handlers = CountingHandlers(&events);
-    server.Start();
-    ASSERT_EQ(server.Listen(0, &handlers), RPC_S_SERVER_OK);
-    std::int32_t port;
-    server.GetPort(&port);
+    CountingServer listening;
+    ASSERT_EQ(listening.listening, RPC_S_SERVER_OK);
+    ServerEvents& events = listening.events;
+    CRpcServerEndpoint& server = listening.server;
+    const std::int32_t port = listening.port;
 
     RawConnection peer = RawConnection::ConnectTo(port);
     ASSERT_TRUE(peer.Send(Frame(FRAME_DATA, Bytes(12, 1))));
@@ -144,14 +161,10 @@ TEST(ServerEndpoint, AcceptsPumpsAndDropsAClosedChannelInTheSamePoll) {
 }
 
 TEST(ServerEndpoint, StopClosesEveryChannelWithoutNotification) {
-    ServerEvents events;
-    CRpcServerEndpoint server;
-    events.endpoint = &server;
-    const auto handlers = CountingHandlers(&events);
-    server.Start();
-    server.Listen(0, &handlers);
-    std::int32_t port;
-    server.GetPort(&port);
+    CountingServer listening;
+    ServerEvents& events = listening.events;
+    CRpcServerEndpoint& server = listening.server;
+    const std::int32_t port = listening.port;
     RawConnection a = RawConnection::ConnectTo(port), b = RawConnection::ConnectTo(port);
     ASSERT_TRUE(PollUntil(server, [&] { return events.added == 2; }));
     server.Stop();
@@ -254,14 +267,11 @@ TEST(Endpoints, EveryConnectionIsBoundedAgainstAPeerThatVanishes) {
     EXPECT_LE(RPC_LINK_USER_TIMEOUT_MS, 10000u);
     EXPECT_LE(RPC_LINK_KEEPALIVE_IDLE_S + RPC_LINK_KEEPALIVE_INTERVAL_S * RPC_LINK_KEEPALIVE_PROBES, 10);
 
-    ServerEvents events;
-    CRpcServerEndpoint server;
-    events.endpoint = &server;
-    const auto handlers = CountingHandlers(&events);
-    server.Start();
-    ASSERT_EQ(server.Listen(0, &handlers), RPC_S_SERVER_OK);
-    std::int32_t port;
-    server.GetPort(&port);
+    CountingServer listening;
+    ASSERT_EQ(listening.listening, RPC_S_SERVER_OK);
+    ServerEvents& events = listening.events;
+    CRpcServerEndpoint& server = listening.server;
+    const std::int32_t port = listening.port;
     CRpcClientEndpoint client;
     CRpcChannelHandlers none;
     ASSERT_EQ(client.Connect("127.0.0.1", port, &none), RPC_S_CLIENT_OK);
@@ -283,21 +293,19 @@ TEST(ServerEndpoint, ARefusedPeerIsClosedUnreadAndOthersAreAccepted) {
         bool admit = false;
         std::uint32_t peer = 0;
     } admission;
-    ServerEvents events;
-    CRpcServerEndpoint server;
-    events.endpoint = &server;
-    CRpcEndpointHandlers handlers = CountingHandlers(&events);
-    handlers.pfnAdmit = [](std::uint32_t peer, void* user) {
-        auto* a = static_cast<Admission*>(user);
-        ++a->asked;
-        a->peer = peer;
-        return a->admit;
-    };
-    handlers.pvAdmitUser = &admission;
-    server.Start();
-    ASSERT_EQ(server.Listen(0, &handlers), RPC_S_SERVER_OK);
-    std::int32_t port;
-    server.GetPort(&port);
+    CountingServer listening([&admission](CRpcEndpointHandlers& handlers) {
+        handlers.pfnAdmit = [](std::uint32_t peer, void* user) {
+            auto* a = static_cast<Admission*>(user);
+            ++a->asked;
+            a->peer = peer;
+            return a->admit;
+        };
+        handlers.pvAdmitUser = &admission;
+    });
+    ASSERT_EQ(listening.listening, RPC_S_SERVER_OK);
+    ServerEvents& events = listening.events;
+    CRpcServerEndpoint& server = listening.server;
+    const std::int32_t port = listening.port;
 
     RawConnection refused = RawConnection::ConnectTo(port);
     ASSERT_TRUE(refused.Send(Frame(FRAME_DATA, Bytes(12, 1))));

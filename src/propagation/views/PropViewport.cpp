@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "propagation/PropFit.h"
@@ -328,6 +330,8 @@ void CPROPViewport::PaintLabels(QPainter& painter, const std::vector<CPropGlDraw
     // shows the scene instead of a heap of text.
     painter.setRenderHint(QPainter::TextAntialiasing);
     QFont font = painter.font();
+    // One font's metrics per pixel height, made the first time a label needs them.
+    std::array<std::optional<QFontMetricsF>, static_cast<std::size_t>(QV_PROP_LABEL_MAX_PIXELS) + 1> metricsOf;
     const QRectF visible(0, 0, width, height);
     // The labels written, by the 64-pixel cells they cover: a label is checked
     // against its neighbours only.
@@ -345,8 +349,11 @@ void CPROPViewport::PaintLabels(QPainter& painter, const std::vector<CPropGlDraw
         if (pixels < QV_PROP_LABEL_MIN_PIXELS) continue;
         float x = 0, y = 0;
         if (!PropProjectToWindow(projection, view, label.anchor, width, height, &x, &y)) continue;
-        font.setPixelSize(static_cast<int>(pixels));
-        const QFontMetricsF metrics(font);
+        const int textHeight = static_cast<int>(pixels);
+        font.setPixelSize(textHeight);
+        std::optional<QFontMetricsF>& cached = metricsOf[static_cast<std::size_t>(textHeight)];
+        if (!cached) cached.emplace(font);
+        const QFontMetricsF& metrics = *cached;
         const QString text = QString::fromStdString(label.text);
         const QRectF box(x, y - metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
         if (!box.intersects(visible)) continue;

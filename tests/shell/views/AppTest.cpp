@@ -43,6 +43,14 @@ namespace {
 
 int ImageOf(CMainFrame& frame, int data) { return CModuleView::ItemImage(frame.Navigator().FindItem(data)); }
 
+// The event logger open on three events, 0X10001 to 0X10003; none when they did not show.
+CEventLoggerView* ThreeEventsShown(Session& session) {
+    auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+    for (std::uint32_t i = 1; i <= 3; ++i) events->OnEvent(0x10000u | i, 1, 5, 3, 1);
+    CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
+    return view && QTest::qWaitFor([view] { return view->Model()->rowCount() == 3; }) ? view : nullptr;
+}
+
 }  // namespace
 
 class AppTest : public QObject {
@@ -826,10 +834,8 @@ private slots:
     void aListsRowsExportAsCsvInTheirColumnOrder() {
         Session session;
         QVERIFY(session.Start());
-        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
-        for (std::uint32_t i = 1; i <= 3; ++i) events->OnEvent(0x10000u | i, 1, 5, 3, 1);
-        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
-        QTRY_COMPARE(view->Model()->rowCount(), 3);
+        CEventLoggerView* view = ThreeEventsShown(session);
+        QVERIFY(view);
         QHeaderView* header = view->Table()->horizontalHeader();
         header->moveSection(header->visualIndex(view->Model()->LogicalIndexOf(EVENT_COLUMN_ID)), 0);
         const QString path = session.dir.filePath("rows.csv");
@@ -849,10 +855,8 @@ private slots:
     void aListsRowsExportAsJsonLinesWithNumbersAsNumbers() {
         Session session;
         QVERIFY(session.Start());
-        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
-        for (std::uint32_t i = 1; i <= 3; ++i) events->OnEvent(0x10000u | i, 1, 5, 3, 1);
-        CEventLoggerView* view = session.Open<CEventLoggerView>("CEventLoggerView");
-        QTRY_COMPARE(view->Model()->rowCount(), 3);
+        CEventLoggerView* view = ThreeEventsShown(session);
+        QVERIFY(view);
         const QString path = session.dir.filePath("rows.jsonl");
         QVERIFY(session.Frame().ExportRows(path));
         QFile file(path);
