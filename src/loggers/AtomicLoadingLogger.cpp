@@ -162,33 +162,54 @@ int CAtomicLoadingFilterDescriptor::LoadOwn(CLegacyArchiveReader& a) {
     return 0;
 }
 
+namespace {
+
+// The criteria of the mask tested, in the order of their bits, on a record; without
+// one only whether any of them applies is known.
+bool TestAtomicLoading(const CAtomicLoadingInfoContainer* r, const CAtomicLoadingFilterDescriptor& d,
+                       std::uint32_t criteria, bool* matched) {
+    const CAtomicLoadingInfoContainer::Fields got = r ? r->Get() : CAtomicLoadingInfoContainer::Fields{};
+    const CAtomicLoadingInfoContainer::Fields want = d.Template().Get();
+    auto uses = [&](EAtomicLoadingCriterion c) { return (criteria & c) != 0 && d.Uses(c); };
+    return CCriteriaMatch(matched)
+        .Test(uses(LOADING_BY_OBJECT_ID), r && got.objectId == want.objectId)
+        .Test(uses(LOADING_BY_EVENT_TYPE), r && got.eventType == want.eventType)
+        .Test(uses(LOADING_BY_DATA_TYPE), r && got.dataType == want.dataType)
+        .Test(uses(LOADING_BY_OBJECT_NAME), r && got.objectName.find(want.objectName) != std::string::npos)
+        .Test(uses(LOADING_BY_LOAD_COUNT), r && got.loadCount == want.loadCount)
+        .Test(uses(LOADING_BY_REFERENCE_COUNT), r && got.referenceCount == want.referenceCount)
+        .Test(uses(LOADING_BY_LOAD_STATE), r && got.loadState == want.loadState)
+        .Applies();
+}
+
+// Load count, reference count and load state are the atomic loading viewer's criteria.
+constexpr std::uint32_t kLoggerCriteria =
+    LOADING_BY_OBJECT_ID | LOADING_BY_EVENT_TYPE | LOADING_BY_DATA_TYPE | LOADING_BY_OBJECT_NAME;
+
+}  // namespace
+
 bool MatchAtomicLoading(const IFilteredRecord& record, const CFilterDescriptor& descriptor, std::uint32_t criteria,
                         bool* matched) {
     const auto* r = dynamic_cast<const CAtomicLoadingInfoContainer*>(&record);
-    const auto& d = static_cast<const CAtomicLoadingFilterDescriptor&>(descriptor);
     if (!r) {
         *matched = false;
         return false;
     }
-    const CAtomicLoadingInfoContainer::Fields got = r->Get(), want = d.Template().Get();
-    auto uses = [&](EAtomicLoadingCriterion c) { return (criteria & c) != 0 && d.Uses(c); };
-    return CCriteriaMatch(matched)
-        .Test(uses(LOADING_BY_OBJECT_ID), got.objectId == want.objectId)
-        .Test(uses(LOADING_BY_EVENT_TYPE), got.eventType == want.eventType)
-        .Test(uses(LOADING_BY_DATA_TYPE), got.dataType == want.dataType)
-        .Test(uses(LOADING_BY_OBJECT_NAME), got.objectName.find(want.objectName) != std::string::npos)
-        .Test(uses(LOADING_BY_LOAD_COUNT), got.loadCount == want.loadCount)
-        .Test(uses(LOADING_BY_REFERENCE_COUNT), got.referenceCount == want.referenceCount)
-        .Test(uses(LOADING_BY_LOAD_STATE), got.loadState == want.loadState)
-        .Applies();
+    return TestAtomicLoading(r, static_cast<const CAtomicLoadingFilterDescriptor&>(descriptor), criteria, matched);
+}
+
+bool AtomicLoadingCanMatch(const CFilterDescriptor& descriptor, std::uint32_t criteria) {
+    bool matched = false;
+    return TestAtomicLoading(nullptr, static_cast<const CAtomicLoadingFilterDescriptor&>(descriptor), criteria,
+                             &matched);
 }
 
 bool CAtomicLoadingFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) {
-    // Load count, reference count and load state are the atomic loading viewer's criteria.
-    return MatchAtomicLoading(record, descriptor,
-                              LOADING_BY_OBJECT_ID | LOADING_BY_EVENT_TYPE | LOADING_BY_DATA_TYPE |
-                                  LOADING_BY_OBJECT_NAME,
-                              matched);
+    return MatchAtomicLoading(record, descriptor, kLoggerCriteria, matched);
+}
+
+bool CAtomicLoadingFilter::CanMatch(const CFilterDescriptor& descriptor) {
+    return AtomicLoadingCanMatch(descriptor, kLoggerCriteria);
 }
 
 void CAtomicLoadingLoggerViewerDoc::DefineColumns() {

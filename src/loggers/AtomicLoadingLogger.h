@@ -84,8 +84,13 @@ private:
 // Tests the descriptor's criteria among those of the mask, in the order of their bits.
 bool MatchAtomicLoading(const IFilteredRecord& record, const CFilterDescriptor& descriptor, std::uint32_t criteria,
                         bool* matched);
+// Whether the descriptor uses any criterion of the mask: without one it matches no record.
+bool AtomicLoadingCanMatch(const CFilterDescriptor& descriptor, std::uint32_t criteria);
 
 class CAtomicLoadingFilter final : public CFilter {
+public:
+    bool CanMatch(const CFilterDescriptor& descriptor) override;
+
 protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override {
         return std::make_unique<CAtomicLoadingFilterDescriptor>();

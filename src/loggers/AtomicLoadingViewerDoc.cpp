@@ -35,13 +35,19 @@ std::string LoadedObjectCellText(const CAtomicLoadingInfoContainer& record, std:
     return ColumnCellText<CAtomicLoadingInfoContainer>(kLoadedColumns, record, column);
 }
 
+namespace {
+// A loaded object has no event type.
+constexpr std::uint32_t kViewerCriteria = LOADING_BY_OBJECT_ID | LOADING_BY_DATA_TYPE | LOADING_BY_OBJECT_NAME |
+                                          LOADING_BY_LOAD_COUNT | LOADING_BY_REFERENCE_COUNT | LOADING_BY_LOAD_STATE;
+}  // namespace
+
 bool CAtomicLoadingViewerFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor,
                                        bool* matched) {
-    // A loaded object has no event type.
-    return MatchAtomicLoading(record, descriptor,
-                              LOADING_BY_OBJECT_ID | LOADING_BY_DATA_TYPE | LOADING_BY_OBJECT_NAME |
-                                  LOADING_BY_LOAD_COUNT | LOADING_BY_REFERENCE_COUNT | LOADING_BY_LOAD_STATE,
-                              matched);
+    return MatchAtomicLoading(record, descriptor, kViewerCriteria, matched);
+}
+
+bool CAtomicLoadingViewerFilter::CanMatch(const CFilterDescriptor& descriptor) {
+    return AtomicLoadingCanMatch(descriptor, kViewerCriteria);
 }
 
 void CAtomicLoadingViewerDoc::DefineColumns() {

@@ -29,6 +29,9 @@ std::string LoadedObjectCellText(const CAtomicLoadingInfoContainer& record, std:
 // The viewer's filter: the logger's descriptor, but the event type does not apply
 // to a loaded object, and the counts and load state do.
 class CAtomicLoadingViewerFilter final : public CFilter {
+public:
+    bool CanMatch(const CFilterDescriptor& descriptor) override;
+
 protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override {
         return std::make_unique<CAtomicLoadingFilterDescriptor>();

@@ -26,23 +26,37 @@ std::string EventCellText(const CEventInfoContainer& r, std::int32_t column) {
     }
 }
 
+namespace {
+
+// The descriptor's criteria in the order they are tested on a record; without a
+// record only whether any of them applies is known.
+bool TestEvent(const CEventInfoContainer* e, const CEventFilterDescriptor& d, bool* matched) {
+    return CCriteriaMatch(matched)
+        .Test(d.m_eventName.bUsed, e && e->Name().find(d.m_eventName.csText) != std::string::npos)
+        .Test(d.m_eventId.bUsed, e && e->EventId() == d.m_eventId.value)
+        .Test(d.m_eventType.bUsed, e && e->EventType() == d.m_eventType.value)
+        .Test(d.m_eventPriority.bUsed, e && e->EventPriority() == d.m_eventPriority.value)
+        .Test(d.m_objectId.bUsed, e && e->ObjectId() == d.m_objectId.value)
+        .Test(d.m_objectType.bUsed, e && e->ObjectType() == d.m_objectType.value)
+        .Test(d.m_eventGroupId.bUsed, e && static_cast<std::int32_t>(e->EventGroupId()) == d.m_eventGroupId.value)
+        .Test(d.m_eventGroupName.bUsed, e && e->GroupName().find(d.m_eventGroupName.csText) != std::string::npos)
+        .Applies();
+}
+
+}  // namespace
+
 bool CEventFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) {
     const auto* e = dynamic_cast<const CEventInfoContainer*>(&record);
-    const auto& d = static_cast<const CEventFilterDescriptor&>(descriptor);
     if (!e) {
         *matched = false;
         return false;
     }
-    return CCriteriaMatch(matched)
-        .Test(d.m_eventName.bUsed, e->Name().find(d.m_eventName.csText) != std::string::npos)
-        .Test(d.m_eventId.bUsed, e->EventId() == d.m_eventId.value)
-        .Test(d.m_eventType.bUsed, e->EventType() == d.m_eventType.value)
-        .Test(d.m_eventPriority.bUsed, e->EventPriority() == d.m_eventPriority.value)
-        .Test(d.m_objectId.bUsed, e->ObjectId() == d.m_objectId.value)
-        .Test(d.m_objectType.bUsed, e->ObjectType() == d.m_objectType.value)
-        .Test(d.m_eventGroupId.bUsed, static_cast<std::int32_t>(e->EventGroupId()) == d.m_eventGroupId.value)
-        .Test(d.m_eventGroupName.bUsed, e->GroupName().find(d.m_eventGroupName.csText) != std::string::npos)
-        .Applies();
+    return TestEvent(e, static_cast<const CEventFilterDescriptor&>(descriptor), matched);
+}
+
+bool CEventFilter::CanMatch(const CFilterDescriptor& descriptor) {
+    bool matched = false;
+    return TestEvent(nullptr, static_cast<const CEventFilterDescriptor&>(descriptor), &matched);
 }
 
 void CEventLoggerViewerDoc::DefineColumns() {

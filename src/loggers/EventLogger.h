@@ -50,6 +50,9 @@ public:
 };
 
 class CEventFilter final : public CFilter {
+public:
+    bool CanMatch(const CFilterDescriptor& descriptor) override;
+
 protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override { return std::make_unique<CEventFilterDescriptor>(); }
     bool Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) override;

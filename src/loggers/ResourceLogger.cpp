@@ -22,19 +22,32 @@ std::string ResourceCellText(const CResourceInfoContainer& r, std::int32_t colum
     }
 }
 
+namespace {
+
+// The criteria tested, in order, on a record; without one only whether any applies.
+bool TestResource(const CResourceInfoContainer* r, const CResourceFilterDescriptor& d, bool* matched) {
+    return CCriteriaMatch(matched)
+        .Test(d.m_resourceName.bUsed, r && r->Name().find(d.m_resourceName.csText) != std::string::npos)
+        .Test(d.m_resourceId.bUsed, r && r->ResourceId() == d.m_resourceId.value)
+        .Test(d.m_resourceType.bUsed, r && r->ResourceType() == d.m_resourceType.value)
+        .Test(d.m_resourceGroupName.bUsed, r && r->GroupName().find(d.m_resourceGroupName.csText) != std::string::npos)
+        .Applies();
+}
+
+}  // namespace
+
 bool CResourceFilter::Match(const IFilteredRecord& record, const CFilterDescriptor& descriptor, bool* matched) {
     const auto* r = dynamic_cast<const CResourceInfoContainer*>(&record);
-    const auto& d = static_cast<const CResourceFilterDescriptor&>(descriptor);
     if (!r) {
         *matched = false;
         return false;
     }
-    return CCriteriaMatch(matched)
-        .Test(d.m_resourceName.bUsed, r->Name().find(d.m_resourceName.csText) != std::string::npos)
-        .Test(d.m_resourceId.bUsed, r->ResourceId() == d.m_resourceId.value)
-        .Test(d.m_resourceType.bUsed, r->ResourceType() == d.m_resourceType.value)
-        .Test(d.m_resourceGroupName.bUsed, r->GroupName().find(d.m_resourceGroupName.csText) != std::string::npos)
-        .Applies();
+    return TestResource(r, static_cast<const CResourceFilterDescriptor&>(descriptor), matched);
+}
+
+bool CResourceFilter::CanMatch(const CFilterDescriptor& descriptor) {
+    bool matched = false;
+    return TestResource(nullptr, static_cast<const CResourceFilterDescriptor&>(descriptor), &matched);
 }
 
 void CResourceLoggerViewerDoc::DefineColumns() {

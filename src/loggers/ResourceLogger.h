@@ -48,6 +48,9 @@ public:
 };
 
 class CResourceFilter final : public CFilter {
+public:
+    bool CanMatch(const CFilterDescriptor& descriptor) override;
+
 protected:
     std::unique_ptr<CFilterDescriptor> CreateDescriptor() override {
         return std::make_unique<CResourceFilterDescriptor>();

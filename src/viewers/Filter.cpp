@@ -137,6 +137,13 @@ int CFilter::Accept(const IFilteredRecord& record) {
     return result;
 }
 
+bool CFilter::CanShowAny() {
+    if (m_descriptors.empty()) return true;
+    for (const auto& descriptor : m_descriptors)
+        if (descriptor->GetType() == FILTER_INCLUDE && CanMatch(*descriptor)) return true;
+    return false;
+}
+
 void CFilter::SerializeXml(CConfigArchive& archive) {
     if (archive.IsLoading()) {
         m_csFilterName = archive.ReadString("m_csFilterName", "Filter");

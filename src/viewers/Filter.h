@@ -165,6 +165,13 @@ public:
 
     // 1 to show the record, 0 to hide it.
     int Accept(const IFilteredRecord& record);
+    // Whether the descriptor can match a record at all: one whose criteria that this
+    // filter tests are all unused ("ITEM IGNORED") matches none.
+    virtual bool CanMatch(const CFilterDescriptor&) { return true; }
+    // Whether the filter can show any record: it has no descriptor, or an include
+    // descriptor that can match (a filter of only exclude, disabled or empty
+    // descriptors hides every record).
+    bool CanShowAny();
 
     void SerializeXml(CConfigArchive& archive);
     void StoreArchive(CLegacyArchiveWriter& archive) const;

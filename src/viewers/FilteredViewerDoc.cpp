@@ -1,5 +1,7 @@
 #include "viewers/FilteredViewerDoc.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::int32_t kMaxFilters = 100000;
 }
@@ -9,6 +11,7 @@ CFilter* CFilteredViewerDoc::AddNewFilter() {
     std::unique_ptr<CFilter> filter = CreateFilter();
     filter->SetOwner(ModifiedSink());
     m_filters.push_back(std::move(filter));
+    FiltersEdited();
     return m_filters.back().get();
 }
 
@@ -27,12 +30,14 @@ void CFilteredViewerDoc::RemoveFilter(std::size_t index) {
     if (index >= m_filters.size()) return;
     if (m_pCurrent == m_filters[index].get()) m_pCurrent = nullptr;
     m_filters.erase(m_filters.begin() + static_cast<std::ptrdiff_t>(index));
+    FiltersEdited();
 }
 
 void CFilteredViewerDoc::RemoveAllFilters() {
     MarkModified();
     m_pCurrent = nullptr;
     m_filters.clear();
+    FiltersEdited();
 }
 
 void CFilteredViewerDoc::SetCurrentFilter(CFilter* filter) {
@@ -40,6 +45,21 @@ void CFilteredViewerDoc::SetCurrentFilter(CFilter* filter) {
     if (m_pCurrent) m_pCurrent->ClearSeenKeys();
     m_pCurrent = filter;
     if (m_pCurrent) m_pCurrent->ClearSeenKeys();
+    FiltersEdited();
+}
+
+void CFilteredViewerDoc::AddFilterWatch(IFilterWatch* watch) {
+    if (watch && std::find(m_watches.begin(), m_watches.end(), watch) == m_watches.end()) m_watches.push_back(watch);
+}
+
+void CFilteredViewerDoc::RemoveFilterWatch(IFilterWatch* watch) {
+    m_watches.erase(std::remove(m_watches.begin(), m_watches.end(), watch), m_watches.end());
+}
+
+void CFilteredViewerDoc::FiltersEdited() {
+    // A copy: a watch may remove itself.
+    const std::vector<IFilterWatch*> watches = m_watches;
+    for (IFilterWatch* watch : watches) watch->FiltersChanged();
 }
 
 int CFilteredViewerDoc::SerializeFilteredXml(CConfigArchive& archive) {
@@ -54,6 +74,7 @@ int CFilteredViewerDoc::SerializeFilteredXml(CConfigArchive& archive) {
         }
         const std::int32_t current = archive.ReadI4("nCurrentFilterIndex", -1);
         m_pCurrent = current >= 0 ? GetFilter(static_cast<std::size_t>(current)) : nullptr;
+        FiltersEdited();
         return 0;
     }
     archive.WriteI4("nFilterNumber", static_cast<std::int32_t>(m_filters.size()));
@@ -82,5 +103,6 @@ int CFilteredViewerDoc::LoadFilteredArchive(CLegacyArchiveReader& archive) {
         if (const int r = AddNewFilter()->LoadArchive(archive)) return r;
     if (!archive.ReadInt32(&current)) return 3;
     m_pCurrent = current >= 0 ? GetFilter(static_cast<std::size_t>(current)) : nullptr;
+    FiltersEdited();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A viewer document with named filters, one of which may be current.
+// A viewer document with named filters, one of which may be current. Views that
+// show which filter applies (the list's bar, the filter pane) watch it.
 
 #include <memory>
 #include <string>
@@ -7,6 +8,15 @@
 
 #include "base/ViewerDoc.h"
 #include "viewers/Filter.h"
+
+// Told after the filters or the current filter changed; a watch must not change
+// the filters while it is told.
+struct IFilterWatch {
+    virtual void FiltersChanged() = 0;
+
+protected:
+    ~IFilterWatch() = default;
+};
 
 class CFilteredViewerDoc : public CViewerDoc {
 public:
@@ -18,6 +28,13 @@ public:
     void SetCurrentFilter(CFilter* filter);
     CFilter* GetCurrentFilter() const { return m_pCurrent; }
     std::size_t FilterCount() const { return m_filters.size(); }
+
+    // A watch stays until removed; it must go before the document does.
+    void AddFilterWatch(IFilterWatch* watch);
+    void RemoveFilterWatch(IFilterWatch* watch);
+    // Tells the watches; the changes above tell them themselves, an edit of a
+    // filter's name or descriptors is told by whoever made it.
+    void FiltersEdited();
 
     // The "CFilteredViewerDoc" element; 0 on success.
     int SerializeFilteredXml(CConfigArchive& archive);
@@ -31,4 +48,5 @@ protected:
 private:
     std::vector<std::unique_ptr<CFilter>> m_filters;
     CFilter* m_pCurrent = nullptr;
+    std::vector<IFilterWatch*> m_watches;
 };

@@ -46,6 +46,9 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
     controls->addStretch(1);
     layout->insertLayout(1, controls);
 
+    m_filterBar = new CFilterBar(document, [this] { Refresh(false); }, this);
+    layout->addWidget(m_filterBar);
+
     m_tree = new QTreeView(this);
     m_model = new CLoadedObjectModel(document.Columns(), this);
     m_tree->setModel(m_model);

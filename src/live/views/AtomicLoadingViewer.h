@@ -17,6 +17,7 @@
 #include "live/views/PolledView.h"
 #include "loggers/AtomicLoadingViewerDoc.h"
 #include "viewers/views/CopyableList.h"
+#include "viewers/views/FilterBar.h"
 #include "viewers/views/HeaderEditWatch.h"
 #include "viewers/views/MessageTarget.h"
 #include "viewers/views/ScreenStateView.h"
@@ -50,6 +51,7 @@ public:
     QSpinBox* IntervalSpin() const { return m_interval; }
     QLabel* TotalLabel() const { return m_total; }
     QLabel* FilteredTotalLabel() const { return m_filteredTotal; }
+    CFilterBar* FilterBar() const { return m_filterBar; }
     QAbstractItemView* CopyView() const override { return m_tree; }
     QString SelectionText() const override;
 
@@ -68,6 +70,7 @@ private:
     CMessageTarget m_window;
     QSpinBox* m_interval = nullptr;
     QCheckBox* m_autoRefresh = nullptr;
+    CFilterBar* m_filterBar = nullptr;
     QTreeView* m_tree = nullptr;
     CLoadedObjectModel* m_model = nullptr;
     QLabel* m_total = nullptr;

@@ -40,6 +40,9 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
 
     m_sourceOff = new CSourceOffBar([this] { return m_source.IsEnabled() || m_source.IsReplaying(); }, this);
     layout->addWidget(m_sourceOff);
+    // The rows the filter hid are in the history: without a filter the list reads it again.
+    m_filterBar = new CFilterBar(m_viewerDoc, [this] { RunCommand(CommandId(LOGGER_REFRESH)); }, this);
+    layout->addWidget(m_filterBar);
 
     m_table = new QTableView(this);
     m_model = new CLoggerTableModel(*m_rows, m_viewerDoc.Columns(), this);

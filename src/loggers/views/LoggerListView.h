@@ -18,6 +18,7 @@
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/ExportableList.h"
+#include "viewers/views/FilterBar.h"
 #include "viewers/views/MessageTarget.h"
 #include "viewers/views/ScreenStateView.h"
 
@@ -78,6 +79,8 @@ public:
     CSourceOffBar* SourceOffBar() const { return m_sourceOff; }
     // Shows the source's state; a timer calls it, tests too.
     void UpdateSourceState() { m_sourceOff->UpdateState(); }
+    // The bar naming the current filter; turning it off shows the history again.
+    CFilterBar* FilterBar() const { return m_filterBar; }
 
     QAbstractItemView* CopyView() const override { return m_table; }
     std::size_t WriteRows(std::ostream& out, EExportFormat format) const override;
@@ -104,6 +107,7 @@ private:
     CLoggerSource& m_source;
     RowMenu m_rowMenu;
     CSourceOffBar* m_sourceOff = nullptr;
+    CFilterBar* m_filterBar = nullptr;
     bool m_bAtTop = true;   // before the rows being announced came
     int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
     CMessageTarget m_window;

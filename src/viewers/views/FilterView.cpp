@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -48,6 +49,7 @@ CFilterView::CFilterView(CFilteredViewerDoc& document, IPrompt& prompt, QWidget*
       m_prompt(prompt),
       m_pList(new QComboBox(this)),
       m_pToolBar(new QToolBar(this)),
+      m_pNote(new QLabel(this)),
       m_pGrid(new CPropertyGrid(this)) {
     m_pList->setObjectName("1028");
     m_pToolBar->setObjectName("1030");
@@ -57,10 +59,52 @@ CFilterView::CFilterView(CFilteredViewerDoc& document, IPrompt& prompt, QWidget*
     layout->setSpacing(0);
     layout->addWidget(m_pList);
     layout->addWidget(m_pToolBar);
+    layout->addWidget(m_pNote);
     layout->addWidget(m_pGrid, 1);
+    m_pNote->setObjectName("filterNote");
+    m_pNote->setWordWrap(true);
+    m_pNote->setTextFormat(Qt::PlainText);
+    m_pNote->setContentsMargins(4, 2, 4, 2);
+    m_pNote->hide();
     CreateToolBar();
     connect(m_pList, &QComboBox::currentIndexChanged, this, &CFilterView::OnListSelected);
     connect(m_pGrid, &CPropertyGrid::RowChanged, this, &CFilterView::OnRowChanged);
+    m_document.AddFilterWatch(this);
+}
+
+CFilterView::~CFilterView() { m_document.RemoveFilterWatch(this); }
+
+void CFilterView::FiltersChanged() {
+    // The pane's own changes tell the document too; by the time this runs they are
+    // over and the pane agrees with the document.
+    if (m_bFollowPending) return;
+    m_bFollowPending = true;
+    QTimer::singleShot(0, this, &CFilterView::FollowDocument);
+}
+
+void CFilterView::FollowDocument() {
+    m_bFollowPending = false;
+    bool same = m_pList->count() == static_cast<int>(m_document.FilterCount()) + 1 &&
+                SelectedFilter() == m_document.GetCurrentFilter();
+    for (std::size_t i = 0; same && i < m_document.FilterCount(); ++i)
+        same = FilterOfEntry(static_cast<int>(i) + 1) == m_document.GetFilter(i) &&
+               m_pList->itemText(static_cast<int>(i) + 1) == QString::fromStdString(m_document.GetFilter(i)->GetName());
+    if (!same) Refresh();
+    UpdateNote(SelectedFilter());
+}
+
+void CFilterView::UpdateNote(CFilter* filter) {
+    QStringList lines;
+    for (std::size_t i = 0; filter && i < filter->DescriptorCount(); ++i) {
+        const CFilterDescriptor& descriptor = *filter->GetDescriptor(i);
+        if (!filter->CanMatch(descriptor))
+            lines << QString("Descriptor \"%1\" matches nothing: every criterion is %2.")
+                         .arg(QString::fromStdString(descriptor.GetName()), QString::fromUtf8(QV_ITEM_IGNORED));
+    }
+    if (filter && !filter->CanShowAny())
+        lines << "This filter shows no row: it needs an include descriptor that can match.";
+    m_pNote->setText(lines.join('\n'));
+    m_pNote->setVisible(!lines.isEmpty());
 }
 
 void CFilterView::CreateToolBar() {
@@ -145,6 +189,8 @@ void CFilterView::OnNewDescriptor() {
     descriptor->SetName(
         UniqueName("New Descriptor", [filter](const std::string& name) { return filter->FindDescriptor(name) >= 0; }));
     AddDescriptorGroup(*descriptor, true);
+    UpdateNote(filter);
+    m_document.FiltersEdited();
 }
 
 void CFilterView::OnRemoveDescriptor() {
@@ -161,6 +207,7 @@ void CFilterView::OnRemoveDescriptor() {
         }
     }
     ShowFilter(filter);
+    m_document.FiltersEdited();
 }
 
 void CFilterView::OnRefreshFromHistory() {
@@ -170,19 +217,26 @@ void CFilterView::OnRefreshFromHistory() {
 void CFilterView::OnRowChanged(QTreeWidgetItem* row) {
     CFilter* filter = SelectedFilter();
     if (!filter || !row || CPropertyGrid::IsGroup(row)) return;
+    ApplyRow(*filter, row);
+    // What the filter can show may have changed with any row, and the list's bar names it.
+    UpdateNote(filter);
+    m_document.FiltersEdited();
+}
+
+void CFilterView::ApplyRow(CFilter& filter, QTreeWidgetItem* row) {
     const QString caption = CPropertyGrid::Caption(row);
     if (caption == kFilterName) {
-        RenameFilter(*filter, row);
+        RenameFilter(filter, row);
         return;
     }
     if (caption == kFirstOccurrence) {
-        filter->SetDisplayOnlyFirstOccurrence(CPropertyGrid::ListValue(row) != 0);
+        filter.SetDisplayOnlyFirstOccurrence(CPropertyGrid::ListValue(row) != 0);
         return;
     }
-    CFilterDescriptor* descriptor = DescriptorOfGroup(*filter, row);
+    CFilterDescriptor* descriptor = DescriptorOfGroup(filter, row);
     if (!descriptor) return;
     if (caption == kDescriptorName)
-        RenameDescriptor(*filter, *descriptor, row);
+        RenameDescriptor(filter, *descriptor, row);
     else if (caption == kFilteringType)
         descriptor->SetType(CPropertyGrid::ListValue(row));
     else
@@ -294,6 +348,7 @@ CFilterDescriptor* CFilterView::DescriptorOfGroup(CFilter& filter, QTreeWidgetIt
 
 void CFilterView::ShowFilter(CFilter* filter) {
     m_pGrid->Clear();
+    UpdateNote(filter);
     if (!filter) return;
     const QString name = QString::fromStdString(filter->GetName());
     QTreeWidgetItem* group = m_pGrid->AddGroup(name, name, true);

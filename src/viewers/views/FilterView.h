@@ -4,6 +4,7 @@
 // Each logger's pane adds the criterion rows of its own descriptor class.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QString>
 #include <QToolBar>
 #include <QTreeWidgetItem>
@@ -18,10 +19,11 @@
 #include "viewers/FilteredViewerDoc.h"
 #include "viewers/views/PropertyGrid.h"
 
-class CFilterView : public QWidget {
+class CFilterView : public QWidget, private IFilterWatch {
     Q_OBJECT
 public:
     CFilterView(CFilteredViewerDoc& document, IPrompt& prompt, QWidget* parent = nullptr);
+    ~CFilterView() override;
 
     // Shows the document's filters again and selects its current filter.
     void Refresh();
@@ -29,6 +31,9 @@ public:
     QComboBox* FilterList() const { return m_pList; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     CPropertyGrid* Grid() const { return m_pGrid; }
+    // What the pane says of the shown filter's descriptors that can match nothing;
+    // empty (and hidden) when there is nothing to say.
+    QString Note() const { return m_pNote->text(); }
 
     // Row helpers shared by the loggers' panes.
     void AddTextRow(QTreeWidgetItem* group, const QString& caption, const QString& description,
@@ -107,6 +112,12 @@ private:
     // Empty or "ITEM IGNORED": the row shows "ITEM IGNORED" and true is returned.
     bool ShowsIgnored(const std::string& text, QTreeWidgetItem* row);
 
+    // The current filter was changed elsewhere (the list's bar, its row menu, a
+    // load): the pane shows it once the change is over.
+    void FiltersChanged() override;
+    void FollowDocument();
+    void UpdateNote(CFilter* filter);
+
     void CreateToolBar();
     void OnListSelected(int index);
     void OnNewFilter();
@@ -115,6 +126,7 @@ private:
     void OnRemoveDescriptor();
     void OnRefreshFromHistory();
     void OnRowChanged(QTreeWidgetItem* row);
+    void ApplyRow(CFilter& filter, QTreeWidgetItem* row);
     void RenameFilter(CFilter& filter, QTreeWidgetItem* row);
     void RenameDescriptor(CFilter& filter, CFilterDescriptor& descriptor, QTreeWidgetItem* row);
 
@@ -134,5 +146,7 @@ private:
     IPrompt& m_prompt;
     QComboBox* m_pList;
     QToolBar* m_pToolBar;
+    QLabel* m_pNote;
     CPropertyGrid* m_pGrid;
+    bool m_bFollowPending = false;
 };

@@ -54,6 +54,12 @@ public:
             const QVariantList pair = entry.toList();
             combo->addItem(pair.value(0).toString(), pair.value(1));
         }
+        // A choice applies when it is made (picked from the drop-down or stepped to
+        // with the arrow keys), not when the focus leaves the cell.
+        connect(combo, &QComboBox::activated, combo, [this, combo] {
+            auto* self = const_cast<CValueDelegate*>(this);
+            emit self->commitData(combo);
+        });
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

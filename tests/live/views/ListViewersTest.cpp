@@ -11,6 +11,7 @@
 #include "live/views/AtomicLoadingViewer.h"
 #include "live/views/ObjectViewer.h"
 #include "live/views/VoiceListView.h"
+#include "loggers/views/LoggerFilterViews.h"
 #include "loggers/views/LoggerViews.h"
 #include "mixer/SendToMixerMenu.h"
 #include "remote/QuorvelFactories.h"
@@ -189,6 +190,19 @@ private slots:
             QCOMPARE(viewer.Model()->rowCount(), 1);
             QCOMPARE(viewer.TotalLabel()->text(), QString("Total Memory Usage (Bytes): 600"));
             QCOMPARE(viewer.FilteredTotalLabel()->text(), QString("Filtered Memory Usage (Bytes): 200"));
+            // The bar over the tree names the filter; its button turns filtering off.
+            filter->SetName("Second only");
+            document.FiltersEdited();
+            QVERIFY(!viewer.FilterBar()->isHidden());
+            QCOMPARE(viewer.FilterBar()->Text(),
+                     QString("Filter \"Second only\" is on: only the rows it accepts are shown."));
+            viewer.FilterBar()->OffButton()->click();
+            QCOMPARE(document.GetCurrentFilter(), nullptr);
+            QVERIFY(viewer.FilterBar()->isHidden());
+            QCOMPARE(viewer.Model()->rowCount(), 3);
+            document.SetCurrentFilter(filter);
+            viewer.Refresh(false);
+            QCOMPARE(viewer.Model()->rowCount(), 1);
             document.SetCurrentFilter(nullptr);
             viewer.Refresh(false);
             QCOMPARE(viewer.Model()->rowCount(), 3);
@@ -397,6 +411,36 @@ private slots:
         auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
         events->OnEvent(0x30011, 1, 5, 2, 1);
         QTRY_COMPARE(view->Model()->rowCount(), 1);
+    }
+
+    // A capture reopened with a filter on shows some rows only: the list says which
+    // filter applies, the pane shows it, and turning it off shows every row again.
+    void aFilteredLoggerNamesItsFilterAndShowsEveryRowOnceItIsOff() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QVERIFY(view);
+        auto* doc = session.Document().ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        auto* pane = session.Frame().findChild<CEventLoggerFilterView*>();
+        QVERIFY(pane);
+        QVERIFY(view->FilterBar()->isHidden());
+
+        CFilter* filter = doc->AddNewFilter();
+        filter->SetName("Ambience stop");
+        static_cast<CEventFilterDescriptor*>(filter->AddNewDescriptor())->m_eventId.Set("0x30011");
+        doc->SetCurrentFilter(filter);
+        for (std::uint32_t id : {0x30011u, 0x30012u, 0x30011u, 0x30013u}) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 2);
+        QVERIFY(!view->FilterBar()->isHidden());
+        QCOMPARE(view->FilterBar()->Text(), QString("Filter \"Ambience stop\" is on: only the rows it accepts are shown."));
+        QTRY_COMPARE(pane->FilterList()->currentText(), QString("Ambience stop"));
+
+        view->FilterBar()->OffButton()->click();
+        QCOMPARE(doc->GetCurrentFilter(), nullptr);
+        QVERIFY(view->FilterBar()->isHidden());
+        QTRY_COMPARE(view->Model()->rowCount(), 4);
+        QTRY_COMPARE(pane->FilterList()->currentText(), QString("No filter"));
     }
 
     void eachListOfTheObjectViewerHasItsOwnColumns() {

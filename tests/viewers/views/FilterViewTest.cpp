@@ -12,6 +12,7 @@
 #include "loggers/AtomicLoadingViewerDoc.h"
 #include "loggers/EventLogger.h"
 #include "loggers/views/LoggerFilterViews.h"
+#include "viewers/views/FilterBar.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestProject.h"
 
@@ -140,6 +141,9 @@ private slots:
     void refreshAfterLoadingShowsTheCurrentFilter();
     void refreshFromHistoryPostsToTheViewWindow();
     void theResourceAndAtomicLoadingPanesOfferTheirCriteria();
+    void aDescriptorThatTestsNothingIsSaidToMatchNothing();
+    void aChoiceInTheGridAppliesBeforeTheFocusLeaves();
+    void thePaneFollowsTheCurrentFilterChangedElsewhere();
 };
 
 void FilterViewTest::refreshOfAnEmptyDocumentShowsOnlyNoFilter() {
@@ -567,6 +571,125 @@ void FilterViewTest::refreshFromHistoryPostsToTheViewWindow() {
     QCOMPARE(window.posted, std::vector<std::uint32_t>{WM_REFRESH_FROM_HISTORY});
     QVERIFY(window.sent.empty());
     pane.doc.SetViewWindow(nullptr);
+}
+
+// What the pane says of a descriptor is what the filter does with it: a descriptor
+// whose tested criteria are all unused matches no record, and as the only include
+// descriptor it hides every record.
+void FilterViewTest::aDescriptorThatTestsNothingIsSaidToMatchNothing() {
+    CPane pane;
+    pane.Trigger(9904);
+    pane.Trigger(9906);
+    CFilter& filter = *pane.doc.GetFilter(0);
+    const QString matchesNothing = "Descriptor \"New Descriptor\" matches nothing: every criterion is ITEM IGNORED.";
+    const QString showsNoRow = "This filter shows no row: it needs an include descriptor that can match.";
+    QCOMPARE(pane.view->Note(), matchesNothing + "\n" + showsNoRow);
+    QVERIFY(!pane.view->findChild<QLabel*>("filterNote")->isHidden());
+    TInfoPtr<CEventInfoContainer> event(new CEventInfoContainer(0x30011, 1, 5, 2, 1));
+    QCOMPARE(filter.Accept(*event), 0);
+
+    // An exclude descriptor that can match, beside it: still nothing to show.
+    pane.Trigger(9906);
+    pane.Choose(2, "Filtering type", FILTER_EXCLUDE);
+    pane.SetText(2, "Event Id", "0x30012");
+    QCOMPARE(pane.view->Note(), matchesNothing + "\n" + showsNoRow);
+    QCOMPARE(filter.Accept(*event), 0);
+
+    // A criterion in use: the first descriptor matches, the record shows, the note goes.
+    pane.SetText(1, "Event Id", "0x30011");
+    QCOMPARE(pane.view->Note(), QString());
+    QVERIFY(pane.view->findChild<QLabel*>("filterNote")->isHidden());
+    QCOMPARE(filter.Accept(*event), 1);
+    pane.SetText(1, "Event Id", "");
+    QCOMPARE(pane.view->Note(), matchesNothing + "\n" + showsNoRow);
+    QCOMPARE(filter.Accept(*event), 0);
+
+    // A criterion the filter keeps but does not test counts for nothing: the resource
+    // descriptor's priority is saved, never evaluated.
+    TPane<CResourceLoggerViewerDoc, CResourceLoggerFilterView> resources;
+    CFilter* resourceFilter = resources.doc.AddNewFilter();
+    resourceFilter->SetName("R");
+    auto& d = static_cast<CResourceFilterDescriptor&>(*resourceFilter->AddNewDescriptor());
+    d.SetName("Priority only");
+    d.m_resourcePriority.Set("4");
+    resources.doc.SetCurrentFilter(resourceFilter);
+    resources.view->Refresh();
+    QVERIFY(resources.view->Note().startsWith("Descriptor \"Priority only\" matches nothing"));
+    TInfoPtr<CResourceInfoContainer> resource(new CResourceInfoContainer(0x50001, 1, 0x10000));
+    QCOMPARE(resourceFilter->Accept(*resource), 0);
+
+    // The load count is the atomic loading viewer's criterion, not the logger's.
+    for (const bool viewer : {false, true}) {
+        std::unique_ptr<CFilteredViewerDoc> doc;
+        if (viewer)
+            doc = std::make_unique<CAtomicLoadingViewerDoc>();
+        else
+            doc = std::make_unique<CAtomicLoadingLoggerViewerDoc>();
+        auto* loading = static_cast<CAtomicLoadingFilterDescriptor*>(doc->AddNewFilter()->AddNewDescriptor());
+        QVERIFY(loading->SetLoadCountText("2"));
+        QCOMPARE(doc->GetFilter(0)->CanMatch(*loading), viewer);
+    }
+}
+
+// A drop-down cell of the grid applies its choice as it is made: the descriptor
+// changes while the editor is still open, with no focus change.
+void FilterViewTest::aChoiceInTheGridAppliesBeforeTheFocusLeaves() {
+    CPane pane;
+    pane.view->resize(400, 600);
+    pane.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.view.get()));
+    pane.Trigger(9904);
+    pane.Trigger(9906);
+    CEventFilterDescriptor& d = pane.Descriptor(0, 0);
+    QCOMPARE(d.GetType(), std::int32_t(FILTER_INCLUDE));
+    QTreeWidget* tree = pane.Grid().Tree();
+    for (const auto& [caption, check] :
+         std::vector<std::pair<const char*, std::function<bool()>>>{
+             {"Filtering type", [&] { return d.GetType() == FILTER_EXCLUDE; }},
+             {"Event type", [&] { return d.m_eventType.bUsed == 1 && d.m_eventType.value == 0; }}}) {
+        QTreeWidgetItem* row = pane.Row(1, caption);
+        QVERIFY2(row, caption);
+        tree->setCurrentItem(row, 1);
+        tree->editItem(row, 1);
+        auto* combo = tree->viewport()->findChild<QComboBox*>();
+        QVERIFY2(combo, caption);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY2(check(), caption);
+        QVERIFY2(tree->viewport()->findChild<QComboBox*>() == combo, caption);  // still open
+        QTest::keyClick(combo, Qt::Key_Escape);
+        QTRY_VERIFY(!tree->viewport()->findChild<QComboBox*>());
+    }
+}
+
+// The list's bar (or its row menu, or a load) changes the current filter: the pane
+// shows the document's current filter, and the bar names it.
+void FilterViewTest::thePaneFollowsTheCurrentFilterChangedElsewhere() {
+    CPane pane;
+    bool shownAll = false;
+    CFilterBar bar(pane.doc, [&] { shownAll = true; });
+    QVERIFY(bar.isHidden());
+    pane.AddFilters({"Ambience stop", "B"});
+    pane.doc.SetCurrentFilter(pane.doc.GetFilter(0));
+    QCOMPARE(bar.Text(), QString("Filter \"Ambience stop\" is on: only the rows it accepts are shown."));
+    QVERIFY(!bar.isHidden());
+    QTRY_COMPARE(pane.view->FilterList()->currentText(), QString("Ambience stop"));
+    QCOMPARE(pane.Entries(), (QStringList{"No filter", "Ambience stop", "B"}));
+
+    // Renamed in the pane: the bar follows.
+    pane.SetText(0, "Filter name", "Ambience");
+    QCOMPARE(bar.Text(), QString("Filter \"Ambience\" is on: only the rows it accepts are shown."));
+    pane.Choose(0, "First occurrence only", 1);
+    QCOMPARE(bar.Text(), QString("Filter \"Ambience\" is on: only the rows it accepts are shown (first occurrence only)."));
+    pane.Trigger(9906);  // a descriptor that tests nothing: nothing shows
+    QCOMPARE(bar.Text(), QString("Filter \"Ambience\" is on and shows no row: none of its include descriptors can "
+                                 "match (first occurrence only)."));
+
+    bar.OffButton()->click();
+    QVERIFY(shownAll);
+    QCOMPARE(pane.doc.GetCurrentFilter(), nullptr);
+    QVERIFY(bar.isHidden());
+    QTRY_COMPARE(pane.view->FilterList()->currentText(), QString("No filter"));
+    QCOMPARE(pane.Grid().GroupCount(), 0);
 }
 
 QTEST_MAIN(FilterViewTest)
