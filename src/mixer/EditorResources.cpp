@@ -153,3 +153,8 @@ std::vector<CResourceMixerPreset*> CreateMixersAutomatically(CResourceMixerViewe
     document.MarkProjectModified();
     return created;
 }
+
+std::string CreatedPresetsText(std::size_t count) {
+    if (count == 0) return "No mixer preset created: the editor's project has no groups.";
+    return "Created " + std::to_string(count) + (count == 1 ? " mixer preset." : " mixer presets.");
+}

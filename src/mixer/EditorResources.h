@@ -58,3 +58,5 @@ inline constexpr std::size_t QV_AUTO_LINE_SIZE = 9;
 std::vector<CResourceMixerPreset*> CreateMixersAutomatically(CResourceMixerViewerDoc& document,
                                                              const EditorGroupTree& groups, EAutoMixers how,
                                                              const SEditorSource& source);
+// What the user is told after presets were made automatically: how many.
+std::string CreatedPresetsText(std::size_t count);

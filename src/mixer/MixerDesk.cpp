@@ -30,7 +30,9 @@ int SliderPositionAt(const SDeskRect& slider, int y) {
 }
 
 SDeskRect SliderThumbRect(const SDeskRect& slider, int position) {
-    const int y = slider.nBottom - 4 - (position - QV_SLIDER_MIN) * (slider.Height() - 8) / (QV_SLIDER_MAX - QV_SLIDER_MIN);
+    // Rounded as SliderPositionAt rounds: the thumb's middle is where its position is taken.
+    const int steps = QV_SLIDER_MAX - QV_SLIDER_MIN;
+    const int y = slider.nBottom - 4 - ((position - QV_SLIDER_MIN) * (slider.Height() - 8) + steps / 2) / steps;
     return {slider.nLeft, y - 4, slider.nRight, y + 5};
 }
 

@@ -69,7 +69,8 @@ int MixerZoneLeft(const SDeskRect& strip, EDisplayMode mode);
 // A vertical slider's positions run from QV_SLIDER_MIN at the bottom to
 // QV_SLIDER_MAX at the top of its groove, 4 pixels inside the control.
 int SliderPositionAt(const SDeskRect& slider, int y);
-// The thumb standing at position: 8 pixels high, across the control.
+// The thumb standing at position: 9 pixels high, across the control, its middle
+// (top + 4) where SliderPositionAt finds that position.
 SDeskRect SliderThumbRect(const SDeskRect& slider, int position);
 
 struct SModulePlace {

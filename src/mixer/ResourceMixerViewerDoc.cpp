@@ -1,11 +1,13 @@
 #include "mixer/ResourceMixerViewerDoc.h"
 
 #include <cstdio>
+#include <set>
 #include <unordered_map>
 
 #include "base/StringTable.h"
 #include "mixer/MixerMessages.h"
 #include "mixer/MixerSection.h"
+#include "mixer/MixerUserSettings.h"
 
 namespace {
 constexpr const char* kNewPresetName = "New Mixer";
@@ -251,6 +253,26 @@ void CResourceMixerViewerDoc::ForgetEngineState() {
     m_engineHas.clear();
     for (const auto& preset : m_presets)
         for (std::size_t i = 0; i < preset->ModuleCount(); ++i) preset->ModuleAt(i)->SetPlayingAsked(false);
+}
+
+bool CResourceMixerViewerDoc::QueueEngineRelease() {
+    if (!m_bReleasedAtDisconnect || KeepsMixInGame(m_pStore)) return false;
+    std::set<std::uint32_t> held;
+    for (const auto& [id, state] : m_engineHas) held.insert(id);
+    for (const auto& preset : m_presets)
+        for (std::size_t i = 0; i < preset->ModuleCount(); ++i) {
+            CMixerModuleDoc& module = *preset->ModuleAt(i);
+            if (module.InEngine()) held.insert(module.ResourceId());
+            module.NoteInEngine(false);
+        }
+    ForgetEngineState();
+    for (std::uint32_t id : held) {
+        SMixerPushState removal;
+        removal.ulResourceId = id;
+        removal.bRemove = true;
+        m_pushes.Post(removal);  // in place of a push still waiting for the resource
+    }
+    return !held.empty();
 }
 
 void CResourceMixerViewerDoc::QueuePush(const SMixerPushState& state) {

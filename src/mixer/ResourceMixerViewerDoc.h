@@ -15,9 +15,13 @@
 #include "mixer/MixerPush.h"
 #include "mixer/ResourceMixerPreset.h"
 
+class CKeyStore;
+
 class CResourceMixerViewerDoc final : public CViewerDoc {
 public:
-    explicit CResourceMixerViewerDoc(IMixerHost* host = nullptr) : m_pHost(host) {}
+    // The store holds the user's own choices for the mixer (MixerUserSettings.h).
+    explicit CResourceMixerViewerDoc(IMixerHost* host = nullptr, CKeyStore* store = nullptr)
+        : m_pHost(host), m_pStore(store) {}
     ~CResourceMixerViewerDoc() override;
 
     // A new mixer: one preset "New Mixer", current, with one line "0".
@@ -84,6 +88,14 @@ public:
     // A new link or a new engine object: nothing of the mix is known to be held, and
     // every strip's lamp is to be asked again.
     void ForgetEngineState();
+    // The link is about to go: every resource put into the engine's mixer waits to
+    // leave it (a removal each), so that its mutes and solos end with the session;
+    // nothing is then known to be held. Not when the user keeps the mix in the game,
+    // nor when no desk ever showed this mixer (the command-line client's pushes stay,
+    // as asked). Whether any removal waits for the flush, which the caller runs now.
+    bool QueueEngineRelease();
+    // Set by the desk: what it puts into the engine is released at disconnection.
+    void SetReleasedAtDisconnect(bool released) { m_bReleasedAtDisconnect = released; }
     // A module's request waits here until the flush that the host arranges for the
     // end of the current turn (the first request of a turn asks for it).
     void QueuePush(const SMixerPushState& state);
@@ -111,6 +123,8 @@ public:
     IMessageTarget* PresetWindow() const { return m_pPresetWindow; }
     void SetPresetWindow(IMessageTarget* window) { m_pPresetWindow = window; }
     IMixerHost* Host() const { return m_pHost; }
+    CKeyStore* UserStore() const { return m_pStore; }
+    void SetUserStore(CKeyStore* store) { m_pStore = store; }
     void SetHost(IMixerHost* host) { m_pHost = host; }
     void MarkProjectModified() { MarkModified(); }
 
@@ -121,6 +135,7 @@ private:
     std::vector<std::unique_ptr<CResourceMixerPreset>> m_presets;
     CResourceMixerPreset* m_pCurrentPreset = nullptr;
     IMixerHost* m_pHost;
+    CKeyStore* m_pStore;
     IMessageTarget* m_pWindow = nullptr;
     IMessageTarget* m_pPresetWindow = nullptr;
     CMixerPushQueue m_pushes;
@@ -132,4 +147,9 @@ private:
     std::int32_t m_bIsBtnZoneCheckedInMenu = 0;
     std::int32_t m_bIsMixerZoneCheckedInMenu = 1;
     std::uint32_t m_ulLastObjectId = 0;
+    bool m_bReleasedAtDisconnect = false;
 };
+
+// How long the link's teardown waits for the release's calls before it cuts the link
+// (which ends any of them still waiting on an engine that does not answer).
+inline constexpr int QV_MIXER_RELEASE_MS = 300;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <chrono>
+#include <future>
 
 #include "base/StringTable.h"
 #include "live/AtomicLoadingCommander.h"
@@ -366,6 +368,16 @@ RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, co
 
 void CQuorvelDoc::Disconnect() {
     if (m_eConnectionState == CONNECTION_NONE) return;
+    // The mix the desk put into the engine's mixer leaves it ahead of the link, so that
+    // its mutes and solos end with the session; the teardown gives those calls a moment.
+    std::shared_future<void> released;
+    if (auto* mixer = ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        mixer && m_eConnectionState == CONNECTION_ESTABLISHED && mixer->QueueEngineRelease()) {
+        FlushMixerPushes();
+        auto flushed = std::make_shared<std::promise<void>>();
+        released = flushed->get_future().share();
+        if (!m_callThread.Post([flushed] { flushed->set_value(); })) flushed->set_value();
+    }
     // The polled commanders let go of their objects on the engine-call thread, after
     // any poll under way; StopLink waits for them before the link goes.
     m_commanders.ForEach([](int, CEngineCommander& commander) { commander.SwitchOffWithoutWaiting(); });
@@ -375,7 +387,11 @@ void CQuorvelDoc::Disconnect() {
     DetachCallingThread();
     // The worker's thread may be waiting on an engine stopped at a breakpoint: the
     // window does not wait for it.
-    m_teardown.Post([this] { m_worker.Disconnect(); });
+    m_teardown.Post([this, released] {
+        // Then the cut ends whatever of the release still waits on an engine that does not answer.
+        if (released.valid()) released.wait_for(std::chrono::milliseconds(QV_MIXER_RELEASE_MS));
+        m_worker.Disconnect();
+    });
     m_eConnectionState = CONNECTION_NONE;
     {
         std::lock_guard lock(m_nameLock);

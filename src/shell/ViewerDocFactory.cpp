@@ -15,7 +15,7 @@ std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IP
         case VIEWER_CONNECTION_RECORDS: return std::make_unique<CConnectionViewDoc>(store, prompt);
         case VIEWER_EVENT_LOGGER: return std::make_unique<CEventLoggerViewerDoc>();
         case VIEWER_RESOURCE_LOGGER: return std::make_unique<CResourceLoggerViewerDoc>();
-        case VIEWER_RESOURCE_MIXER: return std::make_unique<CResourceMixerViewerDoc>(mixerHost);
+        case VIEWER_RESOURCE_MIXER: return std::make_unique<CResourceMixerViewerDoc>(mixerHost, &store);
         case VIEWER_ATOMIC_LOADING_LOGGER: return std::make_unique<CAtomicLoadingLoggerViewerDoc>();
         case VIEWER_ATOMIC_LOADING_VIEWER: return std::make_unique<CAtomicLoadingViewerDoc>();
         case VIEWER_OBJECTS: return std::make_unique<CObjectViewerDoc>();

@@ -57,6 +57,16 @@ TEST(DeskGeometry, ControlsStandWhereTheirZonesAre) {
     EXPECT_EQ(LineControlRect({0, 1, 81, 202}, LINE_LINK), (SDeskRect{37, 89, 48, 100}));
 }
 
+TEST(DeskGeometry, ASliderThumbsMiddleIsWhereItsPositionIsTaken) {
+    // A thumb taken by its middle and let go there keeps its position, at every position.
+    for (const SDeskRect& slider : {SDeskRect{393, 58, 411, 186}, SDeskRect{18, 58, 36, 186}, SDeskRect{0, 0, 18, 300}})
+        for (int position = QV_SLIDER_MIN; position <= QV_SLIDER_MAX; ++position) {
+            const SDeskRect thumb = SliderThumbRect(slider, position);
+            EXPECT_EQ(thumb.Height(), 9);
+            EXPECT_EQ(SliderPositionAt(slider, thumb.nTop + 4), position) << slider.Height() << " " << position;
+        }
+}
+
 TEST_F(Desk, LinesStackAndTheScrollAreaLeavesRoom) {
     LineOf(1, DISPLAY_MODE_BOTH);
     CMixerLineDoc* hidden = LineOf(3, DISPLAY_MODE_MIXER);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "loggers/ResourceLogger.h"
+#include "mixer/MixerMessages.h"
 #include "mixer/views/SendToMixerMenuView.h"
 #include "viewers/views/Icons.h"
 
@@ -128,7 +129,17 @@ void CCueforgeResourceView::CreateMixers(EAutoMixers how) {
     if (!mixer) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::vector<CResourceMixerPreset*> presets = CreateMixersAutomatically(*mixer, m_model->Groups(), how, m_hooks.editor());
+    // The first new preset is shown at once: a desk left on the old one gives no sign
+    // that anything was made. The pane shows it when it hears of it.
+    if (!presets.empty()) mixer->SetCurrentPreset(presets.front());
     if (IMessageTarget* pane = mixer->PresetWindow())
         for (CResourceMixerPreset* preset : presets) pane->PostMessage(WM_MIXER_PRESET_ADDED, preset->Id(), 0);
+    if (IMessageTarget* desk = mixer->Window(); desk && !presets.empty())
+        desk->PostMessage(WM_MIXER_PRESET_CHANGED, presets.front()->Id(), 0);
     QApplication::restoreOverrideCursor();
+    if (IMixerHost* host = mixer->Host()) {
+        const std::string told = CreatedPresetsText(presets.size());
+        host->SetStatusMessage(told);
+        host->AppendOutput(told + "\r\n", false);
+    }
 }

@@ -29,8 +29,11 @@ CResMixerPresetView::CResMixerPresetView(CResourceMixerViewerDoc& document, IPro
       m_prompt(prompt),
       m_window([this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
           if (message != WM_MIXER_PRESET_ADDED) return;
-          if (CResourceMixerPreset* preset = m_document.FindPresetById(static_cast<std::uint32_t>(wParam)))
-              m_list->addItem(Text(preset->Name()), QVariant::fromValue(preset->Id()));
+          CResourceMixerPreset* preset = m_document.FindPresetById(static_cast<std::uint32_t>(wParam));
+          if (!preset) return;
+          m_list->addItem(Text(preset->Name()), QVariant::fromValue(preset->Id()));
+          // Made current where it was made (the first of presets made automatically).
+          if (preset == m_document.CurrentPreset()) ShowPreset(preset);
       }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

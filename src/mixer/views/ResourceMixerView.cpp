@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
 #include "loggers/ResourceLogger.h"
 #include "mixer/MixerMessages.h"
+#include "mixer/MixerUserSettings.h"
 #include "mixer/MixerVolume.h"
 #include "viewers/CellText.h"
 
@@ -86,8 +90,10 @@ CResourceMixerView::CResourceMixerView(CResourceMixerViewerDoc& document, CResMi
     m_smallFont.setPixelSize(11);
     viewport()->setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
+    m_nZoom = DeskZoom(m_document.UserStore());
     BuildMenu();
     m_document.SetWindow(&m_window);
+    m_document.SetReleasedAtDisconnect(true);
     if (m_pSource) m_pSource->AddTarget(&m_window, WM_MIXER_RESOURCE_EVENT);
     Rebuild(true);
     // The desk's engine object is new: the saved mix goes in at the turn's flush.
@@ -129,10 +135,24 @@ void CResourceMixerView::BuildMenu() {
     QAction* mixer = add(display, ID_MIXER_MIXER_ZONE, "Mixer Zone", true);
     display->addSeparator();
     add(display, ID_MIXER_REAPPLY, "Reapply");
+    m_menu->addSeparator();
+    // The zoom's keys work while the desk has the focus; the wheel with Ctrl over it.
+    const auto keys = [this](QAction* action, QList<QKeySequence> sequences) {
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    };
+    keys(add(m_menu.get(), ID_MIXER_ZOOM_IN, "Zoom &In"),
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    keys(add(m_menu.get(), ID_MIXER_ZOOM_OUT, "Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    keys(add(m_menu.get(), ID_MIXER_ZOOM_RESET, "Actual Size (100 %)"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    m_menu->addSeparator();
+    QAction* keep = add(m_menu.get(), ID_MIXER_KEEP_MIX, "Keep the Mix in the Game after Disconnecting", true);
     // The check marks follow the document's flags each time the menu opens.
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this, properties, mixer] {
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this, properties, mixer, keep] {
         properties->setChecked(m_document.PropertiesZoneChecked());
         mixer->setChecked(m_document.MixerZoneChecked());
+        keep->setChecked(KeepsMixInGame(m_document.UserStore()));
     });
 }
 
@@ -170,6 +190,10 @@ void CResourceMixerView::RunCommand(int id) {
         case ID_MIXER_MIXER_ZONE: m_document.ToggleMixerZone(); Reapply(); return;
         case ID_MIXER_BUTTON_ZONE: m_document.ToggleButtonZone(); Reapply(); return;
         case ID_MIXER_REAPPLY: Reapply(); return;
+        case ID_MIXER_ZOOM_IN: SetZoom(NextDeskZoom(m_nZoom, true)); return;
+        case ID_MIXER_ZOOM_OUT: SetZoom(NextDeskZoom(m_nZoom, false)); return;
+        case ID_MIXER_ZOOM_RESET: SetZoom(QV_DESK_ZOOM_DEFAULT); return;
+        case ID_MIXER_KEEP_MIX: SetKeepsMixInGame(m_document.UserStore(), !KeepsMixInGame(m_document.UserStore())); return;
         default: return;
     }
     viewport()->update();
@@ -205,10 +229,10 @@ void CResourceMixerView::Rebuild(bool scrollHome) {
 
 void CResourceMixerView::UpdateScrollBars() {
     const QSize page = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, m_desk.ScrollWidth() - page.width()));
-    verticalScrollBar()->setRange(0, std::max(0, m_desk.ScrollHeight() - page.height()));
-    horizontalScrollBar()->setPageStep(std::max(QV_DESK_LINE_WIDTH, page.width()));
-    verticalScrollBar()->setPageStep(std::max(QV_DESK_BAND, page.height()));
+    horizontalScrollBar()->setRange(0, std::max(0, Pixels(m_desk.ScrollWidth()) - page.width()));
+    verticalScrollBar()->setRange(0, std::max(0, Pixels(m_desk.ScrollHeight()) - page.height()));
+    horizontalScrollBar()->setPageStep(std::max(Pixels(QV_DESK_LINE_WIDTH), page.width()));
+    verticalScrollBar()->setPageStep(std::max(Pixels(QV_DESK_BAND), page.height()));
     horizontalScrollBar()->setSingleStep(25);
     verticalScrollBar()->setSingleStep(25);
 }
@@ -223,13 +247,43 @@ void CResourceMixerView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+int CResourceMixerView::Pixels(int deskCoordinate) const {
+    return static_cast<int>(std::lround(deskCoordinate * Scale()));
+}
+
 QPoint CResourceMixerView::ToDesk(const QPoint& p) const {
-    return p + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // The desk point whose pixels hold p: Pixels rounds, so the pixel's middle tells.
+    const auto desk = [this](int pixel) { return static_cast<int>(std::floor((pixel + 0.5) / Scale())); };
+    return {desk(p.x() + horizontalScrollBar()->value()), desk(p.y() + verticalScrollBar()->value())};
 }
 
 QRect CResourceMixerView::ToViewport(const SDeskRect& r) const {
-    return QRect(r.nLeft - horizontalScrollBar()->value(), r.nTop - verticalScrollBar()->value(), r.Width(),
-                 r.Height());
+    const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+    return QRect(Pixels(r.nLeft) - sx, Pixels(r.nTop) - sy, Pixels(r.nRight) - Pixels(r.nLeft),
+                 Pixels(r.nBottom) - Pixels(r.nTop));
+}
+
+void CResourceMixerView::SetZoom(int percent, const QPoint& anchor) {
+    percent = NearestDeskZoom(percent);
+    if (percent == m_nZoom) return;
+    if (m_editor) CloseEditor(true);
+    const QPointF desk = (QPointF(anchor) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value())) / Scale();
+    m_nZoom = percent;
+    SetDeskZoom(m_document.UserStore(), percent);
+    UpdateScrollBars();
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(desk.x() * Scale() - anchor.x())));
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(desk.y() * Scale() - anchor.y())));
+    viewport()->update();
+}
+
+void CResourceMixerView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+    event->accept();
+    m_nWheel += event->angleDelta().y();
+    if (std::abs(m_nWheel) < QWheelEvent::DefaultDeltasPerStep) return;
+    const bool larger = m_nWheel > 0;
+    m_nWheel = 0;
+    SetZoom(NextDeskZoom(m_nZoom, larger), event->position().toPoint());
 }
 
 int CResourceMixerView::PlayingCount(const CMixerLineDoc* line) const {
@@ -248,7 +302,11 @@ void CResourceMixerView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().window());
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const QRect dirty = event->rect().translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // Everything is drawn in the desk's own geometry; the zoom scales lines, bands,
+    // sliders and fonts together.
+    painter.scale(Scale(), Scale());
+    const QRectF shown = QRectF(event->rect().translated(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    const QRect dirty = QRectF(shown.topLeft() / Scale(), shown.bottomRight() / Scale()).toAlignedRect().adjusted(-1, -1, 1, 1);
     for (const SLinePlace& line : m_desk.Lines()) {
         const QRect band(line.rect.nLeft, line.rect.nTop, line.rect.Width(), line.rect.Height());
         if (band.intersects(dirty)) PaintLine(painter, line, dirty);
@@ -379,7 +437,7 @@ void CResourceMixerView::PaintSlider(QPainter& painter, const SDeskRect& r, int 
     if (resting) {  // the line slider's ticks: top, rest, bottom
         painter.setPen(palette().color(QPalette::Dark));
         for (int pos : {QV_SLIDER_MAX, QV_LINE_SLIDER_REST, QV_SLIDER_MIN}) {
-            const int y = r.nBottom - 4 - (pos - QV_SLIDER_MIN) * (r.Height() - 8) / (QV_SLIDER_MAX - QV_SLIDER_MIN);
+            const int y = SliderThumbRect(r, pos).nTop + 4;
             painter.drawLine(r.nLeft, y, r.nLeft + 3, y);
         }
     }
@@ -455,7 +513,16 @@ bool CResourceMixerView::PressModule(const SModulePlace& place, int x, int y) {
         return true;
     }
     if (hit(MODULE_VOLUME_SLIDER)) {
-        m_slider = {&module, nullptr, ModuleControlRect(place.rect, mode, MODULE_VOLUME_SLIDER), 0};
+        const SDeskRect slider = ModuleControlRect(place.rect, mode, MODULE_VOLUME_SLIDER);
+        const int shown = DbToSliderPos(module.Volume());
+        const SDeskRect thumb = SliderThumbRect(slider, shown);
+        // Taken by its thumb, the slider follows the mouse from where it was taken and
+        // the volume stays until it moves; a click on the groove puts the thumb there.
+        if (thumb.Contains(x, y)) {
+            m_slider = {&module, nullptr, slider, shown, y - (thumb.nTop + 4)};
+            return true;
+        }
+        m_slider = {&module, nullptr, slider, 0, 0};
         MoveSlider(y, false);
         return true;
     }
@@ -499,7 +566,7 @@ bool CResourceMixerView::PressLine(const SLinePlace& place, int x, int y) {
             viewport()->update(ToViewport(place.rect));
             return true;
         }
-        m_slider = {nullptr, &line, slider, QV_LINE_SLIDER_REST};
+        m_slider = {nullptr, &line, slider, QV_LINE_SLIDER_REST, 0};
         return true;
     }
     if (hit(LINE_DELTA_EDIT)) {
@@ -518,13 +585,18 @@ bool CResourceMixerView::PressLine(const SLinePlace& place, int x, int y) {
 }
 
 void CResourceMixerView::MoveSlider(int y, bool final) {
-    const int position = SliderPositionAt(m_slider.rect, y);
-    if (position == m_slider.nPosition && !final) return;
-    m_slider.nPosition = position;
+    const int position = SliderPositionAt(m_slider.rect, y - m_slider.nGrab);
     if (CMixerModuleDoc* module = m_slider.pModule) {
-        module->SetVolume(SliderPosToDb(position));
-        ModuleChanged(*module);
+        // A module's volume changes only with the thumb's position (a thumb taken and
+        // let go where it was leaves the volume as it was, between two positions too).
+        if (position != m_slider.nPosition) {
+            m_slider.nPosition = position;
+            module->SetVolume(SliderPosToDb(position));
+            ModuleChanged(*module);
+        }
     } else if (CMixerLineDoc* line = m_slider.pLine) {
+        if (position == m_slider.nPosition && !final) return;
+        m_slider.nPosition = position;
         const CLineSliderDrag::SShown shown =
             m_lineSliders[line].Move(*line, final ? CLineSliderDrag::MOVE_FINAL : CLineSliderDrag::MOVE_TRACK, position);
         if (final) m_lineShown.erase(line);
@@ -567,6 +639,9 @@ void CResourceMixerView::OpenEditor(const SDeskRect& rect, const QString& text,
                                     std::function<void(const std::string&)> done) {
     auto* editor = new CStripEditor(viewport());
     editor->setAlignment(Qt::AlignRight);
+    QFont font = m_boxFont;
+    font.setPixelSize(std::max(1, Pixels(m_boxFont.pixelSize())));
+    editor->setFont(font);
     editor->setText(text);
     editor->setGeometry(ToViewport(rect));
     editor->leave = [this](bool apply) { QMetaObject::invokeMethod(this, [this, apply] { CloseEditor(apply); }, Qt::QueuedConnection); };

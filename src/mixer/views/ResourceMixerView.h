@@ -32,6 +32,10 @@ enum EMixerCommand : int {
     ID_MIXER_MIXER_ZONE = 32806,
     ID_MIXER_BUTTON_ZONE = 32807,
     ID_MIXER_REAPPLY = 32810,
+    ID_MIXER_ZOOM_IN = 32830,
+    ID_MIXER_ZOOM_OUT = 32831,
+    ID_MIXER_ZOOM_RESET = 32832,
+    ID_MIXER_KEEP_MIX = 32833,
 };
 
 class CResourceMixerView final : public QAbstractScrollArea, public IMenuContributor {
@@ -59,8 +63,14 @@ public:
     const CMixerModuleDoc* Dragged() const { return m_pDragged; }
     IMessageTarget& Window() { return m_window; }
     QLineEdit* Editor() const { return m_editor; }
-    // Desk coordinates of a viewport point and back.
+    // Desk coordinates of a viewport point and back: the desk's geometry is its size
+    // at 100 %, drawn larger or smaller by the zoom.
     QPoint ToDesk(const QPoint& viewportPoint) const;
+    QRect ToViewport(const SDeskRect& rect) const;
+    // The desk's size in percent (one of QV_DESK_ZOOM_STEPS), kept for the user; the
+    // desk point under anchor (a viewport point) stays under it.
+    int Zoom() const { return m_nZoom; }
+    void SetZoom(int percent, const QPoint& anchor = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +79,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Ctrl and the wheel zoom the desk.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct SSliderDrag {
@@ -76,6 +88,7 @@ private:
         CMixerLineDoc* pLine = nullptr;      // a line's delta slider
         SDeskRect rect;
         int nPosition = 0;
+        int nGrab = 0;  // how far below the thumb's middle it was taken, in desk units
     };
 
     void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
@@ -108,7 +121,9 @@ private:
     void RemoveModule(CMixerModuleDoc& module);
     void CycleDisplayMode(CMixerModuleDoc& module);
     void Reapply();
-    QRect ToViewport(const SDeskRect& rect) const;
+    double Scale() const { return m_nZoom / 100.0; }
+    // A desk coordinate in the viewport's pixels, before scrolling.
+    int Pixels(int deskCoordinate) const;
 
     CResourceMixerViewerDoc& m_document;
     CResMixerSource* m_pSource;
@@ -133,4 +148,6 @@ private:
     QFont m_buttonFont;
     QFont m_boxFont;
     QFont m_smallFont;
+    int m_nZoom = 100;
+    int m_nWheel = 0;  // wheel turns not yet a zoom step (fine-grained wheels send eighths)
 };

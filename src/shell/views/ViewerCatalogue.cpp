@@ -122,11 +122,13 @@ QWidget* MakeCommanderView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
 }
 
 // The mixer's desk switches the mixer source (its resource events) and the mixer's
-// engine object on while it is open, and again at each connection.
+// engine object on while it is open, and again at each connection. The engine
+// object stays when the desk closes: the mix it put into the engine leaves through
+// it at the disconnection.
 void SwitchMixerOn(CQuorvelDoc& document, bool on) {
     if (on && document.ConnectionState() != CONNECTION_ESTABLISHED) return;
     if (CLoggerSource* source = document.GetLoggerSource(SOURCE_MIXER)) source->Enable(on);
-    if (CEngineCommander* commander = document.GetCommander(COMMANDER_MIXER)) commander->Enable(on);
+    if (CEngineCommander* commander = document.GetCommander(COMMANDER_MIXER); commander && on) commander->Enable(on);
 }
 
 QWidget* MakeMixerView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "mixer/MixerMessages.h"
+#include "mixer/MixerUserSettings.h"
 #include "mixer/MixerVolume.h"
 #include "mixer/SendToMixerMenu.h"
 #include "mixer/views/CueforgeResourceView.h"
@@ -47,8 +48,10 @@ struct CMixerWindows {
     QPoint ViewportPoint(int deskX, int deskY) const { return QPoint(deskX, deskY) - desk->ToDesk({0, 0}); }
     void Click(int deskX, int deskY) { QTest::mouseClick(desk->viewport(), Qt::LeftButton, {}, ViewportPoint(deskX, deskY)); }
 
+    QTemporaryDir dir;
+    CKeyStore store{dir.filePath("registry.xml").toStdString()};
     MixerHostStub host;
-    CResourceMixerViewerDoc document{&host};
+    CResourceMixerViewerDoc document{&host, &store};
     CResMixerSource source{nullptr};
     CRecordingPrompt prompt;
     std::unique_ptr<CResourceMixerView> desk;
@@ -224,6 +227,118 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(restarted.MixerSnapshot() == mix, 5000);
     }
 
+    void theDeskZoomsItsFadersAndKeepsTheZoomForTheUser() {
+        CMixerWindows w;
+        CMixerModuleDoc* module = w.Add(w.Preset().LineAt(0), 0x10001);
+        w.desk->Rebuild(true);
+        QCOMPARE(w.desk->Zoom(), 100);
+        const auto slider = [&] {
+            return ModuleControlRect(w.desk->Desk().ModuleOf(module)->rect, DISPLAY_MODE_MIXER, MODULE_VOLUME_SLIDER);
+        };
+        const int length = w.desk->ToViewport(slider()).height();
+        QCOMPARE(length, slider().Height());
+
+        // Ctrl and the wheel over the desk, a notch at a time; the wheel alone scrolls.
+        const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            const QPointF at(200, 100);
+            QWheelEvent event(at, w.desk->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.desk->viewport(), &event);
+        };
+        wheel(120, Qt::NoModifier);
+        QCOMPARE(w.desk->Zoom(), 100);
+        wheel(60, Qt::ControlModifier);
+        QCOMPARE(w.desk->Zoom(), 100);  // half a notch of a fine wheel
+        wheel(60, Qt::ControlModifier);
+        QCOMPARE(w.desk->Zoom(), 125);
+        wheel(-120, Qt::ControlModifier);
+        QCOMPARE(w.desk->Zoom(), 100);
+        // The menu's entries: in, out, and back to the desk's own size.
+        w.desk->RunCommand(ID_MIXER_ZOOM_OUT);
+        QCOMPARE(w.desk->Zoom(), 75);
+        w.desk->RunCommand(ID_MIXER_ZOOM_RESET);
+        QCOMPARE(w.desk->Zoom(), 100);
+        while (w.desk->Zoom() < 200) w.desk->RunCommand(ID_MIXER_ZOOM_IN);
+        QCOMPARE(w.desk->Zoom(), 200);
+        QCOMPARE(w.desk->ToViewport(slider()).height(), 2 * length);
+
+        // The thumb, dragged at 200 %, sets the volume that puts it under the mouse.
+        const QRect groove = w.desk->ToViewport(slider());
+        const QRect thumb = w.desk->ToViewport(SliderThumbRect(slider(), DbToSliderPos(module->Volume())));
+        QVERIFY(groove.contains(thumb.center()));
+        QTest::mousePress(w.desk->viewport(), Qt::LeftButton, {}, thumb.center());
+        QCOMPARE(module->Volume(), 0);  // pressed on the thumb at 0 dB: nothing moved
+        for (int y : {groove.top() + groove.height() / 3, groove.top() + groove.height() / 2 + 7}) {
+            const QPoint to(thumb.center().x(), y);
+            QMouseEvent move(QEvent::MouseMove, to, w.desk->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(w.desk->viewport(), &move);
+            QVERIFY(module->Volume() < 0 && module->Volume() > ToFixedDb(-96.0f));
+            const QRect shown = w.desk->ToViewport(SliderThumbRect(slider(), DbToSliderPos(module->Volume())));
+            QVERIFY2(shown.contains(to), qPrintable(QString("thumb %1..%2, mouse at %3")
+                                                        .arg(shown.top()).arg(shown.bottom()).arg(y)));
+        }
+        QTest::mouseRelease(w.desk->viewport(), Qt::LeftButton, {}, QPoint(thumb.center().x(), groove.top() + groove.height() / 2 + 7));
+
+        // A new desk opens at the user's zoom, which the key store keeps.
+        w.desk = std::make_unique<CResourceMixerView>(w.document, &w.source, w.prompt, nullptr);
+        QCOMPARE(w.desk->Zoom(), 200);
+        CKeyStore reread(w.store.FilePath());
+        reread.Reload();
+        QCOMPARE(DeskZoom(&reread), 200);
+    }
+
+    void disconnectingOrQuittingTakesTheMixOutOfTheGameUnlessTheUserKeepsIt() {
+        RunningSimulator engine;
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        auto* desk = session.Open<CResourceMixerView>("CResourceMixerView");
+        QVERIFY(desk);
+        auto* mixer = session.Document().ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        CResourceMixerPreset* preset = mixer->CurrentPreset();
+        SMixerResource rain, wind;
+        rain.ulResourceId = 0x10001;
+        wind.ulResourceId = 0x10002;
+        preset->AddResource(preset->LineAt(0), rain)->SetSolo(true);
+        preset->AddResource(preset->LineAt(0), wind)->SetVolume(ToFixedDb(-6.0f));
+        const std::map<std::uint32_t, CSimWorld::MixState> mix = {{0x10001, {0, false, true}},
+                                                                  {0x10002, {ToFixedDb(-6.0f), false, false}}};
+        const auto reconnect = [&] {
+            session.Document().Disconnect();
+            session.Document().StopLink();
+            session.Frame().OnUpdate(0);
+            session.Document().WaitForLinkTeardown();
+        };
+        mixer->PushCurrentPreset(false);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.MixerSnapshot() == mix, 5000);
+
+        // Disconnected: the solo no longer silences the game.
+        reconnect();
+        QVERIFY(engine.MixerSnapshot().empty());
+
+        // The user keeps the mix in the game: it stays after the link went.
+        QMenu* menu = desk->ContributedMenu();
+        QAction* keep = menu->findChild<QAction*>(QString::number(ID_MIXER_KEEP_MIX));
+        QVERIFY(keep && keep->isCheckable());
+        keep->trigger();
+        emit menu->aboutToShow();
+        QVERIFY(keep->isChecked());
+        QVERIFY(KeepsMixInGame(&session.store));
+        QVERIFY(session.Connect(engine));  // the desk puts the mix in again
+        QTRY_VERIFY_WITH_TIMEOUT(engine.MixerSnapshot() == mix, 5000);
+        reconnect();
+        QCOMPARE(engine.MixerSnapshot(), mix);
+
+        // Quitting releases it too, once the user no longer keeps it.
+        keep->trigger();
+        QVERIFY(!KeepsMixInGame(&session.store));
+        QVERIFY(session.Connect(engine));
+        QCOMPARE(engine.MixerSnapshot(), mix);
+        session.app.reset();
+        QVERIFY(engine.MixerSnapshot().empty());
+    }
+
     void thePresetPaneRefusesNamesInUse() {
         CMixerWindows w;
         CMixerLineDoc* two = w.Preset().AddLine();
@@ -324,6 +439,16 @@ private slots:
         QCOMPARE(steps->LineCount(), std::size_t(3));
         QCOMPARE(steps->LineAt(2)->Modules().size(), std::size_t(2));
         QTRY_COMPARE(w.presets->PresetList()->count(), 3);  // the pane heard of both
+        // The first new preset is shown at once, in the desk and the pane, and the
+        // user is told how many were made.
+        CResourceMixerPreset* ambience = w.document.PresetAt(1);
+        QCOMPARE(w.document.CurrentPreset(), ambience);
+        QTRY_COMPARE(w.desk->Desk().Lines().size(), ambience->LineCount());
+        QCOMPARE(w.desk->Desk().Lines().front().pLine, ambience->LineAt(0));
+        QCOMPARE(w.desk->Desk().Lines().front().modules.size(), std::size_t(2));
+        QCOMPARE(w.presets->PresetList()->currentText(), QString("Ambience"));
+        QCOMPARE(CPropertyGrid::Caption(w.presets->Grid()->Group(0)), QString("Ambience"));
+        QCOMPARE(w.host.status, std::string("Created 2 mixer presets."));
 
         // The same group tree again: nothing is filled again.
         QSignalSpy reset(tree.Model(), &QAbstractItemModel::modelReset);
