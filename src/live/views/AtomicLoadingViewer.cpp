@@ -7,6 +7,7 @@
 
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/Icons.h"
+#include "viewers/views/ListFindBar.h"
 
 CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
                                            QWidget* parent)
@@ -67,6 +68,7 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
     connect(m_tree, &QTreeView::customContextMenuRequested, this,
             [this](const QPoint& at) { BuildColumnMenu()->exec(m_tree->viewport()->mapToGlobal(at)); });
     layout->addWidget(m_tree, 14);
+    CListFindBar::Attach(*m_tree, *m_tree->header(), *this, *layout);
 
     m_total = new QLabel(this);
     m_total->setObjectName("total");

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "viewers/views/Icons.h"
+#include "viewers/views/ListFindBar.h"
 #include "viewers/views/RecordListView.h"
 
 CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& source, SLoggerViewTraits traits,
@@ -57,6 +58,7 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
         menu->exec(m_table->viewport()->mapToGlobal(at));
     });
     layout->addWidget(m_table, 1);
+    CListFindBar::Attach(*m_table, *m_table->horizontalHeader(), *this, *layout);
 
     m_layout = std::make_unique<CColumnLayout>(*m_table, *m_table->horizontalHeader(), *m_model,
                                                m_viewerDoc.Columns(), m_traits.nColumnCommandBase,

@@ -1,5 +1,7 @@
 #include "viewers/views/RecordListView.h"
 
+#include "viewers/views/ListFindBar.h"
+
 #include <QHeaderView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,6 +30,7 @@ CRecordListView::CRecordListView(CColumnSet& columns, int commandBase, CRecordLi
     m_table->setModel(m_model);
     SetUpListTable(*m_table, QAbstractItemView::SingleSelection);
     layout->addWidget(m_table);
+    CListFindBar::Attach(*m_table, *m_table->horizontalHeader(), *this, *layout);
     m_layout = std::make_unique<CColumnLayout>(*m_table, *m_table->horizontalHeader(), *m_model, columns, commandBase,
                                                QV_COLUMN_MARGIN_LIST);
     m_layout->ShowSavedColumns();

@@ -22,6 +22,7 @@
 #include "support/FakeEngineHost.h"
 #include "support/ServingPeer.h"
 #include "support/TestProject.h"
+#include "viewers/views/ListFindBar.h"
 
 namespace {
 
@@ -441,6 +442,86 @@ private slots:
         QVERIFY(view->FilterBar()->isHidden());
         QTRY_COMPARE(view->Model()->rowCount(), 4);
         QTRY_COMPARE(pane->FilterList()->currentText(), QString("No filter"));
+    }
+
+    // Ctrl+F in a list opens a bar that finds a text in the cells shown, row after
+    // row and around the ends, without hiding a row; Escape closes it. The logger
+    // lists and the polled lists have the same bar.
+    void ctrlFFindsInTheCellsShownInOrderAroundTheEndsWithoutFiltering() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QVERIFY(view);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        // Newest on top: rows 0, 2 and 4 are 0X30011.
+        for (std::uint32_t id : {0x30011u, 0x30012u, 0x30011u, 0x30013u, 0x30011u}) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 5);
+        session.Frame().show();
+        session.Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&session.Frame()));
+        view->Table()->setFocus();
+        CListFindBar* find = CListFindBar::Of(*view);
+        QVERIFY(find && find->isHidden());
+        QTest::keyClick(view->Table(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!find->isHidden());
+        QVERIFY(find->Edit()->hasFocus());
+
+        const auto currentRow = [view] { return view->Table()->currentIndex().row(); };
+        QTest::keyClicks(find->Edit(), "0x30011");  // found as typed, from the top
+        QCOMPARE(currentRow(), 0);
+        const struct {
+            std::function<void()> step;
+            int row;
+            const char* status;
+        } steps[] = {
+            {[&] { QTest::keyClick(find->Edit(), Qt::Key_Return); }, 2, ""},
+            {[&] { QTest::keyClick(find->Edit(), Qt::Key_F3); }, 4, ""},
+            {[&] { QVERIFY(find->FindNext()); }, 0, "Wrapped around to the top"},
+            {[&] { QTest::keyClick(find->Edit(), Qt::Key_Return, Qt::ShiftModifier); }, 4, "Wrapped around to the bottom"},
+            {[&] { QVERIFY(find->FindPrevious()); }, 2, ""},
+        };
+        for (const auto& step : steps) {
+            step.step();
+            QCOMPARE(currentRow(), step.row);
+            QCOMPARE(find->Status(), QString(step.status));
+            QCOMPARE(view->Table()->selectionModel()->selectedRows().size(), 1);
+        }
+        const int idColumn = view->Model()->LogicalIndexOf(EVENT_COLUMN_ID);
+        QVERIFY(find->Highlights(view->Model()->index(4, idColumn)));
+        QVERIFY(!find->Highlights(view->Model()->index(3, idColumn)));
+        QCOMPARE(view->Model()->rowCount(), 5);  // found, not filtered
+
+        find->SetText("0x99999");
+        QVERIFY(!find->FindNext());
+        QCOMPARE(find->Status(), QString("No match for \"0x99999\""));
+        QCOMPARE(currentRow(), 2);
+        QCOMPARE(view->Model()->rowCount(), 5);
+        QTest::keyClick(find->Edit(), Qt::Key_Escape);
+        QVERIFY(find->isHidden());
+        QVERIFY(!find->Highlights(view->Model()->index(4, idColumn)));
+
+        // A polled list: the same bar, opened and closed from the list itself.
+        TFakeEngineViewer<CVoiceListViewDoc, CVoiceListCommander, CVoiceListView> fake;
+        FakeEngineLog::Get().voiceCount = 4;
+        CVoiceListView& voices = fake.Open();
+        QTRY_COMPARE(voices.List()->Model()->rowCount(), 4);
+        voices.show();
+        voices.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&voices));
+        QTableView* table = voices.List()->Table();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+        CListFindBar* voiceFind = CListFindBar::Of(*voices.List());
+        QVERIFY(voiceFind && !voiceFind->isHidden());
+        QTest::keyClicks(voiceFind->Edit(), "rain");  // the first voice's name, whatever the case
+        QCOMPARE(table->currentIndex().row(), 0);
+        QVERIFY(voiceFind->FindNext());
+        QCOMPARE(table->currentIndex().row(), 0);
+        QCOMPARE(voiceFind->Status(), QString("Wrapped around to the top"));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Escape);
+        QVERIFY(voiceFind->isHidden());
+        QCOMPARE(voices.List()->Model()->rowCount(), 4);
     }
 
     void eachListOfTheObjectViewerHasItsOwnColumns() {
