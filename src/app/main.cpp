@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     // The sound library's errors, assertions and questions become message boxes;
     // made after the application's parts, it goes before them, while they stop.
     const CSndMessagePrompt soundLibraryPrompt;
-    if (!app.Start(options)) return 1;
+    if (!app.Start(options)) return app.HandedOver() ? 0 : 1;
     prompt.SetParent(app.Frame());
     return QApplication::exec();
 }

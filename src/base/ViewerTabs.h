@@ -16,6 +16,9 @@ struct IViewerTabs {
     virtual std::int32_t LoadedFlag(const std::string& viewClass) const = 0;
     virtual bool IsActive(const std::string& viewClass) const = 0;
     virtual void OpenViewer(const std::string& viewClass) = 0;
+    // Opens a viewer without taking the front from the tab there (output written
+    // while the user reads another viewer); one already open stays where it is.
+    virtual void OpenViewerBehind(const std::string& viewClass) = 0;
     virtual void SelectViewer(const std::string& viewClass) = 0;
     virtual void CloseAll() = 0;
     // Asks the open viewer of this kind to put its screen state into its document;
@@ -38,6 +41,11 @@ public:
     void OpenViewer(const std::string& viewClass) override {
         if (!LoadedFlag(viewClass)) m_open.push_back(viewClass);
         m_active = viewClass;  // a viewer opens selected
+    }
+    void OpenViewerBehind(const std::string& viewClass) override {
+        if (LoadedFlag(viewClass)) return;
+        m_open.push_back(viewClass);
+        if (m_active.empty()) m_active = viewClass;
     }
     void SelectViewer(const std::string& viewClass) override {
         if (LoadedFlag(viewClass)) m_active = viewClass;

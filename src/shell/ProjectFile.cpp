@@ -144,12 +144,13 @@ void CProjectFile::SerializeSwitchedOn(CConfigArchive& archive) {
 }
 
 void CProjectFile::ApplyViewerFlags(const ViewerFlags& flags) {
-    std::string active;
+    m_activeViewer.clear();
     for (std::size_t i = 0; i < flags.size(); ++i) {
         if (flags[i].first) m_document.m_pTabs->OpenViewer(ViewClassOf(kLoadedViewers[i]));
-        if (flags[i].second) active = ViewClassOf(kLoadedViewers[i]);
+        if (flags[i].first && flags[i].second) m_activeViewer = ViewClassOf(kLoadedViewers[i]);
     }
-    if (!active.empty()) m_document.m_pTabs->SelectViewer(active);
+    // Opened again rather than only selected, so that the panes beside it are its own.
+    if (!m_activeViewer.empty()) m_document.m_pTabs->OpenViewer(m_activeViewer);
 }
 
 int CProjectFile::FillFromLegacy(CLegacyArchiveReader& archive) {

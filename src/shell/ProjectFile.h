@@ -39,6 +39,8 @@ public:
     int Fill();
     // False, with the reason, when the file could not be written.
     bool Write(const std::string& path, std::string* error);
+    // After Fill: the view class of the tab the file had in front; empty when none.
+    const std::string& ActiveViewer() const { return m_activeViewer; }
 
 private:
     using ViewerFlags = std::vector<std::pair<std::int32_t, std::int32_t>>;
@@ -54,4 +56,5 @@ private:
     // What Parse found: the XML document, or a binary reader past its version.
     std::unique_ptr<CConfigArchive> m_xml;
     std::unique_ptr<CLegacyArchiveReader> m_legacy;
+    std::string m_activeViewer;
 };

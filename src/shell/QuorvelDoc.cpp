@@ -270,6 +270,9 @@ bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
     }
     m_csPathName = path;
     OpenEditorLink(false);
+    // Reading the editor project brings the Output viewer forward; the project's own
+    // tab is what the user left in front.
+    if (!file.ActiveViewer().empty()) m_pTabs->OpenViewer(file.ActiveViewer());
     m_bModified = false;
     return true;
 }
@@ -307,7 +310,8 @@ void CQuorvelDoc::AppendOutput(const std::string& text, bool show) {
     // A newly opened Output viewer shows the whole text; an open one only gets the
     // new text, so that a long output costs no more per line than a short one.
     const bool open = m_pTabs->LoadedFlag(QV_OUTPUT_VIEW_CLASS) != 0;
-    if (show || !open) m_pTabs->OpenViewer(QV_OUTPUT_VIEW_CLASS);
+    if (show) m_pTabs->OpenViewer(QV_OUTPUT_VIEW_CLASS);
+    else if (!open) m_pTabs->OpenViewerBehind(QV_OUTPUT_VIEW_CLASS);
     if (open) m_pTabs->AppendOutput(text);
 }
 

@@ -25,6 +25,7 @@ struct CountingTabs final : IViewerTabs {
         // A new Output view starts with the document's whole text.
         if (open.insert(viewClass).second && viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(document.OutputText());
     }
+    void OpenViewerBehind(const std::string& viewClass) override { OpenViewer(viewClass); }
     void SelectViewer(const std::string&) override {}
     void CloseAll() override { open.clear(); }
     bool StoreScreenState(int) override { return true; }

@@ -48,6 +48,11 @@ public:
     // connection on this thread; the connect button uses the focused record.
     void Connect(const CConnectionRecord& record);
 
+    // The connect and disconnect buttons' work, which the frame's File menu offers
+    // too: connect uses the focused record, or the built-in default record.
+    void OnConnect();
+    void OnDisconnect();
+
     QAction* Action(int command) const;
     QToolBar* ToolBar() const { return m_pToolBar; }
     CPropertyGrid* Grid() const { return m_pGrid; }
@@ -66,8 +71,6 @@ private:
     void OnExpandAll(bool expand);
     void OnImport();
     void OnExport();
-    void OnConnect();
-    void OnDisconnect();
     void OnRowChanged(QTreeWidgetItem* row);
     void UpdateButtons();
 

@@ -18,6 +18,7 @@
 #include "viewers/views/FilterView.h"
 #include "viewers/views/Icons.h"
 #include "viewers/views/MenuContributor.h"
+#include "viewers/views/PropertyGrid.h"
 
 CMainFrame::CMainFrame(CQuorvelDoc& document, IPrompt& prompt, CKeyStore& settings)
     : m_document(document),
@@ -218,6 +219,29 @@ void CMainFrame::RefreshStatusBar() {
     offer.target = ReconnectTarget();
     m_status->Refresh(offer);
     m_captures->Refresh();
+    SyncConnectionActions();
+}
+
+void CMainFrame::SyncConnectionActions() {
+    const bool idle = m_document.ConnectionState() == CONNECTION_NONE;
+    if (QAction* a = Action(ID_FILE_CONNECT)) a->setEnabled(idle);
+    if (QAction* a = Action(ID_FILE_DISCONNECT)) a->setEnabled(!idle || m_autoReconnect->IsRunning());
+}
+
+void CMainFrame::ConnectFromMenu() {
+    if (m_document.ConnectionState() != CONNECTION_NONE) return;
+    m_autoReconnect->Stop();
+    if (!m_connections->Grid()->FocusedRow() && m_reconnect) Reconnect();
+    else m_connections->OnConnect();
+    RefreshStatusBar();
+}
+
+void CMainFrame::DisconnectFromMenu() {
+    m_autoReconnect->Stop();
+    // File > Connect, with nothing focused, goes back to this engine.
+    if (std::optional<CConnectionRecord> engine = ConnectedEngine()) m_reconnect = engine;
+    if (m_document.ConnectionState() != CONNECTION_NONE) m_connections->OnDisconnect();
+    RefreshStatusBar();
 }
 
 void CMainFrame::UpdateTitle() {

@@ -76,6 +76,11 @@ public:
     // Connects again to the engine last connected to, after the link was lost or a
     // project change closed it; false when there is none or the attempt failed.
     bool Reconnect();
+    // File > Connect: the record focused in the Connections tab, else the engine last
+    // connected to, else the default record. File > Disconnect closes the connection,
+    // or stops asking a lost engine again.
+    void ConnectFromMenu();
+    void DisconnectFromMenu();
     // The engine Reconnect would connect to, as "HOST:PORT"; empty when none.
     QString ReconnectTarget() const;
 
@@ -112,6 +117,9 @@ private:
     void OnReconnectClicked();
     // The status line while the engine is asked again.
     void ShowReconnecting();
+    // File > Connect while there is no connection, Disconnect while there is one or
+    // one is being asked for again.
+    void SyncConnectionActions();
 
     CQuorvelDoc& m_document;
     IPrompt& m_prompt;

@@ -13,6 +13,7 @@
 
 #include "shell/views/AboutDialog.h"
 #include "shell/views/EditCommands.h"
+#include "shell/views/HelpPages.h"
 #include "shell/views/MainFrame.h"
 #include "shell/views/PaneCycle.h"
 #include "viewers/views/Icons.h"
@@ -93,7 +94,17 @@ void CMainMenus::BuildFileMenu() {
     autoReconnect->setToolTip("When the link with the engine is lost, ask it again every 2 s");
     connect(autoReconnect, &QAction::toggled, this, [this](bool on) { m_frame.SetReconnectsAutomatically(on); });
     connect(&m_frame.Captures(), &CCaptureControls::StateChanged, this, &CMainMenus::SyncCaptureActions);
+    QAction* connectEngine = NewAction(ID_FILE_CONNECT, "&Connect", QKeySequence(Qt::CTRL | Qt::Key_K));
+    connectEngine->setIcon(QvIcon(EIcon::Connected));
+    connectEngine->setToolTip("Connect to the record focused in the Connections tab, else to the engine last connected to");
+    connect(connectEngine, &QAction::triggered, &m_frame, &CMainFrame::ConnectFromMenu);
+    QAction* disconnectEngine =
+        NewAction(ID_FILE_DISCONNECT, "&Disconnect", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    disconnectEngine->setToolTip("Close the connection with the engine, or stop asking a lost engine again");
+    connect(disconnectEngine, &QAction::triggered, &m_frame, &CMainFrame::DisconnectFromMenu);
     file->addActions({newFile, open, save, saveAs});
+    file->addSeparator();
+    file->addActions({connectEngine, disconnectEngine});
     file->addSeparator();
     file->addActions({openCapture, closeCapture, record, autoReconnect});
     file->addSeparator();
@@ -190,6 +201,12 @@ void CMainMenus::BuildHelpMenu() {
     QAction* about = NewAction(ID_APP_ABOUT, "&About Quorvel...");
     about->setIcon(QvIcon(EIcon::About));
     connect(about, &QAction::triggered, this, [this] { CAboutDialog(false, &m_frame).exec(); });
+    QAction* gettingStarted = NewAction(ID_HELP_GETTING_STARTED, "&Getting Started", QKeySequence::HelpContents);
+    connect(gettingStarted, &QAction::triggered, this, [this] { ShowGettingStarted(m_frame); });
+    QAction* shortcuts = NewAction(ID_HELP_SHORTCUTS, "&Keyboard Shortcuts", QKeySequence(Qt::CTRL | Qt::Key_Slash));
+    connect(shortcuts, &QAction::triggered, this, [this] { ShowKeyboardShortcuts(m_frame); });
+    help->addActions({gettingStarted, shortcuts});
+    help->addSeparator();
     help->addAction(about);
     m_interfaceBar->addAction(about);
 }

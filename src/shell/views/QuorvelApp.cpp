@@ -1,11 +1,27 @@
 #include "shell/views/QuorvelApp.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "base/StringTable.h"
 #include "connection/views/ConnectionView.h"
 #include "shell/views/AboutDialog.h"
+
+namespace {
+
+// A window that takes no request within this is taken for hung.
+constexpr int kHandOverTimeoutMs = 3000;
+
+SHandOver HandOverOf(const SStartOptions& options) {
+    SHandOver request;
+    if (!options.csProject.isEmpty()) request.csProject = QFileInfo(options.csProject).absoluteFilePath();
+    if (!options.csCapture.isEmpty()) request.csCapture = QFileInfo(options.csCapture).absoluteFilePath();
+    request.csConnect = options.csConnect;
+    return request;
+}
+
+}  // namespace
 
 SStartOptions ParseStartOptions(const QStringList& arguments) {
     SStartOptions options;
@@ -37,11 +53,13 @@ CQuorvelApp::~CQuorvelApp() { Shutdown(); }
 bool CQuorvelApp::Start(const SStartOptions& options) {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) runtime = QDir::tempPath();
-    m_guard = std::make_unique<QLockFile>(runtime + "/" + QV_INSTANCE_GUARD + ".lock");
+    const QString guard = runtime + "/" + QV_INSTANCE_GUARD;
+    m_guard = std::make_unique<QLockFile>(guard + ".lock");
     m_guard->setStaleLockTime(0);
     if (!m_guard->tryLock(0)) {
         m_guard.reset();
-        m_prompt.Show(PROMPT_WARNING, QvString(IDS_ALREADY_OPEN));
+        m_bHandedOver = HandOverToRunningInstance(guard + ".sock", HandOverOf(options), kHandOverTimeoutMs);
+        if (!m_bHandedOver) m_prompt.Show(PROMPT_WARNING, QvString(IDS_ALREADY_OPEN));
         return false;
     }
     m_settings.Reload();
@@ -51,11 +69,24 @@ bool CQuorvelApp::Start(const SStartOptions& options) {
     m_frame->show();
     if (!options.csCapture.isEmpty()) m_frame->OpenCapture(options.csCapture);
     else if (!options.csConnect.isEmpty()) m_frame->ConnectAtStart(options.csConnect);
+    m_listener = std::make_unique<CInstanceListener>(guard + ".sock",
+                                                     [this](const SHandOver& request) { TakeHandOver(request); });
     if (options.bSplash) CAboutDialog(true, m_frame.get()).exec();
     return true;
 }
 
+void CQuorvelApp::TakeHandOver(const SHandOver& request) {
+    if (!m_frame) return;
+    if (m_frame->isMinimized()) m_frame->showNormal();
+    m_frame->raise();
+    m_frame->activateWindow();
+    if (!request.csProject.isEmpty() && m_frame->SaveModified()) m_frame->OpenProject(request.csProject);
+    if (!request.csCapture.isEmpty()) m_frame->OpenCapture(request.csCapture);
+    else if (!request.csConnect.isEmpty()) m_frame->ConnectAtStart(request.csConnect);
+}
+
 void CQuorvelApp::Shutdown() {
+    m_listener.reset();
     m_frame.reset();
     if (m_document) m_document->DeleteContents();
     m_document.reset();

@@ -12,6 +12,7 @@
 #include "base/KeyStore.h"
 #include "base/Prompt.h"
 #include "shell/QuorvelDoc.h"
+#include "shell/views/InstanceHandOver.h"
 #include "shell/views/MainFrame.h"
 
 inline constexpr const char* QV_INSTANCE_GUARD = "QuorvelMutex_F9F4C96A_1C84_4c06_986A_B6E9F8D02C73";
@@ -45,15 +46,23 @@ public:
 
     // False when the program must end (another instance runs, the document cannot start).
     bool Start(const SStartOptions& options);
+    // After a false Start: the window already open took what this launch was given.
+    bool HandedOver() const { return m_bHandedOver; }
     CMainFrame* Frame() const { return m_frame.get(); }
     CQuorvelDoc* Document() const { return m_document.get(); }
     // Ends as at exit: frame, document, guard.
     void Shutdown();
 
 private:
+    // A second launch's request, in this window: the project or capture opened, the
+    // engine connected, the window raised.
+    void TakeHandOver(const SHandOver& request);
+
     IPrompt& m_prompt;
     CKeyStore& m_settings;
     std::unique_ptr<QLockFile> m_guard;
     std::unique_ptr<CQuorvelDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CInstanceListener> m_listener;
+    bool m_bHandedOver = false;
 };

@@ -61,37 +61,50 @@ bool CQuorvelView::IsActive(const std::string& viewClass) const {
 
 void CQuorvelView::OpenViewer(const std::string& viewClass) {
     if (FindTab(viewClass) < 0) {
-        const SModule* module = FindModuleByViewClass(viewClass);
-        const SViewerWidgets* widgets = module ? FindViewerWidgets(module->eKind) : nullptr;
-        const std::string unavailable = widgets && widgets->whyUnavailable ? widgets->whyUnavailable() : std::string();
-        if (!unavailable.empty()) {
-            m_document.SetStatusMessage(unavailable);
-            return;
-        }
-        QWidget* view = widgets && widgets->createView ? widgets->createView(m_document, m_prompt, m_tabs) : nullptr;
-        if (view) {
-            view->setProperty(kViewClassProperty, QString::fromStdString(viewClass));
-            m_bSelecting = true;
-            const QString title = QvString(module->nTitle);
-            const int index = m_tabs->addTab(view, title);
-            m_tabs->setCurrentIndex(index);
-            // A view's window title is a state its tab shows after the viewer's name ("paused").
-            connect(view, &QWidget::windowTitleChanged, m_tabs, [this, view, title](const QString& state) {
-                const int at = m_tabs->indexOf(view);
-                if (at >= 0) m_tabs->setTabText(at, state.isEmpty() ? title : title + " (" + state + ")");
-            });
-            if (!view->windowTitle().isEmpty()) emit view->windowTitleChanged(view->windowTitle());
-            m_bSelecting = false;
-            if (viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(m_document.OutputText());
-            emit ViewersChanged();
-        } else if (module && module->nTitle) {
-            // Said rather than nothing at all: this viewer has no window in this version yet.
-            m_document.SetStatusMessage(std::string(QvString(module->nTitle)) + " is not available in this version yet");
-        }
+        if (!AddViewerTab(viewClass, true)) return;
     } else {
         SelectViewer(viewClass);
     }
     AddPanes(viewClass);
+}
+
+void CQuorvelView::OpenViewerBehind(const std::string& viewClass) {
+    if (FindTab(viewClass) >= 0) return;
+    // The first tab is in front whatever is asked: a strip with tabs always has one there.
+    const bool first = m_tabs->count() == 0;
+    if (AddViewerTab(viewClass, first) && first) AddPanes(viewClass);
+}
+
+bool CQuorvelView::AddViewerTab(const std::string& viewClass, bool inFront) {
+    const SModule* module = FindModuleByViewClass(viewClass);
+    const SViewerWidgets* widgets = module ? FindViewerWidgets(module->eKind) : nullptr;
+    const std::string unavailable = widgets && widgets->whyUnavailable ? widgets->whyUnavailable() : std::string();
+    if (!unavailable.empty()) {
+        m_document.SetStatusMessage(unavailable);
+        return false;
+    }
+    QWidget* view = widgets && widgets->createView ? widgets->createView(m_document, m_prompt, m_tabs) : nullptr;
+    if (!view) {
+        // Said rather than nothing at all: this viewer has no window in this version yet.
+        if (module && module->nTitle)
+            m_document.SetStatusMessage(std::string(QvString(module->nTitle)) + " is not available in this version yet");
+        return false;
+    }
+    view->setProperty(kViewClassProperty, QString::fromStdString(viewClass));
+    m_bSelecting = true;
+    const QString title = QvString(module->nTitle);
+    const int index = m_tabs->addTab(view, title);
+    if (inFront) m_tabs->setCurrentIndex(index);
+    // A view's window title is a state its tab shows after the viewer's name ("paused").
+    connect(view, &QWidget::windowTitleChanged, m_tabs, [this, view, title](const QString& state) {
+        const int at = m_tabs->indexOf(view);
+        if (at >= 0) m_tabs->setTabText(at, state.isEmpty() ? title : title + " (" + state + ")");
+    });
+    if (!view->windowTitle().isEmpty()) emit view->windowTitleChanged(view->windowTitle());
+    m_bSelecting = false;
+    if (viewClass == QV_OUTPUT_VIEW_CLASS) ShowOutput(m_document.OutputText());
+    emit ViewersChanged();
+    return true;
 }
 
 void CQuorvelView::SelectViewer(const std::string& viewClass) {

@@ -20,6 +20,7 @@ public:
     bool IsActive(const std::string& viewClass) const override;
     // Selects the viewer's tab, opening it first when needed, and shows its panes.
     void OpenViewer(const std::string& viewClass) override;
+    void OpenViewerBehind(const std::string& viewClass) override;
     void SelectViewer(const std::string& viewClass) override;
     void CloseAll() override;
     bool StoreScreenState(int viewerKind) override;
@@ -40,6 +41,8 @@ public:
 private:
     int FindTab(const std::string& viewClass) const;
     void AddPanes(const std::string& viewClass);
+    // Adds the viewer's tab, in front or not; false when the viewer has no window.
+    bool AddViewerTab(const std::string& viewClass, bool inFront);
     void OnUserSelected(int index);
 
     CQuorvelDoc& m_document;
