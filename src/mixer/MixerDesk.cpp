@@ -50,6 +50,7 @@ SDeskRect ModuleControlRect(const SDeskRect& strip, EDisplayMode mode, EModuleCo
         case MODULE_VOLUME_EDIT: return At(x + 24, b - 171, 47, 20);
         case MODULE_VOLUME_SLIDER: return At(x + 25, b - 144, 18, 128);
         case MODULE_LAMP: return At(x + 44, b - 141, 11, 11);
+        case MODULE_ACTIVITY: return At(x + 58, b - 141, 14, 11);
         case MODULE_SOLO: return At(x + 44, b - 127, 11, 11);
         case MODULE_MUTE: return At(x + 58, b - 127, 11, 11);
         case MODULE_SAVE: return At(x + 44, b - 113, 11, 11);

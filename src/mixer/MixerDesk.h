@@ -49,6 +49,7 @@ enum EModuleControl : int {
     MODULE_RESTORE,
     MODULE_PLUS,
     MODULE_MINUS,
+    MODULE_ACTIVITY,  // beside the lamp: the resource's audible and virtual voices
     MODULE_CONTROL_COUNT,
 };
 enum ELineControl : int {

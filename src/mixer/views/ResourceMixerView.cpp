@@ -6,12 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
+#include "live/VoiceListCommander.h"
 #include "loggers/ResourceLogger.h"
 #include "mixer/MixerMessages.h"
 #include "mixer/MixerUserSettings.h"
@@ -26,6 +28,7 @@ const QColor kLampOn(60, 200, 80);
 const QColor kMuteOn(220, 70, 60);
 const QColor kSoloOn(240, 200, 40);
 const QColor kLinkOn(80, 140, 230);
+const QColor kVirtual(150, 150, 165);
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -107,6 +110,43 @@ void CResourceMixerView::EngineConnected() {
     m_linePlaying.clear();
     m_document.PushCurrentPreset(true);
     viewport()->update();
+}
+
+void CResourceMixerView::SetVoiceCommander(CVoiceListCommander* commander) {
+    m_pVoices = commander;
+    m_activity.clear();
+    m_ullVoicePolls = commander ? commander->PollCount() : 0;
+    if (!commander) return m_voicePoll.stop();
+    if (!m_voicePoll.isActive()) {
+        connect(&m_voicePoll, &QTimer::timeout, this, &CResourceMixerView::TakeVoices, Qt::UniqueConnection);
+        m_voicePoll.start(QV_MIXER_VOICE_POLL_MS);
+    }
+    commander->RequestPoll();
+}
+
+SVoiceActivity CResourceMixerView::VoiceActivity(const CMixerModuleDoc* module) const {
+    const auto it = m_activity.find(module->ResourceId());
+    return it == m_activity.end() ? SVoiceActivity{} : it->second;
+}
+
+void CResourceMixerView::TakeVoices() {
+    if (!m_pVoices) return;
+    if (!m_pVoices->IsEnabled()) {  // no link, or switched off: no voice is known
+        if (!m_activity.empty()) viewport()->update();
+        m_activity.clear();
+        return;
+    }
+    // The list is taken only when a poll ended since the last tick; an engine that
+    // does not answer leaves the bars as they were, and is asked once, not once a tick.
+    if (const std::uint64_t polls = m_pVoices->PollCount(); polls != m_ullVoicePolls) {
+        m_ullVoicePolls = polls;
+        auto activity = CountVoicesByResource(m_pVoices->CopyVoiceList());
+        if (activity != m_activity) {
+            m_activity = std::move(activity);
+            viewport()->update();
+        }
+    }
+    m_pVoices->RequestPoll();
 }
 
 CResourceMixerView::~CResourceMixerView() {
@@ -240,6 +280,25 @@ void CResourceMixerView::UpdateScrollBars() {
 void CResourceMixerView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+}
+
+bool CResourceMixerView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = ToDesk(help->pos());
+    const SModulePlace* place = m_desk.ModuleAt(at.x(), at.y());
+    const EDisplayMode mode = place ? place->pModule->DisplayMode() : DISPLAY_MODE_UNSET;
+    if (place && m_pVoices &&
+        (ModuleControlRect(place->rect, mode, MODULE_ACTIVITY).Contains(at.x(), at.y()) ||
+         ModuleControlRect(place->rect, mode, MODULE_LAMP).Contains(at.x(), at.y()))) {
+        const SVoiceActivity activity = VoiceActivity(place->pModule);
+        QToolTip::showText(help->globalPos(),
+                           QString("Voices: %1 audible, %2 virtual").arg(activity.nAudible).arg(activity.nVirtual),
+                           viewport());
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }
 
 void CResourceMixerView::scrollContentsBy(int, int) {
@@ -413,6 +472,7 @@ void CResourceMixerView::PaintModule(QPainter& painter, const SModulePlace& plac
         PaintSlider(painter, ModuleControlRect(r, mode, MODULE_VOLUME_SLIDER),
                     sliding ? m_slider.nPosition : DbToSliderPos(module.Volume()), false);
         PaintButton(painter, ModuleControlRect(r, mode, MODULE_LAMP), kLampOn, PlayingState(&module) == PLAYING_YES, "");
+        if (m_pVoices) PaintActivity(painter, ModuleControlRect(r, mode, MODULE_ACTIVITY), VoiceActivity(&module));
         PaintButton(painter, ModuleControlRect(r, mode, MODULE_SOLO), kSoloOn, module.Solo(), "S");
         PaintButton(painter, ModuleControlRect(r, mode, MODULE_MUTE), kMuteOn, module.Mute(), "M");
         const bool editor = const_cast<CMixerModuleDoc&>(module).EditorButtonsEnabled();
@@ -445,6 +505,20 @@ void CResourceMixerView::PaintSlider(QPainter& painter, const SDeskRect& r, int 
     painter.setPen(Qt::black);
     painter.setBrush(palette().color(QPalette::Button));
     painter.drawRect(thumb.nLeft, thumb.nTop, thumb.Width() - 1, thumb.Height() - 1);
+}
+
+void CResourceMixerView::PaintActivity(QPainter& painter, const SDeskRect& r, const SVoiceActivity& activity) {
+    // Two columns, audible then virtual, a quarter higher for each voice up to four.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRect(r.nLeft, r.nTop, r.Width() - 1, r.Height() - 1);
+    const int inner = r.Height() - 3;
+    const auto column = [&](int left, int count, const QColor& colour) {
+        const int height = (std::min(count, 4) * inner + 3) / 4;
+        if (height > 0) painter.fillRect(left, r.nBottom - 2 - height, (r.Width() - 4) / 2, height, colour);
+    };
+    column(r.nLeft + 2, activity.nAudible, kLampOn);
+    column(r.nLeft + 2 + (r.Width() - 4) / 2, activity.nVirtual, kVirtual);
 }
 
 void CResourceMixerView::PaintButton(QPainter& painter, const SDeskRect& r, const QColor& on, bool pressed,

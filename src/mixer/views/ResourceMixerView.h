@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "base/Prompt.h"
 #include "mixer/MixerDesk.h"
 #include "mixer/MixerStripInput.h"
+#include "mixer/MixerVoiceActivity.h"
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "viewers/views/MenuContributor.h"
@@ -37,6 +39,11 @@ enum EMixerCommand : int {
     ID_MIXER_ZOOM_RESET = 32832,
     ID_MIXER_KEEP_MIX = 32833,
 };
+
+class CVoiceListCommander;
+
+// How often the desk asks the engine for its voices while it is open.
+inline constexpr int QV_MIXER_VOICE_POLL_MS = 500;
 
 class CResourceMixerView final : public QAbstractScrollArea, public IMenuContributor {
     Q_OBJECT
@@ -59,6 +66,10 @@ public:
     // Whether the line's lamp is lit: a module strip of it is marked playing.
     int PlayingCount(const CMixerLineDoc* line) const;
     EPlaying PlayingState(const CMixerModuleDoc* module) const;
+    // The engine's voices, polled on the engine-call thread while the desk is open
+    // (none: no activity is shown); each strip shows its resource's.
+    void SetVoiceCommander(CVoiceListCommander* commander);
+    SVoiceActivity VoiceActivity(const CMixerModuleDoc* module) const;
     // The module strip under the user's drag, if any.
     const CMixerModuleDoc* Dragged() const { return m_pDragged; }
     IMessageTarget& Window() { return m_window; }
@@ -79,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
     // Ctrl and the wheel zoom the desk.
     void wheelEvent(QWheelEvent* event) override;
 
@@ -109,6 +121,9 @@ private:
     void SetPlaying(CMixerModuleDoc& module, EPlaying playing);
     void TakeResourceEvents();
     void TakePlayingAnswers();
+    // The voice list the last poll left, counted by resource; then the next poll.
+    void TakeVoices();
+    void PaintActivity(QPainter& painter, const SDeskRect& rect, const SVoiceActivity& activity);
     void MoveSlider(int y, bool final);
     // An edit box becomes a line edit over it; done applies its text.
     void OpenEditor(const SDeskRect& rect, const QString& text, std::function<void(const std::string&)> done);
@@ -148,6 +163,10 @@ private:
     QFont m_buttonFont;
     QFont m_boxFont;
     QFont m_smallFont;
+    CVoiceListCommander* m_pVoices = nullptr;
+    QTimer m_voicePoll;
+    std::uint64_t m_ullVoicePolls = 0;  // the commander's poll count when its list was last taken
+    std::unordered_map<std::uint32_t, SVoiceActivity> m_activity;  // by resource id
     int m_nZoom = 100;
     int m_nWheel = 0;  // wheel turns not yet a zoom step (fine-grained wheels send eighths)
 };

@@ -136,12 +136,20 @@ QWidget* MakeMixerView(CQuorvelDoc& document, IPrompt& prompt, QWidget* parent) 
     if (!doc) return nullptr;
     auto* view = new CResourceMixerView(*doc, dynamic_cast<CResMixerSource*>(document.GetLoggerSource(SOURCE_MIXER)),
                                         prompt, [&document] { document.ClearOutput(); }, parent);
-    SwitchMixerOn(document, true);
+    // Each strip shows its resource's voices: the voice list's commander is polled
+    // while the desk is open, and switched on with it.
+    auto* voices = document.GetCommanderOf<CVoiceListCommander>(COMMANDER_VOICES);
+    view->SetVoiceCommander(voices);
+    const auto switchOn = [&document, voices] {
+        SwitchMixerOn(document, true);
+        if (voices && document.ConnectionState() == CONNECTION_ESTABLISHED) voices->RequestEnable(true);
+    };
+    switchOn();
     new CDocumentHook(
         document, view,
-        [&document, view](int hint) {
+        [view, switchOn](int hint) {
             if (hint != HINT_CONNECTION_ESTABLISHED) return;
-            SwitchMixerOn(document, true);
+            switchOn();
             view->EngineConnected();  // the desk's mix, into the new link
         },
         [&document] { SwitchMixerOn(document, false); });

@@ -19,6 +19,7 @@
 #include "support/AppSession.h"
 #include "support/MixerHostStub.h"
 #include "support/RecordingPrompt.h"
+#include "sim/SimProject.h"
 
 namespace {
 
@@ -337,6 +338,55 @@ private slots:
         QCOMPARE(engine.MixerSnapshot(), mix);
         session.app.reset();
         QVERIFY(engine.MixerSnapshot().empty());
+    }
+
+    void eachStripShowsItsResourcesAudibleAndVirtualVoices() {
+        SimOptions options = RunningSimulator::Defaults();
+        options.rEventRate = 200;  // most of the game's resources play at any time
+        RunningSimulator engine(options);
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        auto* desk = session.Open<CResourceMixerView>("CResourceMixerView");
+        QVERIFY(desk);
+        auto* mixer = session.Document().ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+        CResourceMixerPreset* preset = mixer->CurrentPreset();
+        std::vector<CMixerModuleDoc*> strips;
+        for (const SimGroup& group : SimSampleProject())
+            for (const SimResource& resource : group.resources) {
+                SMixerResource r;
+                r.ulResourceId = resource.ulId;
+                strips.push_back(preset->AddResource(preset->LineAt(0), r));
+                strips.back()->SetDisplayMode(DISPLAY_MODE_MIXER);
+            }
+        desk->Rebuild(true);
+        mixer->PushCurrentPreset(false);
+        // The voices of every strip but the first, summed.
+        const auto others = [&] {
+            SVoiceActivity sum;
+            for (std::size_t i = 1; i < strips.size(); ++i) {
+                sum.nAudible += desk->VoiceActivity(strips[i]).nAudible;
+                sum.nVirtual += desk->VoiceActivity(strips[i]).nVirtual;
+            }
+            return sum;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(others().nAudible > 0, 10000);
+        desk->repaint();
+
+        // A solo on the first strip makes every other voice virtual, as the strips show.
+        strips[0]->SetSolo(true);
+        strips[0]->RequestPush();
+        QTRY_VERIFY_WITH_TIMEOUT(others().nAudible == 0 && others().nVirtual > 0, 10000);
+        desk->repaint();
+        strips[0]->SetSolo(false);
+        strips[0]->RequestPush();
+        QTRY_VERIFY_WITH_TIMEOUT(others().nAudible > 0, 10000);
+
+        // Without the link no voice is known.
+        session.Document().Disconnect();
+        session.Document().StopLink();
+        session.Frame().OnUpdate(0);
+        QTRY_VERIFY_WITH_TIMEOUT(others() == SVoiceActivity{}, 5000);
     }
 
     void thePresetPaneRefusesNamesInUse() {
