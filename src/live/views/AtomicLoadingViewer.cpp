@@ -8,6 +8,7 @@
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/Icons.h"
 #include "viewers/views/ListFindBar.h"
+#include "viewers/views/ListRowMenu.h"
 
 CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
                                            QWidget* parent)
@@ -66,7 +67,7 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
             [this, header](const QPoint& at) { BuildColumnMenu()->exec(header->mapToGlobal(at)); });
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeView::customContextMenuRequested, this,
-            [this](const QPoint& at) { BuildColumnMenu()->exec(m_tree->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { BuildRowMenu()->exec(m_tree->viewport()->mapToGlobal(at)); });
     layout->addWidget(m_tree, 14);
     CListFindBar::Attach(*m_tree, *m_tree->header(), *this, *layout);
 
@@ -186,6 +187,23 @@ void CAtomicLoadingViewer::SaveLayout() {
 std::unique_ptr<QMenu> CAtomicLoadingViewer::BuildColumnMenu() {
     SaveLayout();
     return ::BuildColumnMenu(m_document.Columns(), ID_LOADED_COLUMN_FIRST, [this](int id) { RunCommand(id); });
+}
+
+std::unique_ptr<QMenu> CAtomicLoadingViewer::BuildRowMenu() {
+    if (m_document.Columns().Order().empty()) return BuildColumnMenu();
+    SListRowMenu items;
+    items.filterOne = AtomicObjectRowFilter().pszOne;
+    items.filterMany = AtomicObjectRowFilter().pszMany;
+    items.filterTo = [this] { FilterToSelection(); };
+    items.columns = [this] { return BuildColumnMenu(); };
+    return BuildListRowMenu(*m_tree, *m_tree->header(), items);
+}
+
+void CAtomicLoadingViewer::FilterToSelection() {
+    std::vector<const CInfoContainer*> records;
+    for (int row : SelectedModelRows(*m_tree))
+        if (const CAtomicLoadingInfoContainer* record = m_model->RecordAt(row)) records.push_back(record);
+    if (FilterToRecords(m_document, AtomicObjectRowFilter(), records)) Refresh(false);
 }
 
 QString CAtomicLoadingViewer::SelectionText() const { return SelectedRowsAsText(*m_tree, *m_tree->header()); }

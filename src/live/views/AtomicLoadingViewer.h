@@ -16,6 +16,7 @@
 #include "live/views/LoadedObjectModel.h"
 #include "live/views/PolledView.h"
 #include "loggers/AtomicLoadingViewerDoc.h"
+#include "loggers/views/RowFilters.h"
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/FilterBar.h"
 #include "viewers/views/HeaderEditWatch.h"
@@ -42,6 +43,11 @@ public:
     void Refresh(bool poll);
     void RunCommand(int id);
     std::unique_ptr<QMenu> BuildColumnMenu();
+    // A right click on the objects: Copy, Export Selection..., "Filter to this
+    // object" and the columns (only the column menu while no column is shown).
+    std::unique_ptr<QMenu> BuildRowMenu();
+    // A filter showing only the selected objects becomes current; the tree follows.
+    void FilterToSelection();
     void SaveLayout();
     void StoreScreenState() override { SaveLayout(); }
 

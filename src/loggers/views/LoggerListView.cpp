@@ -10,6 +10,7 @@
 
 #include "viewers/views/Icons.h"
 #include "viewers/views/ListFindBar.h"
+#include "viewers/views/ListRowMenu.h"
 #include "viewers/views/RecordListView.h"
 
 CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& source, SLoggerViewTraits traits,
@@ -161,10 +162,21 @@ std::vector<const CInfoContainer*> CLoggerListView::SelectedRecords() const {
 std::unique_ptr<QMenu> CLoggerListView::BuildRowMenu() {
     // With every column hidden the header is gone too: the list itself offers the
     // column menu, so a column can always be brought back.
-    if (!m_rowMenu || m_model->ShownIds().empty()) return BuildColumnMenu();
-    auto menu = std::make_unique<QMenu>();
-    m_rowMenu(*menu, SelectedRecords());
-    return menu;
+    if (m_model->ShownIds().empty()) return BuildColumnMenu();
+    SListRowMenu items;
+    if (const SRowFilter* filter = m_traits.pRowFilter) {
+        items.filterOne = filter->pszOne;
+        items.filterMany = filter->pszMany;
+        items.filterTo = [this] { FilterToSelection(); };
+    }
+    if (m_rowMenu) items.own = [this](QMenu& menu) { m_rowMenu(menu, SelectedRecords()); };
+    items.columns = [this] { return BuildColumnMenu(); };
+    return BuildListRowMenu(*m_table, *m_table->horizontalHeader(), items);
+}
+
+void CLoggerListView::FilterToSelection() {
+    if (!m_traits.pRowFilter || !FilterToRecords(m_viewerDoc, *m_traits.pRowFilter, SelectedRecords())) return;
+    RunCommand(CommandId(LOGGER_REFRESH));
 }
 
 void CLoggerListView::ShowHeaderMenu(const QPoint& at) {

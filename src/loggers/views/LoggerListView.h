@@ -14,6 +14,7 @@
 
 #include "loggers/LoggerRows.h"
 #include "loggers/views/LoggerTableModel.h"
+#include "loggers/views/RowFilters.h"
 #include "loggers/views/SourceOffBar.h"
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/CopyableList.h"
@@ -39,6 +40,8 @@ struct SLoggerViewTraits {
     // disable refresh, in this order.
     const char* pszTips[4];
     CLoggerRows::CellText cell;
+    // "Filter to this ..." on the rows; none for a logger without it.
+    const SRowFilter* pRowFilter = nullptr;
 };
 
 // The event logger's commands.
@@ -64,11 +67,15 @@ public:
     void RunCommand(int id);
     int CommandId(ELoggerCommand command) const { return m_traits.nFirstCommand + command; }
 
-    // The menu of a right click on the rows (the column menu while no column is
-    // shown); a logger that has one adds its items for the rows selected, newest first.
+    // The menu of a right click on the rows: Copy, Export Selection..., "Filter to
+    // this ...", the logger's own items for the rows selected (newest first), if it
+    // has any, and the columns (only the column menu while no column is shown).
     using RowMenu = std::function<void(QMenu& menu, const std::vector<const CInfoContainer*>& selected)>;
     void SetRowMenu(RowMenu rowMenu) { m_rowMenu = std::move(rowMenu); }
     std::unique_ptr<QMenu> BuildRowMenu();
+    // A filter showing only the records of the selected rows' ids becomes current,
+    // and the list reads the history again through it.
+    void FilterToSelection();
     // The records of the selected rows, as shown, top first.
     std::vector<const CInfoContainer*> SelectedRecords() const;
 

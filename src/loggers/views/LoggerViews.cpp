@@ -13,14 +13,16 @@ SLoggerViewTraits EventTraits() {
     return {9600, 9650, QV_COLUMN_MARGIN_LOGGER, WM_INFO_QUEUE,
             {"Empty Event History", kEmptyListTip, "Refresh the list of events from history and NORV",
              "Disable the refresh of the list of events"},
-            CellOf<CEventInfoContainer, EventCellText>};
+            CellOf<CEventInfoContainer, EventCellText>,
+            &EventRowFilter()};
 }
 
 SLoggerViewTraits ResourceTraits() {
     return {9700, 9750, QV_COLUMN_MARGIN_LOGGER, WM_RESOURCE_QUEUE,
             {"Empty Resource History", kEmptyListTip, "Refresh the list of resources from history and NORV",
              "Disable the refresh of the list of resources"},
-            CellOf<CResourceInfoContainer, ResourceCellText>};
+            CellOf<CResourceInfoContainer, ResourceCellText>,
+            &ResourceRowFilter()};
 }
 
 SLoggerViewTraits AtomicLoadingTraits() {
@@ -29,7 +31,8 @@ SLoggerViewTraits AtomicLoadingTraits() {
              "Empty list control (only the screen will be deleted but not the history)",
              "Refresh the list of atomic loading from history and NORV",
              "Disable the refresh of the list of atomic loading"},
-            CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>};
+            CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>,
+            &AtomicObjectRowFilter()};
 }
 
 }  // namespace

@@ -9,29 +9,35 @@
 #include "base/JsonText.h"
 
 std::size_t WriteShownRows(const QTableView& table, std::ostream& out, EExportFormat format) {
-    const QHeaderView* header = table.horizontalHeader();
     const QAbstractItemModel* model = table.model();
     if (!model) return 0;
+    std::vector<int> rows(static_cast<std::size_t>(model->rowCount()));
+    for (std::size_t row = 0; row < rows.size(); ++row) rows[row] = static_cast<int>(row);
+    return WriteRowsAsShown(*model, *table.horizontalHeader(), rows, out, format);
+}
+
+std::size_t WriteRowsAsShown(const QAbstractItemModel& model, const QHeaderView& header, const std::vector<int>& rows,
+                             std::ostream& out, EExportFormat format) {
     std::vector<int> columns;  // logical, in the order seen
-    for (int visual = 0; visual < header->count(); ++visual)
-        if (!header->isSectionHidden(header->logicalIndex(visual))) columns.push_back(header->logicalIndex(visual));
+    for (int visual = 0; visual < header.count(); ++visual)
+        if (!header.isSectionHidden(header.logicalIndex(visual))) columns.push_back(header.logicalIndex(visual));
     std::vector<std::string> titles;
     for (int logical : columns)
-        titles.push_back(model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-    const int rows = model->rowCount();
-    std::vector<std::vector<std::string>> shown(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row)
+        titles.push_back(model.headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    std::vector<std::vector<std::string>> shown;
+    for (int row : rows) {
+        shown.emplace_back();
         for (int logical : columns)
-            shown[static_cast<std::size_t>(row)].push_back(
-                model->data(model->index(row, logical), Qt::DisplayRole).toString().toStdString());
+            shown.back().push_back(model.data(model.index(row, logical), Qt::DisplayRole).toString().toStdString());
+    }
     if (format == EExportFormat::Csv) {
         out << CsvRow(titles);
         for (const auto& cells : shown) out << CsvRow(cells);
-        return static_cast<std::size_t>(rows);
+        return shown.size();
     }
     // A column is written as numbers only when every one of its cells is one, so
     // a key keeps one type on every line (a name that happens to be "12" stays text).
-    std::vector<bool> numeric(columns.size(), rows > 0);
+    std::vector<bool> numeric(columns.size(), !shown.empty());
     for (const auto& cells : shown)
         for (std::size_t c = 0; c < cells.size(); ++c)
             if (numeric[c] && !JsonNumber(cells[c])) numeric[c] = false;
@@ -42,5 +48,5 @@ std::size_t WriteShownRows(const QTableView& table, std::ostream& out, EExportFo
             literals.push_back(numeric[c] ? *JsonNumber(cells[c]) : JsonString(cells[c]));
         out << JsonLine(titles, literals);
     }
-    return static_cast<std::size_t>(rows);
+    return shown.size();
 }

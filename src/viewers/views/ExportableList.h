@@ -5,7 +5,10 @@
 // JSON lines write each row as an object keyed by those titles.
 
 #include <ostream>
+#include <vector>
 
+class QAbstractItemModel;
+class QHeaderView;
 class QTableView;
 
 enum class EExportFormat { Csv, JsonLines };
@@ -23,3 +26,6 @@ protected:
 // The table's rows and shown columns as they are on screen: CSV keeps every text
 // as shown; JSON lines write a column whose every cell is a number as numbers.
 std::size_t WriteShownRows(const QTableView& table, std::ostream& out, EExportFormat format);
+// The same for some of the rows (model rows, in the order given) of any list.
+std::size_t WriteRowsAsShown(const QAbstractItemModel& model, const QHeaderView& header, const std::vector<int>& rows,
+                             std::ostream& out, EExportFormat format);

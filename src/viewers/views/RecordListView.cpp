@@ -1,6 +1,7 @@
 #include "viewers/views/RecordListView.h"
 
 #include "viewers/views/ListFindBar.h"
+#include "viewers/views/ListRowMenu.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -37,10 +38,9 @@ CRecordListView::CRecordListView(CColumnSet& columns, int commandBase, CRecordLi
     const auto showMenu = [this](QWidget* on, const QPoint& at) { BuildColumnMenu()->exec(on->mapToGlobal(at)); };
     connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             [this, showMenu](const QPoint& at) { showMenu(m_table->horizontalHeader(), at); });
-    // With every column hidden the header is gone: the list itself offers the menu.
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::customContextMenuRequested, this,
-            [this, showMenu](const QPoint& at) { showMenu(m_table->viewport(), at); });
+            [this](const QPoint& at) { BuildRowMenu()->exec(m_table->viewport()->mapToGlobal(at)); });
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { m_layout->FitUnsizedColumns(first, last); });
 }
@@ -53,6 +53,14 @@ void CRecordListView::SetRowCount(std::size_t rows) {
 
 std::unique_ptr<QMenu> CRecordListView::BuildColumnMenu() {
     return m_layout->BuildMenu([this](int id) { RunCommand(id); });
+}
+
+std::unique_ptr<QMenu> CRecordListView::BuildRowMenu() {
+    // With every column hidden the header is gone: the list itself offers the column menu.
+    if (m_model->ShownIds().empty()) return BuildColumnMenu();
+    SListRowMenu items;
+    items.columns = [this] { return BuildColumnMenu(); };
+    return BuildListRowMenu(*m_table, *m_table->horizontalHeader(), items);
 }
 
 QString CRecordListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }

@@ -26,6 +26,9 @@ public:
     void SetRowCount(std::size_t rows);
     void SaveLayout() { m_layout->SaveLayout(); }
     std::unique_ptr<QMenu> BuildColumnMenu();
+    // A right click on the rows: Copy, Export Selection... and the columns (only the
+    // column menu while no column is shown).
+    std::unique_ptr<QMenu> BuildRowMenu();
     // The header menu's commands, for this list only.
     void RunCommand(int id) { m_layout->RunCommand(id); }
 

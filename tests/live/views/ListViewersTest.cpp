@@ -4,6 +4,7 @@
 // breakpoint would. Every list's columns reach the project file and mark it
 // modified; a paused logger resumes from the filter pane.
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
 #include <QtTest>
@@ -23,6 +24,7 @@
 #include "support/ServingPeer.h"
 #include "support/TestProject.h"
 #include "viewers/views/ListFindBar.h"
+#include "viewers/views/ListRowMenu.h"
 
 namespace {
 
@@ -157,6 +159,8 @@ private slots:
         menu = resources->BuildRowMenu();
         send = menu->findChild<QMenu*>("sendToMixer");
         QVERIFY(send->isEnabled());
+        QCOMPARE(menu->findChild<QAction*>("filterToRows")->text(), QString("Filter to this resource"));
+        QVERIFY(menu->findChild<QAction*>("copyRows")->isEnabled());
         QAction* line = FindAction(*send, ID_SEND_TO_MIXER_FIRST);
         QVERIFY(line);
         line->trigger();
@@ -522,6 +526,102 @@ private slots:
         QTest::keyClick(table, Qt::Key_Escape);
         QVERIFY(voiceFind->isHidden());
         QCOMPARE(voices.List()->Model()->rowCount(), 4);
+    }
+
+    // A right click on a row offers Copy, Export Selection..., "Filter to this
+    // event" and the columns; the filter it makes leaves only the rows of the ids
+    // chosen. The polled lists offer the same, without a filter.
+    void aRowsMenuCopiesExportsAndFiltersToTheRowsChosen() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QVERIFY(view);
+        auto* doc = session.Document().ViewerDoc<CEventLoggerViewerDoc>(VIEWER_EVENT_LOGGER);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        // Newest on top: 0X30013, 0X30011, 0X30012, 0X30011.
+        for (std::uint32_t id : {0x30011u, 0x30012u, 0x30011u, 0x30013u}) events->OnEvent(id, 1, 5, 2, 1);
+        QTRY_COMPARE(view->Model()->rowCount(), 4);
+        const int idColumn = view->Model()->LogicalIndexOf(EVENT_COLUMN_ID);
+        const auto ids = [&] {
+            QStringList shown;
+            for (int row = 0; row < view->Model()->rowCount(); ++row)
+                shown << view->Model()->index(row, idColumn).data().toString();
+            return shown;
+        };
+        const auto action = [](const QMenu& menu, const char* name) { return menu.findChild<QAction*>(name); };
+
+        view->Table()->selectRow(2);
+        std::unique_ptr<QMenu> menu = view->BuildRowMenu();
+        for (const char* name : {"copyRows", "exportSelection", "filterToRows"})
+            QVERIFY2(action(*menu, name) && action(*menu, name)->isEnabled(), name);
+        QCOMPARE(action(*menu, "filterToRows")->text(), QString("Filter to this event"));
+        QMenu* columns = menu->findChild<QMenu*>("columns");
+        QVERIFY(columns && FindAction(*columns, 9650 + EVENT_COLUMN_ID));  // the header's menu, also here
+
+        action(*menu, "copyRows")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), view->SelectionText());
+        QVERIFY(view->SelectionText().contains("0X30012"));
+        const QString path = session.dir.filePath("selection.csv");
+        QCOMPARE(ExportSelectedRows(*view->Table(), *view->Table()->horizontalHeader(), path), std::optional<std::size_t>(1));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().count('\n'), 2);  // the titles and the row
+
+        action(*menu, "filterToRows")->trigger();
+        QVERIFY(doc->GetCurrentFilter());
+        QCOMPARE(doc->GetCurrentFilter()->GetName(), std::string("Event 0X30012"));
+        QTRY_COMPARE(ids(), QStringList{"0X30012"});
+        QCOMPARE(view->FilterBar()->Text(), QString("Filter \"Event 0X30012\" is on: only the rows it accepts are shown."));
+
+        // Two ids at once, after filtering was turned off; asked twice, one filter.
+        view->FilterBar()->OffButton()->click();
+        QTRY_COMPARE(view->Model()->rowCount(), 4);
+        for (int pass = 0; pass < 2; ++pass) {
+            view->Table()->clearSelection();
+            const int first = ids().indexOf("0X30013"), second = ids().indexOf("0X30011");
+            view->Table()->selectionModel()->select(view->Model()->index(first, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view->Table()->selectionModel()->select(view->Model()->index(second, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            menu = view->BuildRowMenu();
+            QCOMPARE(action(*menu, "filterToRows")->text(), QString("Filter to these events"));
+            action(*menu, "filterToRows")->trigger();
+            QTRY_COMPARE(ids(), (QStringList{"0X30013", "0X30011", "0X30011"}));
+            QCOMPARE(doc->GetCurrentFilter()->GetName(), std::string("Events 0X30011, 0X30013"));
+        }
+        QCOMPARE(doc->FilterCount(), std::size_t(2));
+
+        // Nothing selected: the row commands are there, greyed out.
+        view->Table()->clearSelection();
+        menu = view->BuildRowMenu();
+        for (const char* name : {"copyRows", "exportSelection", "filterToRows"})
+            QVERIFY2(!action(*menu, name)->isEnabled(), name);
+
+        // The atomic loading viewer filters to its objects; the voice list has no filter.
+        TFakeEngineViewer<CAtomicLoadingViewerDoc, CAtomicLoadingCommander, CAtomicLoadingViewer> fake;
+        FakeEngineLog::Get().SetLoaded({Loaded(0x20000001, 100), Loaded(0x20000002, 200), Loaded(0x20000003, 300)});
+        CAtomicLoadingViewer& loaded = fake.Open();
+        QTRY_VERIFY(fake.commander.IsEnabled());
+        loaded.RunCommand(ID_LOADED_REFRESH);
+        QTRY_COMPARE(loaded.Model()->rowCount(), 3);
+        loaded.Tree()->selectionModel()->select(loaded.Model()->index(1, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        menu = loaded.BuildRowMenu();
+        QCOMPARE(action(*menu, "filterToRows")->text(), QString("Filter to this object"));
+        action(*menu, "filterToRows")->trigger();
+        QCOMPARE(loaded.Model()->rowCount(), 1);
+        QCOMPARE(loaded.Model()->RecordAt(0)->ObjectId(), 0x20000002u);
+        QVERIFY(menu->findChild<QMenu*>("columns"));
+
+        TFakeEngineViewer<CVoiceListViewDoc, CVoiceListCommander, CVoiceListView> voices;
+        CVoiceListView& voiceView = voices.Open();
+        QTRY_COMPARE(voiceView.List()->Model()->rowCount(), 2);
+        voiceView.List()->Table()->selectRow(0);
+        menu = voiceView.List()->BuildRowMenu();
+        QVERIFY(action(*menu, "copyRows") && action(*menu, "copyRows")->isEnabled());
+        QVERIFY(action(*menu, "exportSelection"));
+        QVERIFY(!action(*menu, "filterToRows"));
+        QVERIFY(menu->findChild<QMenu*>("columns"));
     }
 
     void eachListOfTheObjectViewerHasItsOwnColumns() {
