@@ -42,6 +42,7 @@ struct CConnectionWorker::Shared {
     std::atomic<int> openSocketError{0};
     RpcPtr<INorvKeepAlive> root;  // used on the worker thread only
     std::uint32_t lastProbe = 0;
+    std::shared_ptr<Silence> silence;
 
     void SetTarget(IMessageTarget* target) {
         std::lock_guard lock(targetLock);
@@ -96,16 +97,22 @@ struct CConnectionWorker::Shared {
     void ReleaseRoot() {
         rootBinding = 0;
         root.Reset();
+        silence->ulSince = 0;
         std::lock_guard lock(addressLock);
         localAddress.clear();
     }
 
     void Probe() {
         const std::uint32_t now = RpcClockMs();
-        if (!root || now - lastProbe <= WORKER_PROBE_INTERVAL_MS) return;
+        // While the engine is silent it is asked again at once, so that a call is
+        // under way when it comes back and its answer says so without delay.
+        const bool silent = silence->ulSince.load() != 0;
+        if (!root || (!silent && now - lastProbe <= WORKER_PROBE_INTERVAL_MS)) return;
+        if (!silent) silence->ulSince = now ? now : 1;
         // Only a connection that is closed or failed is lost. An engine that does not
         // answer in time may be stopped at a breakpoint: it is asked again later.
         const RpcResult r = root->IsAlive();
+        if (r != RPC_E_CALL_TIMEOUT) silence->ulSince = 0;
         if (RpcFailed(r) && r != RPC_E_CALL_TIMEOUT && !releasing) Notify(UM_CONNECTION_LOST);
         lastProbe = RpcClockMs();
     }
@@ -114,6 +121,7 @@ struct CConnectionWorker::Shared {
 CConnectionWorker::CConnectionWorker()
     : m_instance(CRpcInstance::Create()), m_shared(std::make_shared<Shared>()) {
     m_shared->instance = m_instance;
+    m_shared->silence = m_silence;
 }
 
 CConnectionWorker::~CConnectionWorker() { Stop(); }
@@ -256,6 +264,8 @@ void CConnectionWorker::Reset() {
     m_instance = CRpcInstance::Create();
     m_shared = std::make_shared<Shared>();
     m_shared->instance = m_instance;
+    m_shared->silence = m_silence;
+    m_silence->ulSince = 0;  // an abandoned thread may have left its call's time
 }
 
 void CConnectionWorker::Stop() {
@@ -388,6 +398,11 @@ RpcResult CConnectionWorker::CreateRemoteObject(const GUID& classId, const GUID&
     }
     address.lPort = m_shared->enginePort;
     return m_instance->OpenRemote(&address, &classId, &interfaceId, out);
+}
+
+std::uint32_t CConnectionWorker::UnansweredForMs() const {
+    const std::uint32_t since = m_silence->ulSince.load();
+    return since ? RpcClockMs() - since : 0;
 }
 
 std::string CConnectionWorker::LocalAddress() const {

@@ -27,6 +27,9 @@ enum EWorkerCommand : int {
 
 inline constexpr std::uint32_t WORKER_PROBE_INTERVAL_MS = 3000;
 inline constexpr std::uint32_t WORKER_SHUTDOWN_WAIT_MS = 5000;
+// An engine that leaves the probe's call unanswered this long is said not to respond
+// (a game stopped at a breakpoint, or hung); it is not lost for that.
+inline constexpr std::uint32_t WORKER_SILENCE_LIMIT_MS = 2000;
 
 // Posted to the notify target when a connection to the callback port was refused
 // (its peer is not the engine); TakeRefusedPeers says whose.
@@ -74,6 +77,14 @@ public:
     // sees us at); empty before the engine's root object is open.
     std::string LocalAddress() const;
 
+    // How long the engine has left the probe's call unanswered: 0 while it answers,
+    // and from when the first unanswered call was made until one is answered.
+    // Lock-free, for the user's thread.
+    std::uint32_t UnansweredForMs() const;
+    // Whether that has lasted the silence limit (WORKER_SILENCE_LIMIT_MS unless set).
+    bool IsEngineSilent() const { return UnansweredForMs() >= m_silence->ulLimitMs; }
+    void SetSilenceLimit(std::uint32_t limitMs) { m_silence->ulLimitMs = limitMs; }
+
     bool IsStarted() const { return m_bStarted; }
     bool IsConnected() const { return m_bConnected; }
     std::string EngineAddress() const;
@@ -84,6 +95,12 @@ private:
     // What the worker thread uses lives here, shared with the thread, so that a
     // thread that had to be abandoned never touches a destroyed worker.
     struct Shared;
+    // When the probe's unanswered call was made (RpcClockMs, never 0), or 0: written
+    // by the worker's thread, read by anyone; it outlives every Shared.
+    struct Silence {
+        std::atomic<std::uint32_t> ulSince{0};
+        std::atomic<std::uint32_t> ulLimitMs{WORKER_SILENCE_LIMIT_MS};
+    };
     static std::uint32_t ThreadRoutine(const std::shared_ptr<Shared>& shared);
     // Runs a command on the worker thread and waits at most timeoutMs for its result.
     RpcResult Send(EWorkerCommand command, std::uint32_t timeoutMs);
@@ -97,6 +114,7 @@ private:
     // Closes the root object's connection without waiting for its thread.
     void CutRoot();
 
+    const std::shared_ptr<Silence> m_silence = std::make_shared<Silence>();
     RpcPtr<CRpcInstance> m_instance;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<CRpcThread> m_thread;

@@ -190,6 +190,7 @@ public:
     std::string ConnectionName() const override;
     std::int32_t LocalPort() const override { return m_settings.LocalPort(); }
     CConnectionWorker& Worker() { return m_worker; }
+    const CConnectionWorker& Worker() const { return m_worker; }
 
 private:
     friend class CProjectFile;  // fills the tables and the settings of a cleared project

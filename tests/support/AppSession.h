@@ -32,7 +32,9 @@ struct Session {
     CMainFrame& Frame() { return *app->Frame(); }
     // The status dialog's procedure and what follows it, with the user's thread
     // serving the document's messages meanwhile.
-    bool Connect(const RunningSimulator& engine) {
+    // engine: a RunningSimulator or a NorvsimProcess (anything with PortText).
+    template <class Engine>
+    bool Connect(const Engine& engine) {
         std::atomic<bool> cancel{false};
         auto outcome = std::async(std::launch::async, [&] {
             return RunConnectProcedure(Document(), {"Test engine", "127.0.0.1", "", engine.PortText()}, cancel);

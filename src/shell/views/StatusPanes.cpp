@@ -29,20 +29,38 @@ CStatusPanes::CStatusPanes(const CQuorvelDoc& document, QMainWindow& frame)
     frame.statusBar()->addPermanentWidget(m_connectionText);
     frame.statusBar()->addPermanentWidget(m_connectionIcon);
     frame.statusBar()->addPermanentWidget(m_editor);
+    m_liveness.setInterval(1000);
+    connect(&m_liveness, &QTimer::timeout, this, &CStatusPanes::ShowConnection);
+    m_liveness.start();
+}
+
+void CStatusPanes::ShowConnection() {
+    const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
+    const CConnectionWorker& worker = m_document.Worker();
+    const bool silent = connected && worker.IsEngineSilent();
+    m_connectionIcon->setPixmap(
+        QvIcon(silent ? EIcon::EngineSilent : connected ? EIcon::Connected : EIcon::NotConnected).pixmap(16, 16));
+    m_bConnectedIcon = connected && !silent;
+    m_bSilentIcon = silent;
+    char text[512];
+    if (silent) {
+        std::snprintf(text, sizeof text, "Engine not responding (%u s)", worker.UnansweredForMs() / 1000);
+        m_connectionIcon->setToolTip(QString::fromStdString(m_document.ConnectionName()) +
+                                     " leaves the connection's calls unanswered (stopped at a breakpoint?); "
+                                     "the lists wait for it");
+    } else {
+        std::snprintf(text, sizeof text, QvString(IDS_CONNECTED_ON), m_document.ConnectionName().c_str());
+        m_connectionIcon->setToolTip(QvString(connected ? IDS_CONNECTED_ON : IDS_NOT_CONNECTED));
+    }
+    m_connectionText->setText(text);
+    m_connectionText->setVisible(connected);
 }
 
 void CStatusPanes::Refresh(const SReconnectOffer& offer) {
-    const bool connected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
     m_message->setText(QString::fromStdString(m_document.StatusText()));
     m_editor->setText(QString::fromStdString(m_document.EditorPaneText()));
     m_editor->setMinimumWidth(m_editor->fontMetrics().horizontalAdvance(m_editor->text()) + 6);
-    m_connectionIcon->setPixmap(QvIcon(connected ? EIcon::Connected : EIcon::NotConnected).pixmap(16, 16));
-    m_connectionIcon->setToolTip(QvString(connected ? IDS_CONNECTED_ON : IDS_NOT_CONNECTED));
-    m_bConnectedIcon = connected;
-    char text[512];
-    std::snprintf(text, sizeof text, QvString(IDS_CONNECTED_ON), m_document.ConnectionName().c_str());
-    m_connectionText->setText(text);
-    m_connectionText->setVisible(connected);
+    ShowConnection();
     m_reconnectButton->setText(offer.bAsking ? "Stop Reconnecting" : "Reconnect");
     m_reconnectButton->setToolTip((offer.bAsking ? "Stop asking " : "Reconnect to ") + offer.target);
     m_reconnectButton->setVisible(offer.bOffered && m_document.ConnectionState() == CONNECTION_NONE);

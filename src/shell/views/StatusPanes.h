@@ -2,11 +2,15 @@
 // The status bar's own panes, left to right: the project's message, the button
 // that connects again to a lost engine (or stops asking it), the engine connected
 // on with its icon, and the editor's state. The capture controls add theirs after
-// these.
+// these. Every second the connection's panes say whether the engine still answers
+// the connection's probe: an engine that leaves it unanswered (stopped at a
+// breakpoint, hung) shows "Engine not responding (N s)" with an amber mark until
+// it answers again. Reading that never waits on the engine.
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/QuorvelDoc.h"
@@ -34,6 +38,8 @@ public:
     QString ConnectionText() const { return ConnectionTextShown() ? m_connectionText->text() : QString(); }
     bool ConnectionTextShown() const { return !m_connectionText->isHidden(); }
     bool ConnectedIconShown() const { return m_bConnectedIcon; }
+    // The amber mark of an engine that does not answer.
+    bool SilentIconShown() const { return m_bSilentIcon; }
     QString EditorText() const { return m_editor->text(); }
     bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
     QString ReconnectButtonText() const { return m_reconnectButton->text(); }
@@ -42,11 +48,16 @@ signals:
     void ReconnectClicked();
 
 private:
+    // The connection's text and icon as the link stands now.
+    void ShowConnection();
+
     const CQuorvelDoc& m_document;
     QLabel* m_message;
     QLabel* m_connectionText;
     QLabel* m_connectionIcon;
     QLabel* m_editor;
     QToolButton* m_reconnectButton;
+    QTimer m_liveness;
     bool m_bConnectedIcon = false;
+    bool m_bSilentIcon = false;
 };

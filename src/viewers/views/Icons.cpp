@@ -117,6 +117,12 @@ void Draw(QPainter& p, EIcon icon) {
             break;
         case EIcon::Viewer: p.setBrush(kPaper); p.drawRect(QRectF(1.5, 2.5, 13, 11)); for (int y = 5; y <= 11; y += 3) p.drawLine(QPointF(4, y), QPointF(12, y)); break;
         case EIcon::Connected: dot(kGood); p.setPen(QPen(Qt::white, 1.6)); p.drawLine(QPointF(5.5, 8), QPointF(7.5, 10.5)); p.drawLine(QPointF(7.5, 10.5), QPointF(11, 5.5)); break;
+        case EIcon::EngineSilent:  // amber, with an exclamation mark
+            dot(QColor(0xe8, 0xa3, 0x17));
+            p.setPen(QPen(Qt::white, 1.8));
+            p.drawLine(QPointF(8, 4.5), QPointF(8, 9));
+            p.drawPoint(QPointF(8, 11.5));
+            break;
         case EIcon::Record: dot(kBad); break;
         case EIcon::OpenCapture:
             folder(true);

@@ -9,7 +9,7 @@ enum class EIcon {
     New, Open, Save, Cut, Copy, Paste, About,
     Navigator, Context,
     Folder, FolderOpen, SwitchOff, SwitchOn, Settings, Mixer, Viewer,
-    Connected, NotConnected,
+    Connected, NotConnected, EngineSilent,
     EmptyHistory, EmptyList, Refresh, DisableRefresh,
     Add, Remove, Import, Export, ExpandAll, CollapseAll, Connect, Disconnect, Wait,
     CloseTab, Record, OpenCapture,
