@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "live/ResMixerCommander.h"
+#include "base/KeyStore.h"
 #include "mixer/MixerMessages.h"
+#include "mixer/MixerUserSettings.h"
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "mixer/SendToMixerMenu.h"
@@ -320,6 +322,40 @@ TEST_F(MixerOnTheWire, AResourceLeavesTheEngineWhenItsLastModuleGoes) {
     EXPECT_EQ(Logged(1), (std::vector<std::string>{"RemoveResource 5"})) << "for the last module";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(FakeEngineLog::Get().Take().empty()) << "and only once";
+}
+
+TEST_F(MixerOnTheWire, TheDesksMixLeavesTheEngineWithTheLinkUnlessTheUserKeepsIt) {
+    CMixerModuleDoc* a = Current().AddResource(&FirstLine(), Resource(7, -6.0f));
+    a->SetSolo(true);
+    CResourceMixerPreset* other = document.NewPreset();
+    other->AddResource(other->AddLine(), Resource(3));
+    ASSERT_TRUE(document.SendAllToEngine());
+    Logged(8);
+    Current().AddResource(&FirstLine(), Resource(9))->RequestPush();  // waiting for the turn's flush
+    Current().AddResource(&FirstLine(), Resource(11));                // never pushed
+    CKeyStore store("");
+    document.SetUserStore(&store);
+
+    // The command-line client opens no desk: what it pushed stays, as asked.
+    EXPECT_FALSE(document.QueueEngineRelease());
+    document.SetReleasedAtDisconnect(true);
+    SetKeepsMixInGame(&store, true);
+    EXPECT_FALSE(document.QueueEngineRelease());
+    EXPECT_TRUE(a->InEngine());
+
+    // Every resource under the engine's control leaves it once, the waiting push among
+    // them; the one never pushed is not asked about.
+    SetKeepsMixInGame(&store, false);
+    EXPECT_TRUE(document.QueueEngineRelease());
+    EXPECT_EQ(document.PendingPushes(), 3u);
+    document.FlushPushes();
+    std::vector<std::string> removed = Logged(3);
+    std::sort(removed.begin(), removed.end());  // the waiting push's removal goes where it waited
+    EXPECT_EQ(removed, (std::vector<std::string>{"RemoveResource 3", "RemoveResource 7", "RemoveResource 9"}));
+    EXPECT_FALSE(a->InEngine());
+    // Nothing is held any more: the next connection's push sends the whole preset again.
+    EXPECT_FALSE(document.QueueEngineRelease());
+    EXPECT_EQ(document.PushCurrentPreset(false), 3u);
 }
 
 TEST_F(MixerOnTheWire, ChangesOfOneTurnReachTheEngineAsOnePushAResource) {
