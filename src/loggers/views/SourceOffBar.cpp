@@ -3,10 +3,18 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "connection/LinkStatus.h"
 #include "loggers/LoggerSource.h"
 
 namespace {
 constexpr const char* kSourceOffText = "Source off: right-click it in the navigator, or press here to switch it on.";
+
+// The window's word on the link; none outside a window that keeps it (a list on its own).
+const ILinkStatus* LinkStatusOf(const QWidget& widget) {
+    for (const QObject* child : widget.window()->children())
+        if (const auto* link = dynamic_cast<const ILinkStatus*>(child)) return link;
+    return nullptr;
+}
 }  // namespace
 
 CSourceOffBar::CSourceOffBar(std::function<bool()> isOn, QWidget* parent)
@@ -24,7 +32,12 @@ CSourceOffBar::CSourceOffBar(std::function<bool()> isOn, QWidget* parent)
 
 void CSourceOffBar::UpdateState() {
     const bool off = !m_isOn();
-    if (!off) setText(kSourceOffText);  // ready for the next time
+    if (!off) m_failure.clear();  // ready for the next time
+    const ILinkStatus* link = LinkStatusOf(*this);
+    if (link && !link->LinkStatus().bConnected)
+        setText(QString::fromStdString(NotConnectedText(link->LinkStatus())));
+    else
+        setText(m_failure.isEmpty() ? QString(kSourceOffText) : m_failure);
     setVisible(off);
 }
 
@@ -39,7 +52,7 @@ void CSourceOffBar::OnPressed() {
         else
             std::snprintf(text, sizeof text, "Source off: switching it on failed (error 0x%08X). Press here to try again.",
                           static_cast<unsigned>(result));
-        setText(text);
+        m_failure = text;
     }
     UpdateState();
 }

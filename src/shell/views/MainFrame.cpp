@@ -216,6 +216,7 @@ void CMainFrame::RefreshStatusBar() {
     SReconnectOffer offer;
     offer.bOffered = m_reconnect.has_value();
     offer.bAsking = m_autoReconnect->IsRunning();
+    offer.nAttempt = m_autoReconnect->Attempts();
     offer.target = ReconnectTarget();
     m_status->Refresh(offer);
     m_captures->Refresh();

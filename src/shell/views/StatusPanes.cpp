@@ -56,7 +56,17 @@ void CStatusPanes::ShowConnection() {
     m_connectionText->setVisible(connected);
 }
 
+SLinkStatus CStatusPanes::LinkStatus() const {
+    SLinkStatus link;
+    link.bConnected = m_document.ConnectionState() == CONNECTION_ESTABLISHED;
+    link.bReconnecting = m_offer.bAsking;
+    link.nAttempt = m_offer.nAttempt;
+    link.bReconnectOffered = m_offer.bOffered;
+    return link;
+}
+
 void CStatusPanes::Refresh(const SReconnectOffer& offer) {
+    m_offer = offer;
     m_message->setText(QString::fromStdString(m_document.StatusText()));
     m_editor->setText(QString::fromStdString(m_document.EditorPaneText()));
     m_editor->setMinimumWidth(m_editor->fontMetrics().horizontalAdvance(m_editor->text()) + 6);

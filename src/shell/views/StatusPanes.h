@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "connection/LinkStatus.h"
 #include "shell/QuorvelDoc.h"
 
 // What the reconnect button offers: an engine lost or closed under the user, and
@@ -20,10 +21,13 @@
 struct SReconnectOffer {
     bool bOffered = false;
     bool bAsking = false;
-    QString target;  // "HOST:PORT"
+    int nAttempt = 0;  // of the asking, from 1
+    QString target;    // "HOST:PORT"
 };
 
-class CStatusPanes final : public QObject {
+// It tells the lists' bars (ILinkStatus) whether an engine is connected and the
+// reconnection's state, as it shows them.
+class CStatusPanes final : public QObject, public ILinkStatus {
     Q_OBJECT
 public:
     // Adds its panes to the frame's status bar.
@@ -44,6 +48,8 @@ public:
     bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
     QString ReconnectButtonText() const { return m_reconnectButton->text(); }
 
+    SLinkStatus LinkStatus() const override;
+
 signals:
     void ReconnectClicked();
 
@@ -57,6 +63,7 @@ private:
     QLabel* m_connectionIcon;
     QLabel* m_editor;
     QToolButton* m_reconnectButton;
+    SReconnectOffer m_offer;
     QTimer m_liveness;
     bool m_bConnectedIcon = false;
     bool m_bSilentIcon = false;

@@ -1,10 +1,18 @@
-// The window against an engine stopped as at a breakpoint (norvsim, a process of
-// its own, stopped with SIGSTOP): what the status bar says while it does not
-// answer and once it answers again, and a quit that does not wait for it.
+// The window tells the truth about the engine: against one stopped as at a
+// breakpoint (norvsim, a process of its own, stopped with SIGSTOP) what the status
+// bar says while it does not answer and once it answers again; the lists' bars say
+// "Not connected" with the reconnection's state when the engine is what is missing.
 
 #include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
+#include "live/views/VoiceListView.h"
+#include "loggers/views/LoggerViews.h"
+#include "loggers/views/SourceOffBar.h"
 #include "shell/views/MainFrame.h"
+#include "shell/views/QuorvelView.h"
 #include "support/AppSession.h"
 #include "support/NorvsimProcess.h"
 
@@ -43,6 +51,42 @@ private slots:
         // Through the next probe's answer it stays so.
         QVERIFY(!QTest::qWaitFor([&] { return !panes.ConnectedIconShown(); }, WORKER_PROBE_INTERVAL_MS + 1500));
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_ESTABLISHED);
+    }
+
+    void aListsBarSaysNotConnectedWithTheReconnectionsState() {
+        auto engine = std::make_unique<RunningSimulator>();
+        Session session;
+        QVERIFY(session.Start());
+        session.Frame().AutoReconnect().SetInterval(1000);  // the bars look twice a second
+        // A logger's bar and a polled list's bar.
+        std::vector<CSourceOffBar*> bars;
+        for (const char* viewClass : {"CEventLoggerView", "CVoiceListView"}) {
+            session.Frame().View().OpenViewer(viewClass);
+            QWidget* view = session.Frame().View().FindViewerWidget(viewClass);
+            QVERIFY(view);
+            bars.push_back(view->findChild<CSourceOffBar*>("sourceOff"));
+            QVERIFY(bars.back());
+        }
+        const auto allSay = [&bars](const QString& text) {
+            return std::all_of(bars.begin(), bars.end(),
+                               [&](const CSourceOffBar* bar) { return !bar->isHidden() && bar->text() == text; });
+        };
+        QTRY_VERIFY2(allSay("Not connected: connect in the Connections tab."), qPrintable(bars[0]->text()));
+
+        QVERIFY(session.Connect(*engine));
+        QTRY_VERIFY2(std::none_of(bars.begin(), bars.end(),
+                                  [](const CSourceOffBar* bar) { return bar->text().startsWith("Not connected"); }),
+                     qPrintable(bars[0]->text()));
+        QTRY_COMPARE(bars[0]->text(), QString("Source off: right-click it in the navigator, or press here to switch it on."));
+
+        engine.reset();  // the game quits; nothing answers at its port
+        QTRY_VERIFY_WITH_TIMEOUT(session.Frame().AutoReconnect().Attempts() >= 2, 15000);
+        QTRY_VERIFY2(allSay(QString("Not connected: reconnecting (attempt %1)...").arg(session.Frame().AutoReconnect().Attempts())),
+                     qPrintable(bars[0]->text()));
+
+        session.Frame().AutoReconnect().Stop();  // as "Stop Reconnecting" does
+        QTRY_VERIFY2(allSay("Not connected: press Reconnect in the status bar, or connect in the Connections tab."),
+                     qPrintable(bars[0]->text()));
     }
 };
 
