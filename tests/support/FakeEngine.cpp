@@ -135,7 +135,7 @@ public:
         Log().WaitAtGate();
         const int count = Log().voiceCount;
         voices->Allocate(static_cast<std::uint32_t>(count));
-        for (int i = 0; i < count; ++i) (*voices)[static_cast<std::uint32_t>(i)] = SampleVoice(i + 1, i == 0 ? "Rain" : "");
+        for (int i = 0; i < count; ++i) (*voices)[static_cast<std::uint32_t>(i)] = SampleVoice(Log().firstVoiceId + i, i == 0 ? "Rain" : "");
         return Canned();
     }
 };

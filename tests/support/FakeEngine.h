@@ -23,6 +23,7 @@ public:
     std::atomic<bool> failCalls{false};  // every two-way method answers E_FAIL
     std::atomic<bool> failMicros{false};  // only the micro request fails
     std::atomic<int> voiceCount{2};  // voices answered: "Rain", then unnamed ones
+    std::atomic<int> firstVoiceId{1};  // their ids count up from this one
     // While closed, the voice request waits as a game stopped at a breakpoint would.
     void CloseGate() {
         std::lock_guard lock(m_lock);

@@ -1,5 +1,7 @@
 #include "live/views/ObjectViewer.h"
 
+#include <utility>
+
 namespace {
 
 // A list over records the document keeps (the vector stays, its contents change).
@@ -22,6 +24,16 @@ CObjectViewer::CObjectViewer(CObjectViewerDoc& document, CObjectCommander& comma
     m_micros->setObjectName("micros");
     m_objects = RecordList(document.ObjectColumns(), ID_OBJECT_COLUMN_FIRST, document.Objects(), ObjectCellText, this);
     m_objects->setObjectName("objects");
+    m_micros->Model()->SetRowKey([&micros = document.Micros()](std::size_t row) {
+        return row < micros.size() ? micros[row].m_ulMicroId : 0u;
+    });
+    m_objects->Model()->SetRowKey([&objects = document.Objects()](std::size_t row) {
+        return row < objects.size() ? objects[row].m_ulObjectId : 0u;
+    });
+    for (CRecordListView* list : {m_micros, m_objects})
+        connect(list, &CRecordListView::Released, this, [this] {
+            if (std::exchange(m_bPollWaiting, false)) OnPolled();
+        });
     // The micros take the top sixth.
     Layout()->addWidget(m_micros, 1);
     Layout()->addWidget(m_objects, 5);
@@ -31,7 +43,14 @@ CObjectViewer::CObjectViewer(CObjectViewerDoc& document, CObjectCommander& comma
 }
 
 void CObjectViewer::OnPolled() {
+    // Rows do not move under a held mouse button; the last poll is taken at its release.
+    if (m_micros->Held() || m_objects->Held()) {
+        m_bPollWaiting = true;
+        return;
+    }
+    m_micros->BeginReplace();
+    m_objects->BeginReplace();
     m_document.SetLists(m_commander.CopyMicroList(), m_commander.CopyObjectList());
-    m_micros->SetRowCount(m_document.Micros().size());
-    m_objects->SetRowCount(m_document.Objects().size());
+    m_micros->EndReplace(m_document.Micros().size());
+    m_objects->EndReplace(m_document.Objects().size());
 }

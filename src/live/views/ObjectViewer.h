@@ -1,6 +1,8 @@
 #pragma once
 // The object and micro viewer: the engine's microphones above its sound objects,
-// two virtual lists with their own column menus, refreshed twice a second.
+// two virtual lists with their own column menus, refreshed twice a second. Each
+// list's selection follows its records (by id) from one poll to the next; while a
+// mouse button is held on either list the polls wait for its release.
 
 #include "live/ObjectCommander.h"
 #include "live/ObjectViewerDoc.h"
@@ -33,4 +35,5 @@ private:
     CObjectCommander& m_commander;
     CRecordListView* m_micros;
     CRecordListView* m_objects;
+    bool m_bPollWaiting = false;  // a poll ended while a list was held
 };

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <utility>
 
 QVariant VoiceRowBackground(std::uint32_t status) {
     // Soft tints, so the text keeps its contrast in either.
@@ -19,12 +20,24 @@ CVoiceListView::CVoiceListView(CVoiceListViewDoc& document, CVoiceListCommander&
         [this](std::size_t row, std::int32_t column) { return QString::fromStdString(m_document.CellText(row, column)); },
         this);
     m_list->Model()->SetRowBackground([this](std::size_t row) { return VoiceRowBackground(m_document.Status(row)); });
+    m_list->Model()->SetRowKey([this](std::size_t row) {
+        return row < m_document.Voices().size() ? static_cast<std::uint32_t>(m_document.Voices()[row].m_lVoiceId) : 0u;
+    });
+    connect(m_list, &CRecordListView::Released, this, [this] {
+        if (std::exchange(m_bPollWaiting, false)) OnPolled();
+    });
     Layout()->addWidget(m_list, 1);
     m_list->SetRowCount(document.Voices().size());
     Poller().Start(QV_LIVE_LIST_POLL_MS);
 }
 
 void CVoiceListView::OnPolled() {
+    // Rows do not move under a held mouse button; the last poll is taken at its release.
+    if (m_list->Held()) {
+        m_bPollWaiting = true;
+        return;
+    }
+    m_list->BeginReplace();
     m_document.SetVoices(m_commander.CopyVoiceList());
-    m_list->SetRowCount(m_document.Voices().size());
+    m_list->EndReplace(m_document.Voices().size());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The voice list: the voices the engine plays, refreshed twice a second, with the
-// resource's name from the editor when the project reads from it.
+// resource's name from the editor when the project reads from it. The selection
+// follows its voices (by voice id) from one poll to the next; while a mouse button
+// is held on the list the polls wait for its release.
 
 #include "live/VoiceListCommander.h"
 #include "live/VoiceListViewDoc.h"
@@ -29,4 +31,5 @@ private:
     CVoiceListViewDoc& m_document;
     CVoiceListCommander& m_commander;
     CRecordListView* m_list;
+    bool m_bPollWaiting = false;  // a poll ended while the list was held
 };

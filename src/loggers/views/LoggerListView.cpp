@@ -87,7 +87,20 @@ void CLoggerListView::UpdatePausedState() {
 
 void CLoggerListView::KeepRowsInPlace() {
     QScrollBar* bar = m_table->verticalScrollBar();
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this, bar] { m_bAtTop = bar->value() == 0; });
+    m_hold = new CMouseHold(*m_table);
+    m_model->SetHold([this, bar] {
+        // A list not yet filling its view cannot scroll down to keep selected rows in
+        // place: new rows wait until the selection goes, and the tab says how many.
+        const bool held = m_hold->Held() || (m_table->selectionModel()->hasSelection() && bar->maximum() == 0);
+        if (held) setWindowTitle(QString("%1 new rows wait").arg(m_model->PendingCount()));
+        return held;
+    });
+    connect(m_hold, &CMouseHold::Released, m_model, &CLoggerTableModel::Flush);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CLoggerListView::UpdatePausedState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CLoggerListView::UpdatePausedState);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this, bar] {
+        m_bAtTop = bar->value() == 0 && !m_table->selectionModel()->hasSelection();
+    });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this, bar](const QModelIndex&, int first, int last) {
         if (m_bAtTop || first != 0) return;
         // The range may grow only when the table lays itself out again.

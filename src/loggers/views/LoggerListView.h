@@ -21,6 +21,7 @@
 #include "viewers/views/ExportableList.h"
 #include "viewers/views/FilterBar.h"
 #include "viewers/views/MessageTarget.h"
+#include "viewers/views/MouseHold.h"
 #include "viewers/views/ScreenStateView.h"
 
 // A logger's toolbar commands are its first command plus these.
@@ -106,8 +107,10 @@ private:
     // "Disable refresh" shows pressed, and the window title (the tab) says "paused".
     void UpdatePausedState();
     // Rows announced above the rows on screen move the view down with them, so that
-    // a reader scrolled into the list keeps reading the same rows; at the top the
-    // list follows the newest.
+    // a reader scrolled into the list, or holding a selection, keeps the same rows
+    // under the eyes and the mouse (a Shift-click then picks the rows aimed at); at
+    // the top with nothing selected the list follows the newest. While a mouse
+    // button is held on the rows, new rows wait for its release.
     void KeepRowsInPlace();
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
@@ -115,11 +118,12 @@ private:
     RowMenu m_rowMenu;
     CSourceOffBar* m_sourceOff = nullptr;
     CFilterBar* m_filterBar = nullptr;
-    bool m_bAtTop = true;   // before the rows being announced came
+    bool m_bAtTop = true;   // before the rows being announced came, with nothing selected
     int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
     CMessageTarget m_window;
     std::unique_ptr<CLoggerRows> m_rows;
     CLoggerTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     std::unique_ptr<CColumnLayout> m_layout;
+    CMouseHold* m_hold = nullptr;
 };

@@ -42,6 +42,10 @@ void CLoggerTableModel::RowsInsertedAtTop(std::size_t count) {
 void CLoggerTableModel::Flush() {
     m_flush.stop();
     if (m_nPending == 0) return;
+    if (m_held && m_held()) {
+        m_flush.start();  // asks again; the release flushes at once too
+        return;
+    }
     beginInsertRows({}, 0, m_nPending - 1);
     m_nRows += m_nPending;
     m_nPending = 0;

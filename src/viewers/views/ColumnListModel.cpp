@@ -1,6 +1,8 @@
 #include "viewers/views/ColumnListModel.h"
 
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 int CColumnListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
@@ -68,4 +70,45 @@ void CRecordListModel::SetRowCount(int rows) {
     if (m_nRows > 0 && !m_shown.empty())
         emit dataChanged(index(0, 0), index(m_nRows - 1, static_cast<int>(m_shown.size()) - 1),
                          {Qt::DisplayRole, Qt::BackgroundRole});
+}
+
+void CRecordListModel::BeginReplace() {
+    if (!m_key || m_bReplacing) return;
+    m_bReplacing = true;
+    // The selection model keeps its ranges as persistent indexes from here on.
+    emit layoutAboutToBeChanged();
+    m_replaced = persistentIndexList();
+    m_replacedKeys.clear();
+    for (const QModelIndex& index : m_replaced)
+        m_replacedKeys.push_back(index.row() < m_nRows ? std::optional(m_key(static_cast<std::size_t>(index.row())))
+                                                       : std::nullopt);
+}
+
+void CRecordListModel::EndReplace(std::size_t rows) {
+    const int count = static_cast<int>(std::min<std::size_t>(rows, INT_MAX));
+    if (!m_bReplacing) {
+        SetRowCount(count);
+        return;
+    }
+    m_bReplacing = false;
+    std::unordered_map<std::uint64_t, int> rowOf;
+    for (int row = 0; row < count; ++row) rowOf.emplace(m_key(static_cast<std::size_t>(row)), row);
+    QModelIndexList moved;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m_replaced.size()); ++i) {
+        const QModelIndex& before = m_replaced[static_cast<qsizetype>(i)];
+        const auto found = m_replacedKeys[i] ? rowOf.find(*m_replacedKeys[i]) : rowOf.end();
+        moved.push_back(found == rowOf.end() ? QModelIndex() : createIndex(found->second, before.column()));
+    }
+    m_nRows = count;
+    changePersistentIndexList(m_replaced, moved);
+    m_replaced.clear();
+    m_replacedKeys.clear();
+    emit layoutChanged();
+}
+
+int CRecordListModel::RowOfKey(std::uint64_t key) const {
+    if (!m_key) return -1;
+    for (int row = 0; row < m_nRows; ++row)
+        if (m_key(static_cast<std::size_t>(row)) == key) return row;
+    return -1;
 }

@@ -4,6 +4,7 @@
 #include "viewers/views/ListRowMenu.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -29,8 +30,15 @@ CRecordListView::CRecordListView(CColumnSet& columns, int commandBase, CRecordLi
     m_table = new QTableView(this);
     m_model = new CRecordListModel(columns, std::move(cell), this);
     m_table->setModel(m_model);
-    SetUpListTable(*m_table, QAbstractItemView::SingleSelection);
+    SetUpListTable(*m_table, QAbstractItemView::ExtendedSelection);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // the bar counts rows
     layout->addWidget(m_table);
+    m_hold = new CMouseHold(*m_table);
+    connect(m_hold, &CMouseHold::Released, this, &CRecordListView::Released);
+    QScrollBar* bar = m_table->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &CRecordListView::ApplyPendingTop);
+    // The user's own scrolling wins over a top still to be restored.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_nPendingTop = -1; });
     CListFindBar::Attach(*m_table, *m_table->horizontalHeader(), *this, *layout);
     m_layout = std::make_unique<CColumnLayout>(*m_table, *m_table->horizontalHeader(), *m_model, columns, commandBase,
                                                QV_COLUMN_MARGIN_LIST);
@@ -49,6 +57,31 @@ CRecordListView::~CRecordListView() { SaveLayout(); }
 
 void CRecordListView::SetRowCount(std::size_t rows) {
     m_model->SetRowCount(static_cast<int>(std::min<std::size_t>(rows, INT_MAX)));
+}
+
+void CRecordListView::BeginReplace() {
+    const bool selected = m_table->selectionModel() && m_table->selectionModel()->hasSelection();
+    m_topKey = selected ? m_model->KeyOf(m_table->rowAt(0)) : std::nullopt;
+    m_model->BeginReplace();
+}
+
+void CRecordListView::EndReplace(std::size_t rows) {
+    m_model->EndReplace(rows);
+    if (m_topKey)
+        if (const int row = m_model->RowOfKey(*m_topKey); row >= 0) ScrollRowToTop(row);
+    m_topKey.reset();
+}
+
+void CRecordListView::ScrollRowToTop(int row) {
+    m_nPendingTop = row;
+    ApplyPendingTop();
+}
+
+void CRecordListView::ApplyPendingTop() {
+    if (m_nPendingTop < 0) return;
+    QScrollBar* bar = m_table->verticalScrollBar();
+    bar->setValue(m_nPendingTop);
+    if (bar->value() == m_nPendingTop) m_nPendingTop = -1;
 }
 
 std::unique_ptr<QMenu> CRecordListView::BuildColumnMenu() {

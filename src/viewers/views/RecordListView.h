@@ -7,10 +7,12 @@
 #include <QTableView>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/ColumnListModel.h"
 #include "viewers/views/CopyableList.h"
+#include "viewers/views/MouseHold.h"
 
 // The look every list shares: whole rows selected, grid lines, movable columns,
 // rows of one fixed height, no row numbers.
@@ -24,6 +26,15 @@ public:
     ~CRecordListView() override;
 
     void SetRowCount(std::size_t rows);
+    // The document's records are replaced (a poll answered): BeginReplace before,
+    // EndReplace after with their count. The selection and the current row stay on
+    // their records (the model's row keys); while rows are selected the record at
+    // the top of the view stays there too, so nothing moves under the mouse.
+    void BeginReplace();
+    void EndReplace(std::size_t rows);
+    // Whether a mouse button is held on the rows: the owner keeps the records as
+    // they are until Released.
+    bool Held() const { return m_hold->Held(); }
     void SaveLayout() { m_layout->SaveLayout(); }
     std::unique_ptr<QMenu> BuildColumnMenu();
     // A right click on the rows: Copy, Export Selection... and the columns (only the
@@ -37,8 +48,18 @@ public:
     QAbstractItemView* CopyView() const override { return m_table; }
     QString SelectionText() const override;
 
+signals:
+    void Released();
+
 private:
+    // The row is shown at the top as soon as the view can scroll that far.
+    void ScrollRowToTop(int row);
+    void ApplyPendingTop();
+
     QTableView* m_table;
     CRecordListModel* m_model;
     std::unique_ptr<CColumnLayout> m_layout;
+    CMouseHold* m_hold;
+    std::optional<std::uint64_t> m_topKey;  // between BeginReplace and EndReplace
+    int m_nPendingTop = -1;
 };

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ struct FakeEngineProject {
     FakeEngineProject() {
         FakeEngineLog::Get().Clear();
         FakeEngineLog::Get().voiceCount = 2;
+        FakeEngineLog::Get().firstVoiceId = 1;
         FakeEngineLog::Get().SetLoaded({});
         host.pInstance = caller.Instance();
         host.lPort = engine.Port();
@@ -622,6 +624,133 @@ private slots:
         QVERIFY(action(*menu, "exportSelection"));
         QVERIFY(!action(*menu, "filterToRows"));
         QVERIFY(menu->findChild<QMenu*>("columns"));
+    }
+
+    // Rows arriving at the top of a logger do not move what the user holds: the
+    // selected record keeps its place on screen (the view scrolls with the rows, or,
+    // in a list too short to scroll, the rows wait), a Shift-click then picks the
+    // records aimed at, and while a mouse button is down new rows wait, none lost.
+    void aLoggerStaysPutUnderTheMouseWhileRowsArrive() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* view = session.Open<CEventLoggerView>("CEventLoggerView");
+        QVERIFY(view);
+        auto* events = static_cast<CEventLoggerSource*>(session.Document().GetLoggerSource(SOURCE_EVENTS));
+        session.Frame().resize(1000, 800);
+        session.Frame().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&session.Frame()));
+        QTabWidget* tabs = session.Frame().View().Tabs();
+        std::uint32_t next = 0x30001;
+        const auto feed = [&](int count) {
+            for (int i = 0; i < count; ++i) events->OnEvent(next++, 1, 5, 2, 1);
+        };
+        QTableView* table = view->Table();
+        const auto idAt = [view](int row) {
+            const CInfoContainer* record = view->Model()->RecordAt(row);
+            return record ? static_cast<const CEventInfoContainer*>(record)->EventId() : 0u;
+        };
+        const auto selectedIds = [&] {
+            std::vector<std::uint32_t> ids;
+            for (const CInfoContainer* record : view->SelectedRecords())
+                ids.push_back(static_cast<const CEventInfoContainer*>(record)->EventId());
+            return ids;
+        };
+        feed(1);
+        QTRY_COMPARE(view->Model()->rowCount(), 1);
+        const QPoint second = table->visualRect(view->Model()->index(0, 0)).center() + QPoint(0, 2 * table->rowHeight(0));
+        const QPoint fifth = second + QPoint(0, 3 * table->rowHeight(0));
+
+        // A short list: selected rows hold the new ones back, and the tab says so.
+        feed(4);  // newest on top: 0X30005 down to 0X30001
+        QTRY_COMPARE(view->Model()->rowCount(), 5);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(selectedIds(), std::vector<std::uint32_t>{0x30003});
+        feed(2);
+        QTRY_COMPARE(tabs->tabText(tabs->indexOf(view)), QString("Event Logger (2 new rows wait)"));
+        QCOMPARE(view->Model()->rowCount(), 5);
+        QCOMPARE(idAt(table->rowAt(second.y())), 0x30003u);
+        table->clearSelection();
+        QTRY_COMPARE(view->Model()->rowCount(), 7);
+        QCOMPARE(tabs->tabText(tabs->indexOf(view)), QString("Event Logger"));
+
+        // A list longer than its view: it scrolls with the new rows.
+        feed(93);  // 0X30064 on top
+        QTRY_COMPARE(view->Model()->rowCount(), 100);
+        QVERIFY(table->verticalScrollBar()->maximum() > 0);
+        QVERIFY(table->viewport()->rect().contains(fifth));
+        QCOMPARE(idAt(table->rowAt(second.y())), 0x30062u);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(selectedIds(), std::vector<std::uint32_t>{0x30062});
+        feed(5);
+        QTRY_COMPARE(view->Model()->rowCount(), 105);
+        QCOMPARE(selectedIds(), std::vector<std::uint32_t>{0x30062});
+        QTRY_COMPARE(idAt(table->rowAt(second.y())), 0x30062u);
+        QCOMPARE(idAt(table->rowAt(fifth.y())), 0x3005Fu);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier, fifth);
+        QCOMPARE(selectedIds(), (std::vector<std::uint32_t>{0x30062, 0x30061, 0x30060, 0x3005F}));
+
+        // A button held down: the rows wait, the record under it stays.
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, fifth);
+        feed(3);
+        QTest::qWait(200);  // eight announcement periods
+        QCOMPARE(view->Model()->rowCount(), 105);
+        QCOMPARE(idAt(table->rowAt(fifth.y())), 0x3005Fu);
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, fifth);
+        QTRY_COMPARE(view->Model()->rowCount(), 108);
+        QCOMPARE(selectedIds(), std::vector<std::uint32_t>{0x3005F});
+        QTRY_COMPARE(idAt(table->rowAt(fifth.y())), 0x3005Fu);
+        std::vector<std::uint32_t> all;
+        for (int row = 0; row < view->Model()->rowCount(); ++row) all.push_back(idAt(row));
+        for (std::uint32_t id = 0x30001; id < next; ++id)
+            QVERIFY2(std::count(all.begin(), all.end(), id) == 1, qPrintable(QString::number(id, 16)));
+
+        // With nothing selected at the top, the list follows the newest again.
+        table->clearSelection();
+        table->scrollToTop();
+        feed(2);
+        QTRY_COMPARE(view->Model()->rowCount(), 110);
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QCOMPARE(idAt(table->rowAt(second.y())), next - 3);
+    }
+
+    // A polled list answers a new list at each poll: the selection follows its
+    // voices by id, a Shift-click afterwards ranges from the voice first clicked,
+    // and while a mouse button is down the polls wait for its release.
+    void aPolledListKeepsItsSelectionOnItsRecordsAcrossPolls() {
+        TFakeEngineViewer<CVoiceListViewDoc, CVoiceListCommander, CVoiceListView> fake;
+        FakeEngineLog::Get().voiceCount = 6;
+        CVoiceListView& view = fake.Open();
+        CRecordListModel& model = *view.List()->Model();
+        QTableView* table = view.List()->Table();
+        QTRY_COMPARE(model.rowCount(), 6);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto key = [&](int row) { return model.KeyOf(row).value_or(0); };
+        const auto selectedKeys = [&] {
+            std::vector<std::uint64_t> keys;
+            for (int row : SelectedModelRows(*table)) keys.push_back(key(row));
+            return keys;
+        };
+        const auto centre = [&](int row) { return table->visualRect(model.index(row, 0)).center(); };
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre(3));  // voice 4
+        QCOMPARE(selectedKeys(), std::vector<std::uint64_t>{4});
+        FakeEngineLog::Get().firstVoiceId = 3;  // voices 1 and 2 end, 7 and 8 start
+        QTRY_COMPARE(key(0), std::uint64_t(3));
+        QCOMPARE(selectedKeys(), std::vector<std::uint64_t>{4});
+        QCOMPARE(table->currentIndex().row(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3));  // voice 6
+        QCOMPARE(selectedKeys(), (std::vector<std::uint64_t>{4, 5, 6}));
+
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, centre(2));  // voice 5
+        FakeEngineLog::Get().firstVoiceId = 5;
+        QTest::qWait(1200);  // two polls
+        QCOMPARE(key(0), std::uint64_t(3));
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre(2));
+        QTRY_COMPARE(key(0), std::uint64_t(5));
+        QCOMPARE(selectedKeys(), std::vector<std::uint64_t>{5});
+        QCOMPARE(model.rowCount(), 6);
     }
 
     void eachListOfTheObjectViewerHasItsOwnColumns() {
