@@ -92,7 +92,8 @@ public:
     // leave it (a removal each), so that its mutes and solos end with the session;
     // nothing is then known to be held. Not when the user keeps the mix in the game,
     // nor when no desk ever showed this mixer (the command-line client's pushes stay,
-    // as asked). Whether any removal waits for the flush, which the caller runs now.
+    // as asked). Whether any removal waits: the caller takes them (TakePushes) and
+    // runs them at once, ahead of the engine object's release.
     bool QueueEngineRelease();
     // Set by the desk: what it puts into the engine is released at disconnection.
     void SetReleasedAtDisconnect(bool released) { m_bReleasedAtDisconnect = released; }

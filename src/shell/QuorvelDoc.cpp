@@ -377,10 +377,13 @@ void CQuorvelDoc::Disconnect() {
     std::shared_future<void> released;
     if (auto* mixer = ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
         mixer && m_eConnectionState == CONNECTION_ESTABLISHED && mixer->QueueEngineRelease()) {
-        FlushMixerPushes();
-        auto flushed = std::make_shared<std::promise<void>>();
-        released = flushed->get_future().share();
-        if (!m_callThread.Post([flushed] { flushed->set_value(); })) flushed->set_value();
+        auto done = std::make_shared<std::promise<void>>();
+        released = done->get_future().share();
+        const auto release = [commander = MixerCommander(), removals = mixer->TakePushes(), done] {
+            RunMixerPushes(commander, removals);
+            done->set_value();
+        };
+        if (!m_callThread.Post(release)) done->set_value();
     }
     // The polled commanders let go of their objects on the engine-call thread, after
     // any poll under way; StopLink waits for them before the link goes.
