@@ -1,13 +1,16 @@
 // The window tells the truth about the engine: against one stopped as at a
 // breakpoint (norvsim, a process of its own, stopped with SIGSTOP) what the status
 // bar says while it does not answer and once it answers again; the lists' bars say
-// "Not connected" with the reconnection's state when the engine is what is missing.
+// "Not connected" with the reconnection's state when the engine is what is missing;
+// closing the window while the engine is stopped ends the application at once.
 
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "base/ModuleCatalogue.h"
 #include "live/views/VoiceListView.h"
 #include "loggers/views/LoggerViews.h"
 #include "loggers/views/SourceOffBar.h"
@@ -87,6 +90,37 @@ private slots:
         session.Frame().AutoReconnect().Stop();  // as "Stop Reconnecting" does
         QTRY_VERIFY2(allSay("Not connected: press Reconnect in the status bar, or connect in the Connections tab."),
                      qPrintable(bars[0]->text()));
+    }
+
+    // Every viewer open and every module on, the engine stopped long enough for the
+    // probe's call and the lists' polls to wait on it: closing the window ends the
+    // application at once (the link's teardown cuts what waits), so that the single
+    // instance's guard is free for the next launch.
+    void quitsAtOnceWhileTheEngineIsStopped() {
+        NorvsimProcess engine(QUORVEL_NORVSIM);
+        QVERIFY(engine.Port() > 0);
+        Session session;
+        QVERIFY(session.Start());
+        QVERIFY(session.Connect(engine));
+        for (const SModule& module : Modules()) {
+            if (module.eNavigator == NAV_SOURCE || module.eNavigator == NAV_COMMANDER)
+                session.Document().SwitchModule(module.eKind, true);
+            // The propagation viewer needs an OpenGL display; its source is on all the same.
+            if (module.pszViewClass && module.eKind != VIEWER_PROPAGATION)
+                session.Frame().View().OpenViewer(module.pszViewClass);
+        }
+        QTRY_VERIFY(session.Document().GetCommander(COMMANDER_VOICES)->IsEnabled());
+        engine.Pause();
+        QTest::qWait(WORKER_PROBE_INTERVAL_MS + 1500);  // the calls are under way: nothing answers them
+
+        const auto start = std::chrono::steady_clock::now();
+        session.Document().SetModifiedFlag(false);  // no question about saving
+        QVERIFY(session.Frame().close());
+        session.app->Shutdown();
+        const auto took = std::chrono::steady_clock::now() - start;
+        QVERIFY2(took < std::chrono::seconds(2),
+                 qPrintable(QString("the quit took %1 ms")
+                                .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
     }
 };
 
