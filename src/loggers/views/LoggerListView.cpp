@@ -92,7 +92,8 @@ void CLoggerListView::KeepRowsInPlace() {
         // A list not yet filling its view cannot scroll down to keep selected rows in
         // place: new rows wait until the selection goes, and the tab says how many.
         const bool held = m_hold->Held() || (m_table->selectionModel()->hasSelection() && bar->maximum() == 0);
-        if (held) setWindowTitle(QString("%1 new rows wait").arg(m_model->PendingCount()));
+        const int waiting = m_model->PendingCount();
+        if (held) setWindowTitle(waiting == 1 ? QString("1 new row waits") : QString("%1 new rows wait").arg(waiting));
         return held;
     });
     connect(m_hold, &CMouseHold::Released, m_model, &CLoggerTableModel::Flush);
