@@ -177,7 +177,10 @@ void CResourceMixerView::BuildMenu() {
     add(display, ID_MIXER_REAPPLY, "Reapply");
     m_menu->addSeparator();
     // The zoom's keys work while the desk has the focus; the wheel with Ctrl over it.
+    // Owned by the desk, they are among the window's actions that the keyboard
+    // shortcuts' page lists.
     const auto keys = [this](QAction* action, QList<QKeySequence> sequences) {
+        action->setParent(this);
         action->setShortcuts(sequences);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);

@@ -16,6 +16,7 @@
 #include "mixer/views/ResMixerPresetView.h"
 #include "mixer/views/ResourceMixerView.h"
 #include "live/ResMixerCommander.h"
+#include "shell/views/HelpPages.h"
 #include "support/AppSession.h"
 #include "support/MixerHostStub.h"
 #include "support/RecordingPrompt.h"
@@ -387,6 +388,21 @@ private slots:
         session.Document().StopLink();
         session.Frame().OnUpdate(0);
         QTRY_VERIFY_WITH_TIMEOUT(others() == SVoiceActivity{}, 5000);
+    }
+
+    void theDesksZoomKeysWorkWhileItHasTheFocusAndAreListed() {
+        Session session;
+        QVERIFY(session.Start());
+        auto* desk = session.Open<CResourceMixerView>("CResourceMixerView");
+        QVERIFY(desk);
+        QVERIFY(KeyboardShortcutsText(session.Frame()).contains("Zoom In"));
+        session.Frame().activateWindow();
+        desk->setFocus();
+        QTRY_VERIFY(desk->hasFocus());
+        QTest::keyClick(desk, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(desk->Zoom(), 75);
+        QTest::keyClick(desk, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(desk->Zoom(), 100);
     }
 
     void thePresetPaneRefusesNamesInUse() {
