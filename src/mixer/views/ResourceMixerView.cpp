@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "live/VoiceListCommander.h"
 #include "loggers/ResourceLogger.h"
 #include "mixer/MixerMessages.h"
 #include "mixer/MixerUserSettings.h"
@@ -83,7 +82,8 @@ CResourceMixerView::CResourceMixerView(CResourceMixerViewerDoc& document, CResMi
           OnMessage(message, wParam, lParam);
       }),
       m_titleFont(TitleFont()),
-      m_titleMetrics(m_titleFont) {
+      m_titleMetrics(m_titleFont),
+      m_voices([this] { viewport()->update(); }) {
     m_captionFont = m_titleFont;
     m_buttonFont = font();
     m_buttonFont.setPixelSize(8);
@@ -112,41 +112,10 @@ void CResourceMixerView::EngineConnected() {
     viewport()->update();
 }
 
-void CResourceMixerView::SetVoiceCommander(CVoiceListCommander* commander) {
-    m_pVoices = commander;
-    m_activity.clear();
-    m_ullVoicePolls = commander ? commander->PollCount() : 0;
-    if (!commander) return m_voicePoll.stop();
-    if (!m_voicePoll.isActive()) {
-        connect(&m_voicePoll, &QTimer::timeout, this, &CResourceMixerView::TakeVoices, Qt::UniqueConnection);
-        m_voicePoll.start(QV_MIXER_VOICE_POLL_MS);
-    }
-    commander->RequestPoll();
-}
+void CResourceMixerView::SetVoiceCommander(CVoiceListCommander* commander) { m_voices.SetCommander(commander); }
 
 SVoiceActivity CResourceMixerView::VoiceActivity(const CMixerModuleDoc* module) const {
-    const auto it = m_activity.find(module->ResourceId());
-    return it == m_activity.end() ? SVoiceActivity{} : it->second;
-}
-
-void CResourceMixerView::TakeVoices() {
-    if (!m_pVoices) return;
-    if (!m_pVoices->IsEnabled()) {  // no link, or switched off: no voice is known
-        if (!m_activity.empty()) viewport()->update();
-        m_activity.clear();
-        return;
-    }
-    // The list is taken only when a poll ended since the last tick; an engine that
-    // does not answer leaves the bars as they were, and is asked once, not once a tick.
-    if (const std::uint64_t polls = m_pVoices->PollCount(); polls != m_ullVoicePolls) {
-        m_ullVoicePolls = polls;
-        auto activity = CountVoicesByResource(m_pVoices->CopyVoiceList());
-        if (activity != m_activity) {
-            m_activity = std::move(activity);
-            viewport()->update();
-        }
-    }
-    m_pVoices->RequestPoll();
+    return m_voices.Of(module->ResourceId());
 }
 
 CResourceMixerView::~CResourceMixerView() {
@@ -291,7 +260,7 @@ bool CResourceMixerView::viewportEvent(QEvent* event) {
     const QPoint at = ToDesk(help->pos());
     const SModulePlace* place = m_desk.ModuleAt(at.x(), at.y());
     const EDisplayMode mode = place ? place->pModule->DisplayMode() : DISPLAY_MODE_UNSET;
-    if (place && m_pVoices &&
+    if (place && m_voices.Polling() &&
         (ModuleControlRect(place->rect, mode, MODULE_ACTIVITY).Contains(at.x(), at.y()) ||
          ModuleControlRect(place->rect, mode, MODULE_LAMP).Contains(at.x(), at.y()))) {
         const SVoiceActivity activity = VoiceActivity(place->pModule);
@@ -475,7 +444,7 @@ void CResourceMixerView::PaintModule(QPainter& painter, const SModulePlace& plac
         PaintSlider(painter, ModuleControlRect(r, mode, MODULE_VOLUME_SLIDER),
                     sliding ? m_slider.nPosition : DbToSliderPos(module.Volume()), false);
         PaintButton(painter, ModuleControlRect(r, mode, MODULE_LAMP), kLampOn, PlayingState(&module) == PLAYING_YES, "");
-        if (m_pVoices) PaintActivity(painter, ModuleControlRect(r, mode, MODULE_ACTIVITY), VoiceActivity(&module));
+        if (m_voices.Polling()) PaintActivity(painter, ModuleControlRect(r, mode, MODULE_ACTIVITY), VoiceActivity(&module));
         PaintButton(painter, ModuleControlRect(r, mode, MODULE_SOLO), kSoloOn, module.Solo(), "S");
         PaintButton(painter, ModuleControlRect(r, mode, MODULE_MUTE), kMuteOn, module.Mute(), "M");
         const bool editor = const_cast<CMixerModuleDoc&>(module).EditorButtonsEnabled();

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -19,6 +18,7 @@
 #include "mixer/MixerDesk.h"
 #include "mixer/MixerStripInput.h"
 #include "mixer/MixerVoiceActivity.h"
+#include "mixer/views/VoiceActivityPoll.h"
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "viewers/views/MenuContributor.h"
@@ -39,11 +39,6 @@ enum EMixerCommand : int {
     ID_MIXER_ZOOM_RESET = 32832,
     ID_MIXER_KEEP_MIX = 32833,
 };
-
-class CVoiceListCommander;
-
-// How often the desk asks the engine for its voices while it is open.
-inline constexpr int QV_MIXER_VOICE_POLL_MS = 500;
 
 class CResourceMixerView final : public QAbstractScrollArea, public IMenuContributor {
     Q_OBJECT
@@ -121,8 +116,6 @@ private:
     void SetPlaying(CMixerModuleDoc& module, EPlaying playing);
     void TakeResourceEvents();
     void TakePlayingAnswers();
-    // The voice list the last poll left, counted by resource; then the next poll.
-    void TakeVoices();
     void PaintActivity(QPainter& painter, const SDeskRect& rect, const SVoiceActivity& activity);
     void MoveSlider(int y, bool final);
     // An edit box becomes a line edit over it; done applies its text.
@@ -163,10 +156,7 @@ private:
     QFont m_buttonFont;
     QFont m_boxFont;
     QFont m_smallFont;
-    CVoiceListCommander* m_pVoices = nullptr;
-    QTimer m_voicePoll;
-    std::uint64_t m_ullVoicePolls = 0;  // the commander's poll count when its list was last taken
-    std::unordered_map<std::uint32_t, SVoiceActivity> m_activity;  // by resource id
+    CVoiceActivityPoll m_voices;
     int m_nZoom = 100;
     int m_nWheel = 0;  // wheel turns not yet a zoom step (fine-grained wheels send eighths)
 };
