@@ -168,6 +168,13 @@ void CResourceMixerView::BuildMenu() {
     });
 }
 
+QList<QAction*> CResourceMixerView::ContributedViewActions() {
+    QList<QAction*> zoom;
+    for (int id : {ID_MIXER_ZOOM_IN, ID_MIXER_ZOOM_OUT, ID_MIXER_ZOOM_RESET})
+        if (auto* action = findChild<QAction*>(QString::number(id), Qt::FindDirectChildrenOnly)) zoom << action;
+    return zoom;
+}
+
 void CResourceMixerView::RunCommand(int id) {
     CResourceMixerPreset* preset = m_document.CurrentPreset();
     const auto clear = [this] {

@@ -50,6 +50,8 @@ public:
     ~CResourceMixerView() override;
 
     QMenu* ContributedMenu() override { return m_menu.get(); }
+    // The desk's zoom, in the View menu as well as in its own.
+    QList<QAction*> ContributedViewActions() override;
     // The project connected (again): the engine holds none of the desk's mix, which
     // goes in at the turn's flush with a question per strip whether it plays.
     void EngineConnected();

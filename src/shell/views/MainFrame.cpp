@@ -41,8 +41,8 @@ CMainFrame::CMainFrame(CQuorvelDoc& document, IPrompt& prompt, CKeyStore& settin
     };
     print.status = [this](const std::string& text) { m_document.SetStatusMessage(text); };
     m_print = new CPrintCommands(std::move(print), this);
-    auto* menus = new CMainMenus(*this, m_document);
-    m_recent = new CRecentFiles(m_settings, std::string(QV_SETTINGS_KEY) + "Recent File List\\", menus->RecentMenu(),
+    m_menus = new CMainMenus(*this, m_document);
+    m_recent = new CRecentFiles(m_settings, std::string(QV_SETTINGS_KEY) + "Recent File List\\", m_menus->RecentMenu(),
                                 [this](const QString& path) { OpenRecentFile(path); }, this);
     m_recent->Load();
     RestoreBarState();
@@ -369,10 +369,21 @@ void CMainFrame::UpdateContributedMenus() {
     for (const QPointer<QAction>& action : m_contributed)
         if (action) menuBar()->removeAction(action);
     m_contributed.clear();
+    // The View menu's part that open views add, at its end.
+    QMenu& viewMenu = m_menus->ViewMenu();
+    for (const QPointer<QAction>& action : m_contributedView)
+        if (action) viewMenu.removeAction(action);
+    m_contributedView.clear();
     QTabWidget* tabs = m_view->Tabs();
     for (int i = 0; i < tabs->count(); ++i) {
         auto* contributor = dynamic_cast<IMenuContributor*>(tabs->widget(i));
-        QMenu* menu = contributor ? contributor->ContributedMenu() : nullptr;
+        if (!contributor) continue;
+        const QList<QAction*> viewActions = contributor->ContributedViewActions();
+        for (QAction* action : viewActions) {
+            viewMenu.addAction(action);
+            m_contributedView.emplace_back(action);
+        }
+        QMenu* menu = contributor->ContributedMenu();
         if (!menu) continue;
         const QList<QAction*> bar = menuBar()->actions();
         const int at = contributor->ContributedMenuPosition();

@@ -32,6 +32,7 @@
 #include "viewers/views/MessageTarget.h"
 
 class CConnectionView;
+class CMainMenus;
 class CEditActionsState;
 struct IExportableList;
 
@@ -136,5 +137,7 @@ private:
     std::optional<CConnectionRecord> m_reconnect;
     CRecentFiles* m_recent = nullptr;
     std::vector<QPointer<QAction>> m_contributed;
+    std::vector<QPointer<QAction>> m_contributedView;
+    CMainMenus* m_menus = nullptr;
     std::unique_ptr<CEditActionsState> m_editState;
 };

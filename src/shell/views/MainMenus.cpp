@@ -170,6 +170,7 @@ void CMainMenus::BuildToolbars() {
 
 void CMainMenus::BuildViewMenu() {
     QMenu* view = m_frame.menuBar()->addMenu("&View");
+    m_viewMenu = view;
     auto toggle = [&](int id, const QString& text, QWidget* bar) {
         QAction* a = NewAction(id, text);
         a->setCheckable(true);
@@ -194,6 +195,8 @@ void CMainMenus::BuildViewMenu() {
             if (!dock->isHidden() != a->isChecked()) a->setChecked(!dock->isHidden());
         });
     m_interfaceBar->addActions({navigator, context});
+    // Before what open views add (the desk's zoom); alone at the end, it is not drawn.
+    view->addSeparator();
 }
 
 void CMainMenus::BuildHelpMenu() {

@@ -57,6 +57,8 @@ public:
 
     // File's submenu that the recent files fill.
     QMenu& RecentMenu() const { return *m_recentMenu; }
+    // The View menu, to which open views add actions of their own.
+    QMenu& ViewMenu() const { return *m_viewMenu; }
     // Record Capture's check and text, and Close Capture, as the captures stand.
     void SyncCaptureActions();
 
@@ -81,6 +83,7 @@ private:
     CMainFrame& m_frame;
     CQuorvelDoc& m_document;
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
     QToolBar* m_standardBar = nullptr;
     QToolBar* m_interfaceBar = nullptr;
 };

@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTextBrowser>
 #include <QtTest>
 
 #include "capture/CaptureWriter.h"
 #include "connection/views/ConnectionView.h"
+#include "mixer/views/ResourceMixerView.h"
 #include "viewers/views/PropertyGrid.h"
 #include "shell/views/HelpPages.h"
 #include "shell/views/InstanceHandOver.h"
@@ -99,6 +102,32 @@ private slots:
             QVERIFY2(keys.contains(action->text().remove('&').remove("...")), qPrintable(action->text()));
         }
         QVERIFY(keys.contains("Ctrl+F"));
+    }
+
+    void theViewMenuZoomsTheMixerDeskWhileItIsOpen() {
+        Session session;
+        QVERIFY(session.Start());
+        const auto viewEntries = [&] {
+            QStringList texts;
+            for (QAction* action : session.Frame().menuBar()->actions())
+                if (action->text() == "&View")
+                    for (QAction* entry : action->menu()->actions()) texts << entry->text();
+            return texts;
+        };
+        QVERIFY(!viewEntries().contains("Zoom &In"));
+        auto* desk = session.Open<CResourceMixerView>("CResourceMixerView");
+        QVERIFY(desk);
+        const int zoom = desk->Zoom();
+        QVERIFY(viewEntries().contains("Zoom &In"));
+        QVERIFY(viewEntries().contains("Actual Size (100 %)"));
+        for (QAction* action : session.Frame().menuBar()->actions())
+            if (action->text() == "&View")
+                for (QAction* entry : action->menu()->actions())
+                    if (entry->text() == "Zoom &In") entry->trigger();
+        QVERIFY(desk->Zoom() > zoom);
+        desk->RunCommand(ID_MIXER_ZOOM_RESET);
+        session.Frame().View().CloseSelectedViewer();
+        QVERIFY(!viewEntries().contains("Zoom &In"));
     }
 
     void aSecondLaunchHandsItsFilesToTheOpenWindow() {
