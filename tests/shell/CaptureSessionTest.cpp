@@ -146,9 +146,12 @@ TEST_F(CaptureSession, TheSceneComesBackFromACapture) {
         for (const auto& zone : snapshot.Zones()) ids.push_back(zone->lZoneId);
         return ids;
     };
-    // The link goes first: the scene seen last is the one the capture ends with.
+    // The link goes first: the scene seen last is the one the capture ends with. On
+    // this thread the link is torn down in the background, and a notice under way
+    // may still reach the scene meanwhile: the scene is read once the link is gone.
     document->Disconnect();
     document->StopLink();
+    document->WaitForLinkTeardown();
     const CPROPSceneSnapshot live = scene.TakeSnapshot();
     ASSERT_TRUE(document->StopRecording());
 
