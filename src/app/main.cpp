@@ -1,9 +1,11 @@
 // quorvel: the desktop application.
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 #include "app/SndMessagePrompt.h"
+#include "base/Version.h"
 #include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
 #include "viewers/views/QtPrompt.h"
@@ -30,6 +32,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Tarnwick");
+    // The desktop entry's name ties the window to the menu's entry and icon.
+    QGuiApplication::setDesktopFileName("quorvel");
+    QIcon icon;
+    icon.addFile(":/icons/quorvel-48.png");
+    icon.addFile(":/icons/quorvel-256.png");
+    QApplication::setWindowIcon(QIcon::fromTheme("quorvel", icon));
     CQtPrompt prompt;
     CQuorvelApp app(prompt);
     // The sound library's errors, assertions and questions become message boxes;

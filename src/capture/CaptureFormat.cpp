@@ -55,6 +55,7 @@ std::string EncodeCaptureHeader(const SCaptureHeader& header) {
     PutText(out, header.csEngineVersion);
     PutText(out, header.csEngineAddress);
     PutFixed(out, header.ulEnginePort, 4);
+    PutText(out, header.csWriterVersion);
     return out;
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 
 inline constexpr char QV_CAPTURE_MAGIC[8] = {'Q', 'V', 'C', 'A', 'P', 'T', 'U', 'R'};
-inline constexpr std::uint16_t QV_CAPTURE_VERSION = 1;
+// Version 2 adds the writing Quorvel's version to the header; version 1 files
+// are still read.
+inline constexpr std::uint16_t QV_CAPTURE_VERSION = 2;
 inline constexpr std::uint32_t QV_CAPTURE_SYNC_EVERY = 1024;
 // A sync point starts with kind 0 and these four bytes.
 inline constexpr char QV_CAPTURE_SYNC_MARK[4] = {'S', 'Y', 'N', 'C'};
@@ -46,6 +48,9 @@ struct SCaptureHeader {
     std::string csEngineVersion;
     std::string csEngineAddress;
     std::uint32_t ulEnginePort = 0;
+    // The Quorvel that wrote the file (its writers give QUORVEL_VERSION); empty
+    // in a version 1 file.
+    std::string csWriterVersion;
     bool operator==(const SCaptureHeader&) const = default;
 };
 

@@ -53,26 +53,35 @@ bool CCaptureReader::Open(std::istream& in, std::string* error) {
         return refuse("the file is not a Quorvel capture");
     if (Fill(kFixedHeader) < kFixedHeader) return refuse("the capture's header is cut short");
     const auto version = static_cast<std::uint16_t>(Fixed(At() + sizeof QV_CAPTURE_MAGIC, 2));
-    if (version != QV_CAPTURE_VERSION)
+    if (version < 1 || version > QV_CAPTURE_VERSION)
         return refuse(version > QV_CAPTURE_VERSION ? "the capture was written by a newer Quorvel (format version too high)"
                                                    : "the capture's format version is unknown");
     m_header.llStartMs = static_cast<std::int64_t>(Fixed(At() + sizeof QV_CAPTURE_MAGIC + 2, 8));
     m_pos += kFixedHeader;
-    for (std::string* text : {&m_header.csEngineVersion, &m_header.csEngineAddress}) {
-        Fill(10);
-        const unsigned char* at = At();
-        std::uint64_t length = 0;
-        if (!GetVarint(at, End(), &length) || length > QV_CAPTURE_MAX_TEXT) return refuse("the capture's header is damaged");
-        m_pos = static_cast<std::size_t>(at - m_window.data());
-        if (Fill(length) < length) return refuse("the capture's header is cut short");
-        text->assign(reinterpret_cast<const char*>(At()), length);
-        m_pos += length;
-    }
+    if (!ReadHeaderText(&m_header.csEngineVersion, error) || !ReadHeaderText(&m_header.csEngineAddress, error)) return false;
     if (Fill(4) < 4) return refuse("the capture's header is cut short");
     m_header.ulEnginePort = static_cast<std::uint32_t>(Fixed(At(), 4));
     m_pos += 4;
+    m_header.csWriterVersion.clear();
+    if (version >= 2 && !ReadHeaderText(&m_header.csWriterVersion, error)) return false;
     m_llTime = m_header.llStartMs;
     m_bTimeKnown = true;
+    return true;
+}
+
+bool CCaptureReader::ReadHeaderText(std::string* text, std::string* error) {
+    const auto refuse = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    Fill(10);
+    const unsigned char* at = At();
+    std::uint64_t length = 0;
+    if (!GetVarint(at, End(), &length) || length > QV_CAPTURE_MAX_TEXT) return refuse("the capture's header is damaged");
+    m_pos = static_cast<std::size_t>(at - m_window.data());
+    if (Fill(length) < length) return refuse("the capture's header is cut short");
+    text->assign(reinterpret_cast<const char*>(At()), length);
+    m_pos += length;
     return true;
 }
 

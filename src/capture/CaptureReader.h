@@ -39,6 +39,8 @@ private:
     const unsigned char* End() const { return m_window.data() + m_end; }
     enum class EStep { Record, Sync, Damaged, Cut };
     EStep Decode(SCaptureRecord* record);
+    // A header text: its varint length, then its bytes.
+    bool ReadHeaderText(std::string* text, std::string* error);
     // Past a damaged stretch, to the next sync point's first byte (or the end).
     void Resync();
 

@@ -70,6 +70,8 @@ int Show(CCaptureReader& reader) {
     CCliOutput& out = CCliOutput::Stdout();
     out.Linef("engine    %s at %s:%u", h.csEngineVersion.c_str(), h.csEngineAddress.c_str(), h.ulEnginePort);
     out.Linef("started   %s", LocalTime(h.llStartMs).c_str());
+    if (h.csWriterVersion.empty()) out.Line("written   by an earlier Quorvel (format version 1)");
+    else out.Linef("written   by Quorvel %s", h.csWriterVersion.c_str());
     for (const auto& [kind, count] : counts) out.Linef("%-9s %llu", KindName(kind), static_cast<unsigned long long>(count));
     if (reader.Records())
         out.Linef("span      %s to %s (%.1f s)", LocalTime(first).c_str(), LocalTime(last).c_str(),

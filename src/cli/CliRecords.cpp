@@ -58,6 +58,9 @@ int CliRecords(const std::vector<std::string>& arguments) {
             const CConnectionRecord* r = records.GetRecord(i);
             CCliOutput::Stdout().Line(r->csName + "\t" + r->csAddress + "\t" + r->csPort + "\t" + r->csComment);
         }
+        // Reading writes nothing: a shell completes record names with this, and a
+        // running quorvel may be saving the same store.
+        return CLI_OK;
     } else if (what == "add") {
         if (records.FindByName(args[1]) >= 0) return Fail(CLI_USAGE, Formatted(IDS_NAME_ALREADY_EXISTS, args[1]));
         records.AppendRecord({args[1], args[2], args.size() == 5 ? args[4] : "", args[3]});

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/StringTable.h"
+#include "base/Version.h"
 #include "cli/CliCommands.h"
 #include "cli/CliInterrupt.h"
 #include "cli/CliMixer.h"
@@ -75,7 +76,7 @@ int CCliSession::Open() {
         }
         m_record = *records.GetRecord(static_cast<std::size_t>(index));
     } else {
-        m_record = records.GetRecordOrDefault(records.Count());
+        m_record = records.GetRecordOrDefault(0);
     }
     // Names come from the editor's project, as in the loggers' lists.
     m_pNames = m_document.ReadsFromEditor() ? m_document.NameResolver() : nullptr;
@@ -125,7 +126,7 @@ void CCliSession::StartCapture(const std::string& version) {
     std::string error;
     m_capture = CCaptureWriter::Create(m_options.csCapture,
                                        {WallClockMs(), version, m_document.Worker().EngineAddress(),
-                                        static_cast<std::uint32_t>(m_document.Worker().EnginePort())},
+                                        static_cast<std::uint32_t>(m_document.Worker().EnginePort()), QUORVEL_VERSION},
                                        &error);
     if (!m_capture) std::fprintf(stderr, "quorvel-cli: %s\n", error.c_str());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Version.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUsage.h"
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "base/StringTable.h"
+#include "base/Version.h"
 #include "live/AtomicLoadingCommander.h"
 #include "live/ObjectCommander.h"
 #include "live/ResMixerCommander.h"
@@ -471,6 +472,7 @@ bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
     }
     SCaptureHeader header;
     header.llStartMs = WallClockMs();
+    header.csWriterVersion = QUORVEL_VERSION;
     if (m_eConnectionState == CONNECTION_ESTABLISHED) {
         std::lock_guard lock(m_nameLock);
         header.csEngineVersion = m_csEngineVersion;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Version.h"
+
 namespace {
 
 // Runs quorvel with no display at all; the exit code and what it printed.
@@ -34,6 +36,8 @@ TEST(AppCommandLine, HelpVersionAndWrongOptionsNeedNoDisplay) {
         {"--version", 0, "quorvel " QUORVEL_VERSION},
         {"--bogus", 2, "quorvel: unknown option or missing value: --bogus\nUsage: quorvel"},
         {"--connect", 2, "missing value: --connect"},
+        {"a.qvl b.qvl", 2, "quorvel: one project at a time: b.qvl"},
+        {"a.qvc b.qvl B.QVC", 2, "quorvel: one capture at a time: B.QVC"},
     };
     for (const Case& c : cases) {
         std::string output;

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SCaptureHeader Header() { return {1'765'000'000'000, "22.2.1", "127.0.0.1", 12987}; }
+SCaptureHeader Header() { return {1'765'000'000'000, "22.2.1", "127.0.0.1", 12987, "0.9"}; }
 
 std::vector<SCaptureRecord> Sample(std::size_t n) {
     std::vector<SCaptureRecord> records;
@@ -75,6 +75,24 @@ TEST_F(CaptureFile, EveryKindComesBackWithItsTime) {
     EXPECT_EQ(reader.LostBytes(), 0u);
     EXPECT_FALSE(reader.Cut());
     EXPECT_LT(static_cast<double>(bytes.size()) / 3000.0, 32.0) << "bytes per record";
+}
+
+TEST_F(CaptureFile, AVersion1FileStillOpensWithoutAWriter) {
+    // Version 1's header is version 2's without the writer's version at its end.
+    const auto records = Sample(1500);
+    const std::string bytes = Write(records);
+    const std::string header = EncodeCaptureHeader(Header());
+    ASSERT_EQ(bytes.compare(0, header.size(), header), 0);
+    const std::size_t writerText = 1 + Header().csWriterVersion.size();
+    std::string v1 = bytes.substr(0, header.size() - writerText) + bytes.substr(header.size());
+    v1[8] = 1;
+    CCaptureReader reader;
+    std::string error;
+    EXPECT_EQ(ReadAll(v1, reader, &error), records) << error;
+    SCaptureHeader expected = Header();
+    expected.csWriterVersion.clear();
+    EXPECT_EQ(reader.Header(), expected);
+    EXPECT_EQ(reader.LostBytes(), 0u);
 }
 
 TEST_F(CaptureFile, EveryPrefixOpensUpToItsLastWholeRecord) {
@@ -154,10 +172,12 @@ TEST_F(CaptureFile, WhatIsNoCaptureIsRefusedWithAReason) {
     };
     std::string newer = EncodeCaptureHeader(Header());
     newer[8] = 9;  // version 9
+    std::string zero = EncodeCaptureHeader(Header());
+    zero[8] = 0;
     std::string absurd(QV_CAPTURE_MAGIC, 8);
     absurd += std::string("\x01\x00", 2) + std::string(8, '\0') + "\xFF\xFF\xFF\xFF\x0F";  // a 4 GiB text
     for (const Case& c : {Case{"", "empty"}, Case{"QVCAPT", "not a Quorvel capture"},
-                          Case{"<QUORVEL_CONFIG/>", "not a Quorvel capture"}, Case{newer, "newer"},
+                          Case{"<QUORVEL_CONFIG/>", "not a Quorvel capture"}, Case{newer, "newer"}, Case{zero, "version is unknown"},
                           Case{absurd, "damaged"}}) {
         CCaptureReader reader;
         std::string error;

@@ -20,6 +20,7 @@
 #include <future>
 #include <thread>
 
+#include "base/Version.h"
 #include "loggers/EventLogger.h"
 #include "editor/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
@@ -30,6 +31,20 @@
 #include "support/SilentListener.h"
 
 namespace {
+
+// Shell lines that start norvsim on a free port with these options, its output in
+// log, and go on once it listens, however long a loaded machine takes to start it:
+// $sim is its pid and $port its port. The script ends with 91 if it never listens.
+std::string StartNorvsimLines(const std::string& options, const std::string& log) {
+    return "'" QUORVEL_NORVSIM "' --port 0 " + options + " > '" + log + "' 2>&1 & sim=$!\n"
+           "port=\n"
+           "for i in $(seq 600); do\n"
+           "  port=$(sed -n 's/^norvsim: listening on port \\([0-9]*\\).*/\\1/p' '" + log + "')\n"
+           "  [ -n \"$port\" ] && break\n"
+           "  sleep 0.1\n"
+           "done\n"
+           "[ -n \"$port\" ] || exit 91\n";
+}
 
 namespace fs = std::filesystem;
 
@@ -89,6 +104,7 @@ TEST_F(Cli, ManagesConnectionRecords) {
     std::string out;
     EXPECT_EQ(Run("records list", &out), 0);
     EXPECT_EQ(out, "Local engine (default connection)\t127.0.0.1\t12987\tUse default port to access a local NORV engine\n");
+    EXPECT_FALSE(fs::exists(home / "config")) << "listing (as a shell's completion does) writes nothing";
     EXPECT_EQ(Run("records add Studio 10.0.0.5 12987 'the big one'"), 0);
     EXPECT_EQ(Run("records add Studio 10.0.0.6 1", &out), 2);
     EXPECT_NE(out.find("\"Studio\" already exist"), std::string::npos);
@@ -118,6 +134,11 @@ TEST_F(Cli, ExitCodesTellWhatWentWrong) {
     }
     EXPECT_EQ(Run("connect --address 127.0.0.1 --port " + std::to_string(freePort) + " --local-port 0", &out), 4);
     EXPECT_NE(out.find("Cannot establish the connection!"), std::string::npos);
+    // Without a record named, the first record is the one connected to.
+    EXPECT_EQ(Run("records add Gone 127.0.0.1 " + std::to_string(freePort)), 0);
+    EXPECT_EQ(Run("records remove 'Local engine (default connection)'"), 0);
+    EXPECT_EQ(Run("connect --local-port 0", &out), 4);
+    EXPECT_NE(out.find("127.0.0.1:" + std::to_string(freePort) + ":"), std::string::npos) << out;
     RawListener taken;
     EXPECT_EQ(Run("connect --address 127.0.0.1 --port " + std::to_string(freePort) + " --local-port " +
                       std::to_string(taken.Port()), &out), 3);
@@ -244,6 +265,7 @@ TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
     std::string shown;
     ASSERT_EQ(Run("capture show '" + capture + "'", &shown), 0);
     EXPECT_NE(shown.find("engine    22.2.1 at 127.0.0.1:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("written   by Quorvel " QUORVEL_VERSION "\n"), std::string::npos) << shown;
     EXPECT_TRUE(std::regex_search(shown, std::regex("events +[1-9]"))) << shown;
 
     std::string csv;
@@ -550,11 +572,9 @@ TEST_F(Cli, TheEngineIsToldTheAddressItSeesTheToolAt) {
     {
         std::ofstream out(script);
         out << "ip link set lo up && ip addr add 10.77.0.1/32 dev lo || exit 90\n"
-            << "'" QUORVEL_NORVSIM "' --port 13777 --verbose --duration 20 > '" << log.string() << "' 2>&1 &\n"
-            << "sim=$!\n"
-            << "sleep 0.5\n"
+            << StartNorvsimLines("--verbose --duration 20", log.string())
             << "XDG_CONFIG_HOME='" << (home / "config").string() << "' '" QUORVEL_CLI "' connect --address 10.77.0.1"
-            << " --port 13777 --local-port 0 --log events --for-seconds 1 > '" << (home / "out").string() << "' 2>&1\n"
+            << " --port $port --local-port 0 --log events --for-seconds 1 > '" << (home / "out").string() << "' 2>&1\n"
             << "status=$?\n"
             << "kill -INT $sim; wait $sim\n"
             << "exit $status\n";
@@ -608,10 +628,9 @@ TEST_F(Cli, AnInterruptEndsAConnectionAttempt) {
 TEST_F(Cli, APausedEngineKeepsItsConnection) {
     const std::string out = (home / "out").string(), err = (home / "err").string();
     const std::string script =
-        "'" QUORVEL_NORVSIM "' --port 13778 --event-rate 20 > /dev/null 2>&1 & sim=$!\n"
-        "sleep 0.5\n"
+        StartNorvsimLines("--event-rate 20", (home / "sim.log").string()) +
         "XDG_CONFIG_HOME='" + (home / "config").string() + "' '" QUORVEL_CLI "' connect --address 127.0.0.1"
-        " --port 13778 --local-port 0 --log events --json --for-seconds 38 > '" + out + "' 2> '" + err + "' & cli=$!\n"
+        " --port $port --local-port 0 --log events --json --for-seconds 38 > '" + out + "' 2> '" + err + "' & cli=$!\n"
         "sleep 3\n"
         "kill -STOP $sim; sleep 30; wc -l < '" + out + "' > '" + out + ".paused'; kill -CONT $sim\n"
         "wait $cli; status=$?\n"
@@ -643,10 +662,9 @@ TEST_F(Cli, AHostThatVanishesIsLostWithinTwentySeconds) {
     {
         std::ofstream out(home / "vanish.sh");
         out << "ip link set lo up || exit 90\n"
-            << "'" QUORVEL_NORVSIM "' --port 13779 --event-rate 20 > /dev/null 2>&1 & sim=$!\n"
-            << "sleep 0.5\n"
+            << StartNorvsimLines("--event-rate 20", (home / "sim.log").string())
             << "XDG_CONFIG_HOME='" << (home / "config").string() << "' '" QUORVEL_CLI "' connect --address 127.0.0.1"
-            << " --port 13779 --local-port 0 --log events --for-seconds 60 > /dev/null 2> '" << err << "' & cli=$!\n"
+            << " --port $port --local-port 0 --log events --for-seconds 60 > /dev/null 2> '" << err << "' & cli=$!\n"
             << "sleep 2\n"
             << "start=$(date +%s%N)\n"
             << "ip link set lo down\n"
@@ -721,17 +739,18 @@ TEST_F(Cli, OnlyTheEngineReachesTheCallbackPortUnlessWidened) {
         fs::create_directories(dir);
         const std::string out = (dir / "out").string(), err = (dir / "err").string(), facts = (dir / "facts").string();
         const int code = InPrivateNetwork({"10.77.0.1", "10.77.0.2"}, [&] {
-            std::system(("'" QUORVEL_NORVSIM "' --port 13780 --event-rate 40 > /dev/null 2>&1 & echo $! > '" +
-                         (dir / "sim.pid").string() + "'").c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::system(("(XDG_CONFIG_HOME='" + (home / "config").string() + "' '" QUORVEL_CLI "' connect --address 10.77.0.1"
-                         " --port 13780 --local-port 13781 --log events --json --for-seconds 5 " + c.option + " > '" + out +
+            // The tool is started from the same script, where $port is known.
+            std::system((StartNorvsimLines("--event-rate 40", (dir / "sim.log").string()) + "echo $sim > '" +
+                         (dir / "sim.pid").string() + "'\n" +
+                         "(XDG_CONFIG_HOME='" + (home / "config").string() + "' '" QUORVEL_CLI "' connect --address 10.77.0.1"
+                         " --port $port --local-port 13781 --log events --json --for-seconds 5 " + c.option + " > '" + out +
                          "' 2> '" + err + "'; echo $? > '" + (dir / "status").string() + "') &").c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             const auto lines = [&] {
                 std::ifstream in(out);
                 return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
             };
+            // Connected and notified, however long a loaded machine takes to get there.
+            for (int i = 0; i < 200 && lines() <= 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const long before = lines();
             const long first = MsUntilClosed("10.77.0.2", "10.77.0.1", 13781, 1500);
             const long second = MsUntilClosed("10.77.0.2", "10.77.0.1", 13781, 1500);

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "base/Version.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
 #include "connection/ConnectProcedure.h"
@@ -129,6 +130,7 @@ TEST_F(CaptureSession, ARecordedSessionReadsBackAsTheLoggersKeptIt) {
     EXPECT_EQ(reader.Header().csEngineVersion, "22.2.1");
     EXPECT_EQ(reader.Header().csEngineAddress, "127.0.0.1");
     EXPECT_EQ(reader.Header().ulEnginePort, static_cast<std::uint32_t>(engine.Port()));
+    EXPECT_EQ(reader.Header().csWriterVersion, QUORVEL_VERSION);
 }
 
 TEST_F(CaptureSession, TheSceneComesBackFromACapture) {

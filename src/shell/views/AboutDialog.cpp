@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/Version.h"
 #include "connection/ConnectProcedure.h"
 
 namespace {

@@ -1,10 +1,12 @@
 #include "shell/views/QuorvelApp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "base/StringTable.h"
+#include "capture/CaptureFormat.h"
 #include "connection/views/ConnectionView.h"
 #include "shell/views/AboutDialog.h"
 
@@ -21,6 +23,16 @@ SHandOver HandOverOf(const SStartOptions& options) {
     return request;
 }
 
+// A capture by its name, or by its header's magic when a file manager hands over
+// one that was renamed.
+bool IsCaptureFile(const QString& path) {
+    if (path.endsWith(".qvc", Qt::CaseInsensitive)) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray start = file.read(sizeof QV_CAPTURE_MAGIC);
+    return start == QByteArray(QV_CAPTURE_MAGIC, sizeof QV_CAPTURE_MAGIC);
+}
+
 }  // namespace
 
 SStartOptions ParseStartOptions(const QStringList& arguments) {
@@ -35,10 +47,12 @@ SStartOptions ParseStartOptions(const QStringList& arguments) {
             options.bHelp = true;
         } else if (a == "--version") {
             options.bVersion = true;
-        } else if (!a.startsWith("--") && a.endsWith(".qvc", Qt::CaseInsensitive) && options.csCapture.isEmpty()) {
-            options.csCapture = a;
-        } else if (!a.startsWith("--") && options.csProject.isEmpty()) {
-            options.csProject = a;
+        } else if (!a.startsWith("--") && IsCaptureFile(a)) {
+            if (!options.csCapture.isEmpty()) options.csError = "one capture at a time: " + a;
+            else options.csCapture = a;
+        } else if (!a.startsWith("--")) {
+            if (!options.csProject.isEmpty()) options.csError = "one project at a time: " + a;
+            else options.csProject = a;
         } else {
             options.csError = "unknown option or missing value: " + a;
         }

@@ -36,6 +36,7 @@
 #include "support/AppSession.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
+#include "base/Version.h"
 #include "viewers/views/FilterView.h"
 #include "viewers/views/QtPrompt.h"
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -156,6 +157,11 @@ private slots:
         }
         QCOMPARE(LaunchSecond(session, {capture}), 0);
         QTRY_COMPARE(session.Frame().Captures().CaptureText(), QString("Capture: handed.qvc (read-only)"));
+        // A file manager knows a capture by its magic too, whatever its name.
+        const QString renamed = session.dir.filePath("from the game");
+        QVERIFY(QFile::copy(capture, renamed));
+        QCOMPARE(LaunchSecond(session, {renamed}), 0);
+        QTRY_COMPARE(session.Frame().Captures().CaptureText(), QString("Capture: from the game (read-only)"));
 
         // Without a file the window is only raised; the launch still ends at once.
         QCOMPARE(LaunchSecond(session, {"--no-splash"}), 0);
