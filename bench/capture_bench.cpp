@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         if (a == "--records") records = std::strtoull(argv[i + 1], nullptr, 10);
         else if (a == "--file") path = argv[i + 1];
     }
-    const SCaptureHeader header{1'765'000'000'000, "22.2.1", "127.0.0.1", 12987};
+    const SCaptureHeader header{1'765'000'000'000, "22.2.1", "127.0.0.1", 12987, "bench"};
     std::string error;
     auto writer = CCaptureWriter::Create(path, header, &error);
     if (!writer) {

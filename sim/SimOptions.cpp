@@ -35,7 +35,7 @@ const char* SimUsage() {
            "                               changing every half second\n"
            "  --voices N                   N further voices, up to a tenth of them coming and going\n"
            "  --write-editor-project FILE  write the editor project (LCB file) that the game plays and exit\n"
-           "  --help                       show this text\n";
+           "  --help, -h                   show this text\n";
 }
 
 bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std::string* error) {

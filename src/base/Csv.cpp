@@ -12,6 +12,9 @@ std::string CsvField(const std::string& text) {
 
 std::string CsvRow(const std::vector<std::string>& fields) {
     std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "," : "") + CsvField(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) row += ',';
+        row += CsvField(fields[i]);
+    }
     return row + "\r\n";
 }

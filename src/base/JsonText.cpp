@@ -21,8 +21,12 @@ std::string JsonString(const std::string& text) {
 
 std::string JsonLine(const std::vector<std::string>& keys, const std::vector<std::string>& literals) {
     std::string line = "{";
-    for (std::size_t i = 0; i < keys.size() && i < literals.size(); ++i)
-        line += (i ? "," : "") + JsonString(keys[i]) + ":" + literals[i];
+    for (std::size_t i = 0; i < keys.size() && i < literals.size(); ++i) {
+        if (i) line += ',';
+        line += JsonString(keys[i]);
+        line += ':';
+        line += literals[i];
+    }
     return line + "}\n";
 }
 

@@ -209,7 +209,8 @@ int CliCapture(const std::vector<std::string>& args) {
 
     // The project gives the columns and, with the editor's project, the names.
     CCliPrompt prompt(true);
-    CQuorvelDoc document(CKeyStore::User(), &prompt);
+    CKeyStore scratch("");  // exporting leaves the user's store as it was
+    CQuorvelDoc document(scratch, &prompt);
     if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject))
         return CliFileRefused(options.csProject, "not a project file");
     if (!options.csLcb.empty()) {

@@ -54,7 +54,10 @@ int CliProject(const std::vector<std::string>& arguments) {
     if (convert)
         if (const std::string problem = WriteProblem(args[2]); !problem.empty()) return CliFileRefused(args[2], problem);
     CCliPrompt prompt(false);
-    CQuorvelDoc document(CKeyStore::User(), &prompt);
+    // Reading or converting a project leaves the user's store as it was: a store in
+    // memory takes what the document saves of its connection records at the end.
+    CKeyStore scratch("");
+    CQuorvelDoc document(scratch, &prompt);
     if (!document.OnOpenDocument(args[1])) return CliFileRefused(args[1], "not a project file");
     if (show) {
         Show(document);

@@ -43,7 +43,10 @@ CJsonLine& CJsonLine::Real(const char* key, double value) {
 CJsonLine& CJsonLine::Reals(const char* key, std::initializer_list<double> values) {
     Key(key);
     m_text += '[';
-    for (double v : values) m_text += (m_text.back() == '[' ? "" : ",") + Number(v);
+    for (double v : values) {
+        if (m_text.back() != '[') m_text += ',';
+        m_text += Number(v);
+    }
     m_text += ']';
     return *this;
 }
@@ -51,7 +54,10 @@ CJsonLine& CJsonLine::Reals(const char* key, std::initializer_list<double> value
 CJsonLine& CJsonLine::Ints(const char* key, std::initializer_list<std::int64_t> values) {
     Key(key);
     m_text += '[';
-    for (std::int64_t v : values) m_text += (m_text.back() == '[' ? "" : ",") + std::to_string(v);
+    for (std::int64_t v : values) {
+        if (m_text.back() != '[') m_text += ',';
+        m_text += std::to_string(v);
+    }
     m_text += ']';
     return *this;
 }

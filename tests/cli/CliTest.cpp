@@ -104,7 +104,12 @@ TEST_F(Cli, ManagesConnectionRecords) {
     std::string out;
     EXPECT_EQ(Run("records list", &out), 0);
     EXPECT_EQ(out, "Local engine (default connection)\t127.0.0.1\t12987\tUse default port to access a local NORV engine\n");
-    EXPECT_FALSE(fs::exists(home / "config")) << "listing (as a shell's completion does) writes nothing";
+    EXPECT_EQ(Run("project show '" QUORVEL_SOURCE_DIR "/demo/first-session.qvl'"), 0);
+    // A capture of no records, with version 1's header: magic, version, start, two
+    // empty texts and a port.
+    { std::ofstream(home / "empty.qvc", std::ios::binary) << std::string("QVCAPTUR\x01\0", 10) << std::string(14, '\0'); }
+    EXPECT_EQ(Run("capture export '" + (home / "empty.qvc").string() + "'", &out), 0) << out;
+    EXPECT_FALSE(fs::exists(home / "config")) << "listing (as a shell's completion does) and reading write nothing";
     EXPECT_EQ(Run("records add Studio 10.0.0.5 12987 'the big one'"), 0);
     EXPECT_EQ(Run("records add Studio 10.0.0.6 1", &out), 2);
     EXPECT_NE(out.find("\"Studio\" already exist"), std::string::npos);

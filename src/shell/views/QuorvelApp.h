@@ -29,7 +29,7 @@ struct SStartOptions {
 
 inline constexpr const char* QV_APP_USAGE =
     "Usage: quorvel [PROJECT.qvl] [CAPTURE.qvc | --connect NAME|HOST[:PORT]] [--no-splash]\n"
-    "       quorvel --help | --version\n"
+    "       quorvel --help | -h | --version\n"
     "  PROJECT.qvl            open this project instead of a new one\n"
     "  CAPTURE.qvc            open this capture: the loggers show it, without an engine\n"
     "  --connect NAME         connect at start to the connection record of that name,\n"
