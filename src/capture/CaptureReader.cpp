@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "capture/CaptureTableCodec.h"
+
 namespace {
 
 constexpr std::size_t kWindow = 64 << 10;
@@ -64,8 +66,13 @@ bool CCaptureReader::Open(std::istream& in, std::string* error) {
     m_pos += 4;
     m_header.csWriterVersion.clear();
     if (version >= 2 && !ReadHeaderText(&m_header.csWriterVersion, error)) return false;
+    m_usVersion = version;
     m_llTime = m_header.llStartMs;
     m_bTimeKnown = true;
+    // The file begins with every table empty.
+    m_tables.Clear();
+    m_bTablesKnown = true;
+    m_bGathering = false;
     return true;
 }
 
@@ -85,42 +92,68 @@ bool CCaptureReader::ReadHeaderText(std::string* text, std::string* error) {
     return true;
 }
 
+CCaptureReader::EStep CCaptureReader::Lack(const unsigned char* at) const {
+    if (at < End()) return EStep::Damaged;  // a varint longer than ten bytes
+    if (m_bEof) return EStep::Cut;
+    return m_end - m_pos < kWindow ? EStep::Short : EStep::Damaged;  // longer than a window is no record
+}
+
 CCaptureReader::EStep CCaptureReader::Decode(SCaptureRecord* record) {
-    const std::size_t have = Fill(kLongest);
+    Fill(kLongest);
     const unsigned char* at = At();
     const unsigned char* end = End();
-    // A varint that runs off the end of the file is a cut; off a full window, damage.
-    const auto fail = [&] { return m_bEof && have < kLongest ? EStep::Cut : EStep::Damaged; };
     const std::uint8_t kind = *at++;
     if (kind == CAPTURE_SYNC) {
-        if (end - at < static_cast<std::ptrdiff_t>(sizeof QV_CAPTURE_SYNC_MARK + 8)) return fail();
+        if (end - at < static_cast<std::ptrdiff_t>(sizeof QV_CAPTURE_SYNC_MARK + 8)) return Lack(end);
         if (std::memcmp(at, QV_CAPTURE_SYNC_MARK, sizeof QV_CAPTURE_SYNC_MARK) != 0) return EStep::Damaged;
         at += sizeof QV_CAPTURE_SYNC_MARK;
         const auto time = static_cast<std::int64_t>(Fixed(at, 8));
         at += 8;
         std::uint64_t index = 0;
-        if (!GetVarint(at, end, &index)) return fail();
+        if (!GetVarint(at, end, &index)) return Lack(at);
         m_llTime = time;
         m_bTimeKnown = true;
         m_pos = static_cast<std::size_t>(at - m_window.data());
+        // Snapshots gathered up to another sync point are all there are.
+        if (m_bGathering) {
+            std::swap(m_tables, m_gathered);
+            m_bGathering = false;
+            m_bTablesKnown = true;
+        }
+        if (!m_bTablesKnown) {
+            m_gathered.Clear();
+            m_bGathering = true;
+        }
         return EStep::Sync;
     }
+    if (!CaptureKindIn(kind, m_usVersion)) return EStep::Damaged;
     const int count = CaptureValueCount(kind);
-    if (count == 0) return EStep::Damaged;
     std::uint64_t delta = 0;
-    if (!GetVarint(at, end, &delta)) return fail();
+    if (!GetVarint(at, end, &delta)) return Lack(at);
     SCaptureRecord r;
     r.eKind = static_cast<ECaptureKind>(kind);
     if (__builtin_add_overflow(m_llTime, Unzigzag(delta), &r.llTimeMs)) return EStep::Damaged;
-    for (int i = 0; i < count; ++i) {
-        std::uint64_t value = 0;
-        if (!GetVarint(at, end, &value)) return fail();
-        r.values[static_cast<std::size_t>(i)] = Unzigzag(value);
-        if (!Fits32(r.values[static_cast<std::size_t>(i)])) return EStep::Damaged;
+    if (kind == CAPTURE_TABLE || kind == CAPTURE_TABLE_SNAPSHOT) {
+        if (const EStep step = DecodeTable(kind, at, &r); step != EStep::Record) return step;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            std::uint64_t value = 0;
+            if (!GetVarint(at, end, &value)) return Lack(at);
+            r.values[static_cast<std::size_t>(i)] = Unzigzag(value);
+            if (!Fits32(r.values[static_cast<std::size_t>(i)])) return EStep::Damaged;
+        }
+        for (int i = 0; i < CaptureTextCount(kind); ++i) {
+            std::uint64_t length = 0;
+            if (!GetVarint(at, end, &length)) return Lack(at);
+            if (length > QV_CAPTURE_MAX_TEXT) return EStep::Damaged;
+            if (static_cast<std::uint64_t>(end - at) < length) return Lack(end);
+            (i == 0 ? r.payload : r.csEngineVersion).assign(reinterpret_cast<const char*>(at), static_cast<std::size_t>(length));
+            at += length;
+        }
     }
     if (CaptureHasPayload(kind)) {
         std::uint64_t length = 0;
-        if (!GetVarint(at, end, &length)) return fail();
+        if (!GetVarint(at, end, &length)) return Lack(at);
         if (length > QV_CAPTURE_MAX_PAYLOAD) return EStep::Damaged;
         // The window grows for a long payload, never past the longest there may be.
         const std::size_t head = static_cast<std::size_t>(at - At());
@@ -132,15 +165,46 @@ CCaptureReader::EStep CCaptureReader::Decode(SCaptureRecord* record) {
         at += length;
     }
     if (!m_bTimeKnown) return EStep::Damaged;  // after damage, records count from the next sync point
+    if (kind == CAPTURE_TABLE_SNAPSHOT) {
+        // Known tables have nothing to learn from a snapshot; lost ones are gathered.
+        if (m_bGathering && !m_gathered.Apply(static_cast<std::uint8_t>(r.values[0]), r.table)) return EStep::Damaged;
+    } else {
+        if (m_bGathering) {
+            std::swap(m_tables, m_gathered);
+            m_bGathering = false;
+            m_bTablesKnown = true;
+        }
+        if (kind == CAPTURE_TABLE && !m_tables.Apply(static_cast<std::uint8_t>(r.values[0]), r.table)) {
+            m_bTablesKnown = false;
+            return EStep::Damaged;
+        }
+    }
     m_llTime = r.llTimeMs;
     m_pos = static_cast<std::size_t>(at - m_window.data());
-    *record = r;
+    if (kind == CAPTURE_TABLE_SNAPSHOT) return EStep::Snapshot;
+    *record = std::move(r);
+    return EStep::Record;
+}
+
+CCaptureReader::EStep CCaptureReader::DecodeTable(std::uint8_t kind, const unsigned char*& at, SCaptureRecord* r) {
+    // A poll's words count from the table as it stands (or as gathered after a
+    // damaged stretch); a snapshot's from zero.
+    const CCaptureTables* base = kind == CAPTURE_TABLE_SNAPSHOT ? nullptr : m_bGathering ? &m_gathered : &m_tables;
+    std::uint8_t table = 0;
+    switch (DecodeTableRecord(at, End(), base, &table, &r->table)) {
+        case ETableDecode::Ok: break;
+        case ETableDecode::Short: return Lack(End());
+        case ETableDecode::Damaged: return EStep::Damaged;
+    }
+    r->values[0] = table;
     return EStep::Record;
 }
 
 void CCaptureReader::Resync() {
     ++m_ullDamaged;
     m_bTimeKnown = false;
+    m_bTablesKnown = false;
+    m_bGathering = false;
     ++m_pos;  // the byte that did not make sense
     ++m_ullLost;
     for (;;) {
@@ -160,7 +224,9 @@ bool CCaptureReader::Next(SCaptureRecord* record) {
     while (m_pIn && Fill(1) > 0) {
         switch (Decode(record)) {
             case EStep::Record: ++m_ullRecords; return true;
-            case EStep::Sync: break;
+            case EStep::Sync:
+            case EStep::Snapshot: break;
+            case EStep::Short: Fill(kWindow); break;
             case EStep::Damaged: Resync(); break;
             case EStep::Cut:
                 m_bCut = true;

@@ -1,9 +1,10 @@
 #pragma once
 // Reads a capture file as a stream, a window of it at a time, so that a file of
-// millions of records costs 64 KiB of memory. A file cut anywhere ends at its
-// last whole record; a damaged stretch is skipped up to the next sync point; what
-// was lost is counted. Nothing in the file can make it allocate more than its
-// window or read past what is there.
+// millions of records costs 64 KiB of memory besides the polled tables. A file cut
+// anywhere ends at its last whole record; a damaged stretch is skipped up to the
+// next sync point; what was lost is counted. Nothing in the file can make it
+// allocate more than its window and QV_CAPTURE_MAX_ROWS rows a table, or read past
+// what is there.
 
 #include <cstdint>
 #include <istream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "capture/CaptureFormat.h"
+#include "capture/CaptureTables.h"
 
 class CCaptureReader {
 public:
@@ -18,8 +20,12 @@ public:
     // another version, or one whose header is cut or damaged.
     bool Open(std::istream& in, std::string* error);
     const SCaptureHeader& Header() const { return m_header; }
-    // The next whole record; false at the end.
+    // The next whole record; false at the end. A table's snapshots are not handed
+    // out: they only restore the tables after a damaged stretch.
     bool Next(SCaptureRecord* record);
+    std::uint16_t Version() const { return m_usVersion; }
+    // Every polled table as of the last record handed out.
+    const CCaptureTables& Tables() const { return m_tables; }
 
     std::uint64_t Records() const { return m_ullRecords; }
     // Bytes of the file read past so far (for progress).
@@ -37,8 +43,12 @@ private:
     std::size_t Fill(std::size_t n);
     const unsigned char* At() const { return m_window.data() + m_pos; }
     const unsigned char* End() const { return m_window.data() + m_end; }
-    enum class EStep { Record, Sync, Damaged, Cut };
+    // Short: the record may go on past the bytes in the window; more are read and it is decoded again.
+    enum class EStep { Record, Sync, Snapshot, Short, Damaged, Cut };
     EStep Decode(SCaptureRecord* record);
+    // Why a value could not be read at `at`: the bytes ended there, or it is too long.
+    EStep Lack(const unsigned char* at) const;
+    EStep DecodeTable(std::uint8_t kind, const unsigned char*& at, SCaptureRecord* r);
     // A header text: its varint length, then its bytes.
     bool ReadHeaderText(std::string* text, std::string* error);
     // Past a damaged stretch, to the next sync point's first byte (or the end).
@@ -51,6 +61,13 @@ private:
     bool m_bEof = false;
     std::uint64_t m_ullRead = 0;  // bytes taken from the stream
     SCaptureHeader m_header;
+    std::uint16_t m_usVersion = 0;
+    CCaptureTables m_tables;
+    // After a damaged stretch the tables are lost until a sync point; its snapshots
+    // are gathered here and become the tables at the first record after them.
+    bool m_bTablesKnown = true;
+    bool m_bGathering = false;
+    CCaptureTables m_gathered;
     std::int64_t m_llTime = 0;
     bool m_bTimeKnown = false;
     std::uint64_t m_ullRecords = 0;

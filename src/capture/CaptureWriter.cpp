@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "capture/CaptureTableCodec.h"
+
 std::unique_ptr<CCaptureWriter> CCaptureWriter::Create(const std::string& path, const SCaptureHeader& header,
                                                        std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -32,24 +34,73 @@ CCaptureWriter::~CCaptureWriter() {
     m_thread.join();
 }
 
+bool CCaptureWriter::Admit(std::int64_t timeMs) {
+    if (m_bFailed || m_bStop) return false;
+    if (m_pending.size() >= QV_CAPTURE_MAX_PENDING) {
+        ++m_ullDropped;
+        return false;
+    }
+    // A sync point starts every so many records: a reader that lost its place finds
+    // it there, and the tables whole right after it.
+    if (m_ullRecords >= m_ullNextSync) {
+        EncodeCaptureSync(m_pending, timeMs, m_ullRecords);
+        m_llLastMs = timeMs;
+        for (const auto& [table, rows] : m_tables)
+            EncodeTableRecords(m_pending, CAPTURE_TABLE_SNAPSHOT, *CaptureTableShape(table), timeMs, &m_llLastMs, {}, rows);
+        m_ullNextSync = (m_ullRecords / QV_CAPTURE_SYNC_EVERY + 1) * QV_CAPTURE_SYNC_EVERY;
+    }
+    return true;
+}
+
 void CCaptureWriter::Add(const SCaptureRecord& record) {
+    if (record.eKind == CAPTURE_TABLE || record.eKind == CAPTURE_TABLE_SNAPSHOT) return;
     {
         std::lock_guard lock(m_lock);
-        if (m_bFailed || m_bStop) return;
-        if (m_pending.size() >= QV_CAPTURE_MAX_PENDING || record.payload.size() > QV_CAPTURE_MAX_PAYLOAD) {
+        if (record.payload.size() > QV_CAPTURE_MAX_PAYLOAD && !m_bFailed && !m_bStop) {
             ++m_ullDropped;
             return;
         }
-        // A sync point starts every so many records: a reader that lost its place finds it there.
-        if (m_ullRecords % QV_CAPTURE_SYNC_EVERY == 0 && m_ullRecords != 0) {
-            EncodeCaptureSync(m_pending, record.llTimeMs, m_ullRecords);
-            m_llLastMs = record.llTimeMs;
-        }
+        if (!Admit(record.llTimeMs)) return;
         EncodeCaptureRecord(m_pending, record, m_llLastMs);
         m_llLastMs = record.llTimeMs;
         ++m_ullRecords;
     }
     m_wake.notify_one();
+}
+
+void CCaptureWriter::AddTable(std::uint8_t table, std::int64_t timeMs, std::vector<SCaptureRow> rows) {
+    const SCaptureTableShape* shape = CaptureTableShape(table);
+    if (!shape) return;
+    NormalizeCaptureRows(*shape, rows);  // the sorting, outside the lock
+    {
+        std::lock_guard lock(m_lock);
+        if (!Admit(timeMs)) return;
+        std::vector<SCaptureRow>& last = m_tables[table];
+        m_ullRecords += EncodeTableRecords(m_pending, CAPTURE_TABLE, *shape, timeMs, &m_llLastMs, last, rows);
+        last.swap(rows);
+    }
+    m_wake.notify_one();
+}
+
+void CCaptureWriter::AddMixerChange(std::int64_t timeMs, ECaptureMixerAction action, std::uint32_t resourceId,
+                                    std::int32_t value, const std::string& preset) {
+    SCaptureRecord record;
+    record.eKind = CAPTURE_MIXER_CHANGE;
+    record.llTimeMs = timeMs;
+    record.values = {action, resourceId, value};
+    record.payload = preset.substr(0, QV_CAPTURE_MAX_TEXT);
+    Add(record);
+}
+
+void CCaptureWriter::AddConnection(std::int64_t timeMs, ECaptureConnection marker, const std::string& address,
+                                   std::uint32_t port, const std::string& engineVersion) {
+    SCaptureRecord record;
+    record.eKind = CAPTURE_CONNECTION;
+    record.llTimeMs = timeMs;
+    record.values = {marker, port};
+    record.payload = address.substr(0, QV_CAPTURE_MAX_TEXT);
+    record.csEngineVersion = engineVersion.substr(0, QV_CAPTURE_MAX_TEXT);
+    Add(record);
 }
 
 void CCaptureWriter::Flush() {

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capture/CaptureFormat.h"
 
@@ -28,8 +30,19 @@ public:
     CCaptureWriter(const CCaptureWriter&) = delete;
     CCaptureWriter& operator=(const CCaptureWriter&) = delete;
 
-    // From any thread; never waits for the disk.
+    // From any thread; never waits for the disk. Every kind but the tables' (those
+    // come through AddTable; a table record given here is not written).
     void Add(const SCaptureRecord& record);
+    // A poll of a table (ECaptureTable), whole, in any order: written as what
+    // changed since the table's previous poll written. A table of a kind the
+    // capture does not know is not written.
+    void AddTable(std::uint8_t table, std::int64_t timeMs, std::vector<SCaptureRow> rows);
+    // A change the user pushed to the mixer; the preset's name with CAPTURE_MIXER_PRESET.
+    void AddMixerChange(std::int64_t timeMs, ECaptureMixerAction action, std::uint32_t resourceId, std::int32_t value,
+                        const std::string& preset = {});
+    // The engine connected, lost or connected again (its address, port and version as known then).
+    void AddConnection(std::int64_t timeMs, ECaptureConnection marker, const std::string& address, std::uint32_t port,
+                       const std::string& engineVersion);
     // Everything added so far is in the file (or the capture failed).
     void Flush();
 
@@ -42,6 +55,9 @@ public:
 private:
     CCaptureWriter(std::FILE* file, std::int64_t startMs);
     void Loop();
+    // Under the lock: whether a record may be written now; the sync point (with
+    // every table's snapshot) written first when one is due.
+    bool Admit(std::int64_t timeMs);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -53,6 +69,9 @@ private:
     std::string m_csError;
     std::int64_t m_llLastMs;
     std::uint64_t m_ullRecords = 0;
+    std::uint64_t m_ullNextSync = QV_CAPTURE_SYNC_EVERY;
+    // Each table polled so far, as its last poll written (a dropped poll is not).
+    std::map<std::uint8_t, std::vector<SCaptureRow>> m_tables;
     std::uint64_t m_ullDropped = 0;
     std::uint64_t m_ullBytes = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
