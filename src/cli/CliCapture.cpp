@@ -36,13 +36,20 @@ std::string LocalTime(std::int64_t ms) {
     return text;
 }
 
-const char* KindName(ECaptureKind kind) {
-    switch (kind) {
+// A record's kind as `capture show` counts it: a poll by its table.
+std::string KindName(const SCaptureRecord& record) {
+    switch (record.eKind) {
         case CAPTURE_EVENT: return "events";
         case CAPTURE_RESOURCE: return "resources";
         case CAPTURE_LOADING: return "loading";
         case CAPTURE_MIXER: return "mixer";
         case CAPTURE_SCENE: return "scene";
+        case CAPTURE_TABLE: {
+            const SCaptureTableShape* shape = CaptureTableShape(static_cast<std::uint64_t>(record.values[0]));
+            return shape ? shape->pszName : "?";
+        }
+        case CAPTURE_MIXER_CHANGE: return "mixing";
+        case CAPTURE_CONNECTION: return "connection";
         default: return "?";
     }
 }
@@ -58,13 +65,19 @@ std::string CellOf(const CInfoContainer& record, std::int32_t column) {
 }
 
 int Show(CCaptureReader& reader) {
-    std::map<ECaptureKind, std::uint64_t> counts;
+    // By kind, a poll by its table; each with its name.
+    std::map<std::pair<int, std::int64_t>, std::pair<std::string, std::uint64_t>> counts;
     std::int64_t first = 0, last = 0;
+    int width = 9;
     SCaptureRecord record;
     while (reader.Next(&record)) {
         if (counts.empty() && first == 0) first = record.llTimeMs;
         last = record.llTimeMs;
-        ++counts[record.eKind];
+        auto& [name, count] = counts[{record.eKind, record.eKind == CAPTURE_TABLE ? record.values[0] : 0}];
+        if (count++ == 0) {
+            name = KindName(record);
+            width = std::max(width, static_cast<int>(name.size()));
+        }
     }
     const SCaptureHeader& h = reader.Header();
     CCliOutput& out = CCliOutput::Stdout();
@@ -72,7 +85,8 @@ int Show(CCaptureReader& reader) {
     out.Linef("started   %s", LocalTime(h.llStartMs).c_str());
     if (h.csWriterVersion.empty()) out.Line("written   by an earlier Quorvel (format version 1)");
     else out.Linef("written   by Quorvel %s", h.csWriterVersion.c_str());
-    for (const auto& [kind, count] : counts) out.Linef("%-9s %llu", KindName(kind), static_cast<unsigned long long>(count));
+    for (const auto& [kind, named] : counts)
+        out.Linef("%-*s %llu", width, named.first.c_str(), static_cast<unsigned long long>(named.second));
     if (reader.Records())
         out.Linef("span      %s to %s (%.1f s)", LocalTime(first).c_str(), LocalTime(last).c_str(),
                   static_cast<double>(last - first) / 1000.0);

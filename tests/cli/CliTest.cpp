@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "base/Version.h"
+#include "capture/CaptureWriter.h"
 #include "loggers/EventLogger.h"
 #include "editor/EditorLink.h"
 #include "mixer/ResourceMixerViewerDoc.h"
@@ -233,6 +234,44 @@ TEST_F(Cli, ConnectsToNorvsimAndRefusesAnotherVersionUnlessTold) {
     EXPECT_NE(out.find("{\"kind\":\"event\",\"time\":\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"eventId\":"), std::string::npos);
     EXPECT_NE(out.find("{\"kind\":\"loading\""), std::string::npos);
+}
+
+// The polls, the user's mixer changes and the connection's markers of a capture
+// are counted by `capture show` and left out of `capture export`.
+TEST_F(Cli, ACapturesPollsAndMarkersAreCountedNotExported) {
+    const std::string capture = (home / "polled.qvc").string();
+    const std::int64_t t = 1'765'000'000'000;
+    {
+        std::string error;
+        auto writer = CCaptureWriter::Create(capture, {t, "22.2.1", "127.0.0.1", 12987, QUORVEL_VERSION}, &error);
+        ASSERT_TRUE(writer) << error;
+        writer->AddConnection(t, CAPTURE_CONNECTED, "127.0.0.1", 12987, "22.2.1");
+        SCaptureRecord event;
+        event.llTimeMs = t + 10;
+        event.values = {0x10003, 1, 0x15, 5, 1};
+        writer->Add(event);
+        SCaptureRow microphone;
+        microphone.llKey = 1;
+        microphone.fields[0] = 1;
+        writer->AddTable(CAPTURE_TABLE_MICROPHONES, t + 1000, {microphone});
+        writer->AddTable(CAPTURE_TABLE_MICROPHONES, t + 2000, {microphone});
+        writer->AddTable(CAPTURE_TABLE_VOICES, t + 2000, {});
+        writer->AddMixerChange(t + 2500, CAPTURE_MIXER_MUTE, 0x20001, 1);
+    }
+    std::string shown;
+    ASSERT_EQ(Run("capture show '" + capture + "'", &shown), 0);
+    for (const char* line : {"\nevents      1\n", "\nvoices      1\n", "\nmicrophones 2\n", "\nmixing      1\n", "\nconnection  1\n",
+                             "\nread      6 record(s)\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << " in\n" << shown;
+    for (const char* options : {"", " --json"}) {
+        std::string exported;
+        ASSERT_EQ(Run("capture export '" + capture + "'" + options, &exported), 0);
+        std::istringstream lines(exported);
+        std::string line;
+        while (std::getline(lines, line))
+            EXPECT_TRUE(line.rfind("event ", 0) == 0 || line.rfind("{\"kind\":\"event\"", 0) == 0) << "the event alone: " << line;
+        EXPECT_TRUE(exported.find("0X10003") != std::string::npos || exported.find("\"eventId\":65539") != std::string::npos) << exported;
+    }
 }
 
 TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
