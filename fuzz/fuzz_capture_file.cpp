@@ -1,9 +1,13 @@
 // Arbitrary bytes opened as a capture file, from memory, and read to their end:
 // whatever the bytes, the reader must end, stay within its window and never read
-// past what is there; a scene notice's bytes are decoded as a replay decodes them.
+// past what is there; a scene notice's bytes are decoded as a replay decodes them,
+// and the polled tables after each record stay in key order, each key once,
+// within their most rows.
 //
-// QV_FUZZ_WRITE_SEEDS=DIR writes a small whole capture into DIR and exits.
+// QV_FUZZ_WRITE_SEEDS=DIR writes a small whole capture of the notifications into
+// DIR and exits; fuzz/make-seeds.py writes one with every kind of version 3.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +31,20 @@ struct DiscardingScene final : ISceneSource {
     RpcResult RenameOccluder(std::int32_t, std::int32_t) override { return 0; }
 };
 
-// A capture of every record kind with a sync point, encoded as the writer does.
+// The tables as the reader promises them.
+void CheckTables(const CCaptureTables& tables) {
+    for (const SCaptureTableShape& shape : kCaptureTableShapes) {
+        const std::vector<SCaptureRow>& rows = tables.Rows(shape.eTable);
+        if (rows.size() > QV_CAPTURE_MAX_ROWS) std::abort();
+        if (std::adjacent_find(rows.begin(), rows.end(),
+                               [](const SCaptureRow& a, const SCaptureRow& b) { return a.llKey >= b.llKey; }) != rows.end())
+            std::abort();
+        for (const SCaptureRow& row : rows)
+            if (row.text.size() > QV_CAPTURE_MAX_ROW_TEXT || (!shape.bText && !row.text.empty())) std::abort();
+    }
+}
+
+// A capture of every notification's kind with a sync point, encoded as the writer does.
 std::string SeedCapture() {
     const SCaptureHeader header{1'765'000'000'000, "22.2.1", "127.0.0.1", 12987};
     std::string bytes = EncodeCaptureHeader(header);
@@ -70,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (reader.Next(&record)) {
         if (++count > size) std::abort();  // every record takes at least two bytes
         if (record.eKind == CAPTURE_SCENE) ReplaySceneNotice(scene, static_cast<std::uint8_t>(record.values[0]), record.payload);
+        if (record.eKind == CAPTURE_TABLE) CheckTables(reader.Tables());
     }
     (void)reader.LossText();
     return 0;

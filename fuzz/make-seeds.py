@@ -80,6 +80,117 @@ ANSWERS = {
 }
 
 
+def varint(value):
+    out = bytearray()
+    while value >= 0x80:
+        out.append(value & 0x7F | 0x80)
+        value >>= 7
+    out.append(value)
+    return bytes(out)
+
+
+def zigzag(value):
+    return (value << 1) ^ (value >> 63) if value >= 0 else ((value << 1) ^ -1) & 0xFFFFFFFFFFFFFFFF
+
+
+def zigzag32(delta):
+    d = delta & 0xFFFFFFFF
+    d = d - (1 << 32) if d >= 1 << 31 else d
+    return ((d << 1) ^ (d >> 31)) & 0xFFFFFFFF
+
+
+def text(data):
+    return varint(len(data)) + data
+
+
+def capture_v3():
+    """A capture of format version 3 with every kind: notifications, connection markers,
+    mixer changes, polls of every table (rows new, changed and gone), and a sync point
+    followed by the tables' snapshots, encoded as docs/capture-file.md describes."""
+    start = 1765000000000
+    words = {1: 15, 2: 13, 3: 13, 4: 6}
+    has_text = {1: True, 2: False, 3: False, 4: False}
+    tables = {t: {} for t in words}  # table: key -> (words, text)
+    out = bytearray(b"QVCAPTUR" + struct.pack("<Hq", 3, start) + text(b"22.2.1") + text(b"127.0.0.1")
+                    + struct.pack("<I", 12987) + text(b"0.9"))
+    state = {"time": start, "records": 0}
+
+    def sync(time):
+        out.extend(b"\0SYNC" + struct.pack("<q", time) + varint(state["records"]))
+        state["time"] = time
+
+    def record(kind, time, body):
+        out.extend(bytes([kind]) + varint(zigzag(time - state["time"])) + body)
+        state["time"] = time
+        state["records"] += kind != 7
+
+    def keys(list_):
+        return b"".join(varint(zigzag(k)) if i == 0 else varint(k - list_[i - 1]) for i, k in enumerate(list_))
+
+    def change(table, rows, standing):
+        """A change's body: rows new or changed against `standing` (key -> row), keys gone."""
+        gone = sorted(k for k in standing if k not in rows)
+        body = varint(table) + varint(len(gone)) + keys(gone)
+        written, encoded = [], b""
+        for key in sorted(rows):
+            row = rows[key]
+            if key in standing:
+                if standing[key] == row:
+                    continue
+                base = standing[key]
+            else:  # a new row counts from the row just below it; of one key, this record's
+                below = [k for k in standing if k < key]
+                candidates = [(written[-1], rows[written[-1]])] if written else []
+                if below:
+                    candidates.append((max(below), standing[max(below)]))
+                base = max(candidates, key=lambda c: c[0])[1] if candidates else ([0] * words[table], b"")
+            mask, values = 0, b""
+            for i in range(words[table]):
+                if row[0][i] != base[0][i]:
+                    mask |= 1 << i
+                    values += varint(zigzag32(row[0][i] - base[0][i]))
+            if has_text[table] and row[1] != base[1]:
+                mask |= 1 << words[table]
+                values += text(row[1])
+            encoded += (varint(zigzag(key)) if not written else varint(key - written[-1])) + varint(mask) + values
+            written.append(key)
+        return body + varint(len(written)) + encoded
+
+    def poll(table, time, rows):
+        record(6, time, change(table, rows, tables[table]))
+        tables[table] = dict(rows)
+
+    def f(*values):
+        return [struct.unpack("<I", struct.pack("<f", v))[0] for v in values]
+
+    sync(start)
+    record(9, start + 5, varint(zigzag(1)) + varint(zigzag(12987)) + text(b"127.0.0.1") + text(b"22.2.1"))
+    record(1, start + 10, b"".join(varint(zigzag(v)) for v in (0x10001, 1, 2, 3, 1)))
+    voice = [1, 0, 1, 64, 1, 7, 0x10002, 1, 0, 1, 0x10000, 0xFFFFFFFF, 0x20000, 0x30000, 4]
+    poll(1, start + 1000, {7: (voice, b"Rain"), 8: (voice[:5] + [8] + voice[6:], b"Wind")})
+    poll(2, start + 1000, {k: ([k, 1] + f(k, 2.5, 1, 0.5, -0.5, 0) + [1] + f(-1, 40, 65536, 5), b"") for k in (1, 2, 3)})
+    poll(3, start + 1000, {1: ([1] + f(20, 8, 1.7, 2.5, 0, 0, 1, 0, 0, 0, 0, 1), b"")})
+    poll(4, start + 1001, {0x40000001: ([0x40000001, 4, 1, 1, 0, 2048], b""), 0x10010001: ([0x10010001, 1, 1, 1, 0, 64], b"")})
+    for action, resource, value, name in ((1, 0x20001, -229376, b""), (2, 0x20001, 1, b""), (3, 0x20002, 0, b""),
+                                          (4, 0, 0, b"Night")):
+        record(8, start + 1500, b"".join(varint(zigzag(v)) for v in (action, resource, value)) + text(name))
+    record(9, start + 2000, varint(zigzag(2)) + varint(zigzag(12987)) + text(b"127.0.0.1") + text(b"22.2.1"))
+    record(9, start + 4000, varint(zigzag(3)) + varint(zigzag(12987)) + text(b"127.0.0.1") + text(b"22.2.2"))
+    # One voice gone, one changed, one new; an object moved.
+    poll(1, start + 4000, {8: (voice[:5] + [8] + voice[6:7] + [2] + voice[8:], b"Wind"), 9: (voice[:5] + [9] + voice[6:], b"Fire")})
+    objects = dict(tables[2])
+    objects[2] = ([2, 1] + f(2.25, 2.5, 1, 0.5, -0.5, 0) + [1] + f(-1, 40, 65536, 5), b"")
+    poll(2, start + 4000, objects)
+    # A sync point and the snapshots of every table, as after every 1024 records.
+    sync(start + 5000)
+    for table in sorted(tables):
+        if tables[table]:
+            record(7, start + 5000, change(table, tables[table], {}))
+    poll(3, start + 6000, {1: ([1] + f(20, 9, 1.7, 2.5, 0, 0, 1, 0, 0, 0, 0, 1), b"")})
+    record(2, start + 6001, b"".join(varint(zigzag(v)) for v in (0x10002, 1, -196608)))
+    return bytes(out)
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -111,6 +222,10 @@ def main():
     # The settings at the head of an earlier binary project (selector 1: part 0, binary
     # form). The other parts' seeds are written by the target itself, from a new
     # project's documents: QV_FUZZ_WRITE_SEEDS=fuzz/corpus/fuzz_project_file fuzz_project_file
+    # The fuzz target writes a capture of the notifications itself (QV_FUZZ_WRITE_SEEDS);
+    # this one has every kind of version 3.
+    write("fuzz_capture_file", "capture-v3", capture_v3())
+
     write("fuzz_project_file", "settings-binary", bytes([1]) + u32(12988) + bytes([3]) + b"a.b" + bytes([2]) + b"fr"
           + u32(1, 0, 0))
 

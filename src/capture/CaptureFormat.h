@@ -79,7 +79,7 @@ struct SCaptureHeader {
     std::uint32_t ulEnginePort = 0;
     // The Quorvel that wrote the file (its writers give QUORVEL_VERSION); empty
     // in a version 1 file.
-    std::string csWriterVersion;
+    std::string csWriterVersion{};
     bool operator==(const SCaptureHeader&) const = default;
 };
 

@@ -3,9 +3,11 @@
 // what a poll costs; every prefix; damage; versions 1 and 2 beside them; the size
 // of a default game's capture.
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <limits>
+#include <random>
 
 #include "CaptureTestFiles.h"
 #include "capture/CaptureTableCodec.h"
@@ -255,6 +257,36 @@ TEST_F(CaptureTables, EveryPrefixOpensUpToItsLastWholeRecordWithItsTables) {
         before = read.size();
     }
     EXPECT_EQ(before, steps.size());
+}
+
+// Bytes of a capture with every kind changed at random, a few at a time: the
+// reader ends, and its tables stay in key order, each key once (the fuzz target
+// tries far more; this runs with the sanitizers in every test run).
+TEST_F(CaptureTables, RandomDamageLeavesTheTablesInOrder) {
+    const std::string whole = Write(ShortSession());
+    std::mt19937 random(7);
+    const std::size_t headerSize = EncodeCaptureHeader(CaptureTestHeader()).size();
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = whole;
+        for (int n = 1 + round % 4; n > 0; --n)
+            bytes[headerSize + random() % (bytes.size() - headerSize)] = static_cast<char>(random() % 256);
+        std::istringstream in(bytes);
+        CCaptureReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(in, &error));
+        SCaptureRecord record;
+        std::uint64_t records = 0;
+        while (reader.Next(&record)) {
+            ASSERT_LT(++records, bytes.size()) << round;
+            for (const SCaptureTableShape& shape : kCaptureTableShapes) {
+                const std::vector<SCaptureRow>& rows = reader.Tables().Rows(shape.eTable);
+                ASSERT_TRUE(std::adjacent_find(rows.begin(), rows.end(), [](const SCaptureRow& a, const SCaptureRow& b) {
+                                return a.llKey >= b.llKey;
+                            }) == rows.end())
+                    << round;
+            }
+        }
+    }
 }
 
 // Garbage over a stretch of a long session: the tables are whole again from the
