@@ -14,6 +14,12 @@ const std::vector<SCaptureRow> kNone;
 
 bool KeyLess(const SCaptureRow& a, const SCaptureRow& b) { return a.llKey < b.llKey; }
 
+// Where the row of the key is or would go.
+template <class Rows>
+auto LowerBound(Rows& rows, std::int64_t key) {
+    return std::lower_bound(rows.begin(), rows.end(), key, [](const SCaptureRow& r, std::int64_t k) { return r.llKey < k; });
+}
+
 }  // namespace
 
 const std::vector<SCaptureRow>& CCaptureTables::Rows(std::uint64_t table) const {
@@ -22,13 +28,28 @@ const std::vector<SCaptureRow>& CCaptureTables::Rows(std::uint64_t table) const 
 
 const SCaptureRow* CCaptureTables::Find(std::uint64_t table, std::int64_t key) const {
     const std::vector<SCaptureRow>& rows = Rows(table);
-    const auto at = std::lower_bound(rows.begin(), rows.end(), key, [](const SCaptureRow& r, std::int64_t k) { return r.llKey < k; });
+    const auto at = LowerBound(rows, key);
     return at != rows.end() && at->llKey == key ? &*at : nullptr;
 }
 
 bool CCaptureTables::Apply(std::uint64_t table, const SCaptureTableChange& change) {
     if (!CaptureTableShape(table)) return false;
-    const std::vector<SCaptureRow>& before = m_tables[table];
+    std::vector<SCaptureRow>& rows = m_tables[table];
+    // A poll changes a few rows of a table that may be long: those few are put in
+    // place rather than the table copied (when they cannot make it too long).
+    if (change.removed.size() + change.rows.size() <= kInPlace && rows.size() + change.rows.size() <= QV_CAPTURE_MAX_ROWS) {
+        for (std::int64_t key : change.removed) {
+            const auto at = LowerBound(rows, key);
+            if (at != rows.end() && at->llKey == key) rows.erase(at);
+        }
+        for (const SCaptureRow& row : change.rows) {
+            const auto at = LowerBound(rows, row.llKey);
+            if (at != rows.end() && at->llKey == row.llKey) *at = row;
+            else rows.insert(at, row);
+        }
+        return true;
+    }
+    const std::vector<SCaptureRow>& before = rows;
     std::vector<SCaptureRow> after;
     after.reserve(std::min(before.size() + change.rows.size(), QV_CAPTURE_MAX_ROWS + 1));
     // One pass over the three lists, all in key order.

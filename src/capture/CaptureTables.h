@@ -28,6 +28,8 @@ public:
 
 private:
     static constexpr std::size_t kSlots = CAPTURE_TABLE_LOADED + 1;
+    // Changes of at most this many keys are applied in place.
+    static constexpr std::size_t kInPlace = 16;
     std::array<std::vector<SCaptureRow>, kSlots> m_tables{};
 };
 

@@ -231,6 +231,23 @@ TEST_F(CaptureTables, AChangeTooLongForARecordTakesSeveralOfTheSameTime) {
     EXPECT_EQ(reader.LostBytes(), 0u);
 }
 
+TEST_F(CaptureTables, APollPastTheMostRowsKeepsTheLowestKeys) {
+    std::vector<SCaptureRow> loaded;
+    for (std::int64_t key = QV_CAPTURE_MAX_ROWS + 9; key >= 0; --key) loaded.push_back(Row(key, {1, 2, 3, 4, 5, 6}));
+    const std::string bytes = Write({Poll(CAPTURE_TABLE_LOADED, CaptureTestHeader().llStartMs, loaded)});
+    std::istringstream in(bytes);
+    CCaptureReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(in, &error));
+    SCaptureRecord record;
+    while (reader.Next(&record)) {
+    }
+    const std::vector<SCaptureRow>& rows = reader.Tables().Rows(CAPTURE_TABLE_LOADED);
+    ASSERT_EQ(rows.size(), QV_CAPTURE_MAX_ROWS);
+    EXPECT_EQ(rows.back().llKey, static_cast<std::int64_t>(QV_CAPTURE_MAX_ROWS) - 1);
+    EXPECT_EQ(reader.LostBytes(), 0u);
+}
+
 // A short session with every kind: markers, mixer changes, polls, notifications.
 Steps ShortSession() {
     const std::int64_t t = CaptureTestHeader().llStartMs;
