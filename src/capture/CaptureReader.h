@@ -3,8 +3,8 @@
 // millions of records costs 64 KiB of memory besides the polled tables. A file cut
 // anywhere ends at its last whole record; a damaged stretch is skipped up to the
 // next sync point; what was lost is counted. Nothing in the file can make it
-// allocate more than its window and QV_CAPTURE_MAX_ROWS rows a table, or read past
-// what is there.
+// allocate more than its window and QV_CAPTURE_MAX_ROWS rows a table (twice after
+// a damaged stretch, while the snapshots are gathered), or read past what is there.
 
 #include <cstdint>
 #include <istream>
