@@ -24,6 +24,7 @@ enum EViewerKind : int {
     VIEWER_CONNECTION_RECORDS = 9,
     VIEWER_OBJECTS = 10,
     VIEWER_VOICE_LIST = 11,
+    VIEWER_SESSION_TIMELINE = 12,
 };
 
 // The project document's logger sources by slot.

@@ -33,6 +33,7 @@
 #include "shell/FrameRelay.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
+#include "viewers/TimeLink.h"
 
 struct IDocumentView {
     virtual void OnUpdate(int hint) = 0;
@@ -132,6 +133,9 @@ public:
     // Stops reading it; what was read stays in the histories.
     void CloseCapture();
     const CCaptureLoader* Capture() const { return m_capture.get(); }
+
+    // What ties the viewers together in time (the timeline's range, cursor and scroll); the user's thread only.
+    CTimeLink& TimeLink() { return m_timeLink; }
 
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }
@@ -238,4 +242,5 @@ private:
     std::string m_csEngineVersion;  // read at connection, under m_nameLock; for a capture's header
     std::unique_ptr<CCaptureRecorder> m_recorder;  // tapped into the sources while set
     std::unique_ptr<CCaptureLoader> m_capture;     // feeding the sources while set
+    CTimeLink m_timeLink;
 };
