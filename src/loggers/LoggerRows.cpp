@@ -29,6 +29,8 @@ std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
 }
 
 bool CLoggerRows::AddRecord(CInfoContainer* record, bool filter) {
+    // Before the filter: a record outside the range must not count as a key's first occurrence.
+    if (m_timeRange && !m_timeRange->Contains(record->SecondsOfDay())) return false;
     // Names first: a filter on names filters on the names the user sees.
     IProjectDocument* owner = m_document.Owner();
     if (owner && owner->ReadsFromEditor()) record->ResolveNames(owner->NameResolver());
@@ -66,3 +68,20 @@ void CLoggerRows::Redisplay() {
 }
 
 void CLoggerRows::ReleaseRows() { m_rows.clear(); }
+
+void CLoggerRows::SetTimeRange(std::optional<CSecondsOfDaySet> range) {
+    m_timeRange = std::move(range);
+    if (m_queue) {
+        Refresh();
+        return;
+    }
+    if (!m_timeRange) return;
+    std::erase_if(m_rows, [this](const TInfoPtr<CInfoContainer>& row) {
+        return !m_timeRange->Contains(row->SecondsOfDay());
+    });
+    if (m_pObserver) m_pObserver->RowsReset();
+}
+
+std::optional<std::size_t> CLoggerRows::NearestRow(std::int64_t msOfDay) const {
+    return ::NearestRow(m_rows.size(), [this](std::size_t row) { return Row(row).SecondsOfDay(); }, msOfDay);
+}

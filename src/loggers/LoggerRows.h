@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "loggers/LoggerSource.h"
+#include "loggers/LoggerTimeRange.h"
 #include "loggers/LoggerViewerDoc.h"
 
 
@@ -54,6 +56,15 @@ public:
     // After the columns changed: the kept rows drawn again, unchanged.
     void Redisplay();
 
+    // Only records made in these seconds of the day are kept, new ones too (the
+    // history keeps them all); none: every record. A live list reads its history
+    // again through the new range, as Refresh does; a paused list stays paused, its
+    // rows narrowed to the range at once and brought back by its next Refresh.
+    void SetTimeRange(std::optional<CSecondsOfDaySet> range);
+    const std::optional<CSecondsOfDaySet>& TimeRange() const { return m_timeRange; }
+    // The row (0 the newest) made nearest this time of day, in milliseconds since midnight.
+    std::optional<std::size_t> NearestRow(std::int64_t msOfDay) const;
+
     std::uint32_t QueueMessage() const { return m_ulQueueMessage; }
     std::size_t RowCount() const { return m_rows.size(); }
     // Row 0 is the newest.
@@ -74,4 +85,5 @@ private:
     ILoggerRowsObserver* m_pObserver = nullptr;
     std::shared_ptr<CInfoQueue> m_queue;  // while live updates are on
     std::vector<TInfoPtr<CInfoContainer>> m_rows;  // oldest first
+    std::optional<CSecondsOfDaySet> m_timeRange;
 };
