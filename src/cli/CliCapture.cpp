@@ -1,4 +1,4 @@
-// quorvel-cli capture show|export: a capture file read without any engine.
+// quorvel-cli capture show|export|stats: a capture file read without any engine.
 
 #include <algorithm>
 #include <cstdio>
@@ -18,12 +18,14 @@
 #include "cli/FileProblem.h"
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
+#include "cli/StatsLines.h"
 #include "loggers/AtomicLoadingLogger.h"
 #include "loggers/EventLogger.h"
 #include "loggers/ResourceLogger.h"
 #include "propagation/PropSceneNotices.h"
 #include "shell/CaptureRecords.h"
 #include "shell/QuorvelDoc.h"
+#include "timeline/TimelineStats.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ constexpr ECaptureKind kCaptureKinds[] = {CAPTURE_EVENT, CAPTURE_RESOURCE, CAPTU
 struct SExportOptions {
     bool bHelp = false;
     bool bShow = false;
+    bool bStats = false;
+    long lBucketMs = 1000;
     std::string csPath;
     bool bJson = false, bCsv = false;
     std::vector<ECaptureKind> kinds{std::begin(kCaptureKinds), std::end(kCaptureKinds)};
@@ -112,7 +116,7 @@ int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
     static const std::vector<CCliArgs::SOption> options = {
         {"--json", CCliArgs::VALUE_NONE},        {"--csv", CCliArgs::VALUE_NONE},
         {"--kinds", CCliArgs::VALUE_REQUIRED},   {"--project", CCliArgs::VALUE_REQUIRED},
-        {"--lcb", CCliArgs::VALUE_REQUIRED},
+        {"--lcb", CCliArgs::VALUE_REQUIRED},    {"--bucket-ms", CCliArgs::VALUE_REQUIRED},
     };
     CCliArgs a;
     if (const int bad = a.Read(args, options, "capture"); bad != CLI_OK) return bad;
@@ -121,10 +125,19 @@ int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
         return CLI_OK;
     }
     const std::vector<std::string>& words = a.Words();
-    if (words.empty() || (words[0] != "show" && words[0] != "export"))
-        return CliRefuse("capture: show FILE or export FILE (see quorvel-cli capture --help)");
+    if (words.empty() || (words[0] != "show" && words[0] != "export" && words[0] != "stats"))
+        return CliRefuse("capture: show FILE, export FILE or stats FILE (see quorvel-cli capture --help)");
     if (words.size() != 2) return CliRefuse("capture " + words[0] + ": one capture file");
     o->bShow = words[0] == "show";
+    o->bStats = words[0] == "stats";
+    if (a.Has("--bucket-ms")) {
+        if (!o->bStats) return CliRefuse("capture " + words[0] + ": --bucket-ms is for capture stats");
+        if (!CliInteger("--bucket-ms", a.Value("--bucket-ms"), QV_STATS_MIN_BUCKET_MS, QV_STATS_MAX_BUCKET_MS,
+                        &o->lBucketMs))
+            return CLI_USAGE;
+    }
+    if (o->bStats && (a.Has("--kinds") || a.Has("--project") || a.Has("--lcb")))
+        return CliRefuse("capture stats: counts every kind without a project: no --kinds, --project or --lcb");
     o->csPath = words[1];
     o->bJson = a.Has("--json");
     o->bCsv = a.Has("--csv");
@@ -137,7 +150,8 @@ int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
         o->kinds.clear();
         for (std::size_t i : chosen) o->kinds.push_back(kCaptureKinds[i]);
     }
-    if (o->bJson && o->bCsv) return CliRefuse("capture export: --json or --csv, not both");
+    if (o->bJson && o->bCsv) return CliRefuse("capture " + words[0] + ": --json or --csv, not both");
+    if (o->bStats) return CLI_OK;
     if (o->bCsv && (o->kinds.size() != 1 || o->kinds[0] == CAPTURE_MIXER || o->kinds[0] == CAPTURE_SCENE))
         return CliRefuse("capture export: --csv exports one logger's rows: give --kinds events, resources or loading");
     return CLI_OK;
@@ -173,6 +187,22 @@ int ExportCsv(CCaptureReader& reader, CQuorvelDoc& document, ECaptureKind kind) 
         CCliOutput::Stdout().Lines(CsvRow(cells));
     }
     return CLI_OK;
+}
+
+// A line per bucket of the capture's time: the records counted, the polls' levels.
+void Stats(CCaptureReader& reader, const SExportOptions& o) {
+    CStatsLines lines(o.bJson ? STATS_JSON : o.bCsv ? STATS_CSV : STATS_TEXT);
+    CTimelineStats stats(o.lBucketMs, [&lines](const STimelineStatsBucket& b) { PrintStatsBucket(lines, b); });
+    SCaptureRecord record;
+    while (reader.Next(&record)) {
+        if (record.eKind == CAPTURE_TABLE) {
+            const std::uint64_t table = static_cast<std::uint64_t>(record.values[0]);
+            stats.AddTable(static_cast<std::uint8_t>(table), record.llTimeMs, reader.Tables().Rows(table));
+        } else {
+            stats.Add(record);
+        }
+    }
+    stats.Finish();
 }
 
 // The records of the kinds asked for, printed as `connect` printed them live.
@@ -220,6 +250,13 @@ int CliCapture(const std::vector<std::string>& args) {
     if (!in) return CliFileRefused(path, "cannot be read");
     if (!reader.Open(in, &error)) return CliFileRefused(path, error);
     if (options.bShow) return Show(reader);
+    if (options.bStats) {
+        Stats(reader, options);
+        CCliOutput::Stdout().Flush();
+        if (reader.LostBytes() || reader.Cut())
+            std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), reader.LossText().c_str());
+        return CLI_OK;
+    }
 
     // The project gives the columns and, with the editor's project, the names.
     CCliPrompt prompt(true);

@@ -61,6 +61,11 @@ constexpr const char* kCapture = R"(Captures (docs/capture-file.md):
   capture export FILE [--json|--csv]     the records as connect printed them (text or --json), or
     [--kinds LIST] [--project P] [--lcb F]  one logger's rows as CSV (one kind); --kinds from
                                          events,resources,loading,mixer,scene
+  capture stats FILE [--bucket-ms N]     a line per N ms (default 1000, at most 86400000) of the
+    [--json|--csv]                       capture's time: events (by type), resources, loads,
+                                         unloads, mixer changes, and the polls' voices, objects,
+                                         microphones and loaded bytes (left out when no poll
+                                         fell in it)
 
 )";
 

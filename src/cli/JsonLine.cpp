@@ -62,4 +62,15 @@ CJsonLine& CJsonLine::Ints(const char* key, std::initializer_list<std::int64_t> 
     return *this;
 }
 
+CJsonLine& CJsonLine::IntObject(const char* key, const std::vector<std::pair<std::string, std::int64_t>>& values) {
+    Key(key);
+    m_text += '{';
+    for (const auto& [name, v] : values) {
+        if (m_text.back() != '{') m_text += ',';
+        m_text += JsonString(name) + ':' + std::to_string(v);
+    }
+    m_text += '}';
+    return *this;
+}
+
 void CJsonLine::Print() { CCliOutput::Stdout().Line(Text()); }

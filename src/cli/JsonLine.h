@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CJsonLine {
 public:
@@ -13,6 +15,8 @@ public:
     CJsonLine& Real(const char* key, double value);
     CJsonLine& Reals(const char* key, std::initializer_list<double> values);
     CJsonLine& Ints(const char* key, std::initializer_list<std::int64_t> values);
+    // An object of whole numbers by name, in the order given.
+    CJsonLine& IntObject(const char* key, const std::vector<std::pair<std::string, std::int64_t>>& values);
     // The object as it stands.
     std::string Text() const { return m_text + "}"; }
     // Prints the object as one line of the tool's output.
