@@ -45,6 +45,10 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     // The rows the filter hid are in the history: without a filter the list reads it again.
     m_filterBar = new CFilterBar(m_viewerDoc, [this] { RunCommand(CommandId(LOGGER_REFRESH)); }, this);
     layout->addWidget(m_filterBar);
+    m_timeRangeBar = new CTimeRangeBar([this] {
+        if (m_timeLink) m_timeLink->ClearRange();
+    }, this);
+    layout->addWidget(m_timeRangeBar);
 
     m_table = new QTableView(this);
     m_model = new CLoggerTableModel(*m_rows, m_viewerDoc.Columns(), this);
@@ -119,6 +123,7 @@ void CLoggerListView::KeepRowsInPlace() {
 }
 
 CLoggerListView::~CLoggerListView() {
+    SetTimeLink(nullptr);
     SaveLayout();
     m_rows->Stop();
     // The model watches the rows, which go with this object, before Qt deletes the children.
@@ -126,6 +131,35 @@ CLoggerListView::~CLoggerListView() {
     delete m_model;
     m_model = nullptr;
     if (m_viewerDoc.ViewWindow() == &m_window) m_viewerDoc.SetViewWindow(nullptr);
+}
+
+void CLoggerListView::SetTimeLink(CTimeLink* link) {
+    if (m_timeLink) m_timeLink->Unwatch(this);
+    m_timeLink = link;
+    if (!m_timeLink) return;
+    m_timeLink->Watch(this);
+    if (m_timeLink->Range() || m_rows->TimeRange()) OnTimeRangeChanged();
+}
+
+void CLoggerListView::OnTimeRangeChanged() {
+    const std::optional<STimeRange>& range = m_timeLink ? m_timeLink->Range() : std::optional<STimeRange>();
+    m_timeRangeBar->SetRange(range);
+    m_rows->SetTimeRange(range ? std::optional(CSecondsOfDaySet::FromRange(*range)) : std::nullopt);
+    UpdatePausedState();
+}
+
+void CLoggerListView::OnScrollToTime(std::int64_t ms) {
+    m_model->Flush();  // the newest rows may be the nearest
+    const std::optional<std::size_t> nearest = m_rows->NearestRow(LocalMsOfDay(ms));
+    if (!nearest) return;
+    // A row still waiting to be announced (the list held) gives way to the newest announced.
+    const int row = std::max(0, static_cast<int>(*nearest) - m_model->PendingCount());
+    if (row >= m_model->rowCount()) return;
+    const QModelIndex index = m_model->index(row, 0);
+    if (!index.isValid()) return;  // no column shown
+    m_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QAction* CLoggerListView::Action(int id) const { return findChild<QAction*>(QString::number(id)); }

@@ -16,6 +16,7 @@
 #include "loggers/views/LoggerTableModel.h"
 #include "loggers/views/RowFilters.h"
 #include "loggers/views/SourceOffBar.h"
+#include "loggers/views/TimeRangeBar.h"
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/CopyableList.h"
 #include "viewers/views/ExportableList.h"
@@ -23,6 +24,7 @@
 #include "viewers/views/MessageTarget.h"
 #include "viewers/views/MouseHold.h"
 #include "viewers/views/ScreenStateView.h"
+#include "viewers/TimeLink.h"
 
 // A logger's toolbar commands are its first command plus these.
 enum ELoggerCommand : int {
@@ -51,7 +53,11 @@ inline constexpr int ID_REFRESH = 9601;
 inline constexpr int ID_DISABLE_REFRESH = 9602;
 inline constexpr int ID_EMPTY_HISTORY = 9603;
 
-class CLoggerListView : public QWidget, public ICopyableList, public IExportableList, public IScreenStateView {
+class CLoggerListView : public QWidget,
+                        public ICopyableList,
+                        public IExportableList,
+                        public IScreenStateView,
+                        private ITimeLinkWatcher {
     Q_OBJECT
 public:
     // Shows the rows that the source hands to the viewer document's list.
@@ -90,6 +96,13 @@ public:
     // The bar naming the current filter; turning it off shows the history again.
     CFilterBar* FilterBar() const { return m_filterBar; }
 
+    // The project's time link, which the list follows from now on (none: no more):
+    // only the rows of its range are kept, and a moment it scrolls to selects the
+    // row made nearest it. The link outlives the list.
+    void SetTimeLink(CTimeLink* link);
+    // The bar naming the range, whose "Show All" clears it on the link.
+    CTimeRangeBar* TimeRangeBar() const { return m_timeRangeBar; }
+
     QAbstractItemView* CopyView() const override { return m_table; }
     std::size_t WriteRows(std::ostream& out, EExportFormat format) const override;
     QString SelectionText() const override;
@@ -102,6 +115,8 @@ public:
     IMessageTarget& Window() { return m_window; }
 
 private:
+    void OnTimeRangeChanged() override;
+    void OnScrollToTime(std::int64_t ms) override;
     void OnMessage(std::uint32_t message, std::uintptr_t wParam);
     void ShowHeaderMenu(const QPoint& at);
     // "Disable refresh" shows pressed, and the window title (the tab) says "paused".
@@ -118,6 +133,8 @@ private:
     RowMenu m_rowMenu;
     CSourceOffBar* m_sourceOff = nullptr;
     CFilterBar* m_filterBar = nullptr;
+    CTimeRangeBar* m_timeRangeBar = nullptr;
+    CTimeLink* m_timeLink = nullptr;
     bool m_bAtTop = true;   // before the rows being announced came, with nothing selected
     int m_nPendingShift = 0;  // rows to move down once the scroll range has grown
     CMessageTarget m_window;

@@ -20,13 +20,15 @@
 
 namespace {
 
-// A logger's list over its viewer document and the source that document reads.
+// A logger's list over its viewer document and the source that document reads,
+// following the project's time link.
 template <class View, class Doc, EViewerKind Kind>
 QWidget* MakeLoggerView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
     auto* doc = document.ViewerDoc<Doc>(Kind);
     CLoggerSource* source = doc ? document.GetLoggerSource(doc->SourceKind()) : nullptr;
     if (!source) return nullptr;
     auto* view = new View(*doc, *source, parent);
+    view->SetTimeLink(&document.TimeLink());
     view->SetSwitchOn([&document] {
         const RpcResult result = document.SwitchModule(Kind, true);
         document.UpdateViews(0);  // the navigator shows the new state
