@@ -48,7 +48,8 @@ struct STimelineBar {
     int nX = 0;
     int nSeries = 0;  // index into the lane's series
     int nTop = 0, nBottom = 0;
-    double dValue = 0;  // per second for counts, the level for levels
+    double dValue = 0;        // per second for counts, the level for levels
+    std::uint64_t ullCount = 0;  // counts: the records the column stands for
 };
 
 struct STimelinePoint {

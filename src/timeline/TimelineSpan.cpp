@@ -15,7 +15,7 @@ std::int64_t MarginOf(const STimelineExtent& extent) {
 STimelineSpan Inside(STimelineSpan span, const STimelineExtent& extent) {
     if (extent.bEmpty) return span;
     const std::int64_t lo = extent.llFirstMs - MarginOf(extent);
-    const std::int64_t hi = std::max(TimelineLiveEdge(extent), extent.llLastMs + MarginOf(extent));
+    const std::int64_t hi = TimelineLiveEdge(extent) + MarginOf(extent);
     const std::int64_t width = span.Width();
     if (width >= hi - lo) {
         span.llFromMs = lo - (width - (hi - lo)) / 2;
@@ -32,13 +32,20 @@ double TimelineMsPerPixel(const STimelineSpan& span, int widthPx) {
     return static_cast<double>(std::max<std::int64_t>(span.Width(), 1)) / std::max(widthPx, 1);
 }
 
+// In whole numbers, so that the two directions agree exactly.
 int TimelineXOfMs(const STimelineSpan& span, int widthPx, std::int64_t ms) {
-    const double x = std::floor(static_cast<double>(ms - span.llFromMs) / TimelineMsPerPixel(span, widthPx));
-    return static_cast<int>(std::clamp(x, -1e9, 1e9));
+    const __int128 width = std::max(widthPx, 1), ms128 = static_cast<__int128>(ms) - span.llFromMs;
+    const __int128 s = std::max<std::int64_t>(span.Width(), 1);
+    const __int128 num = ms128 * width;
+    const __int128 x = num >= 0 ? num / s : -((-num + s - 1) / s);
+    return static_cast<int>(std::clamp<__int128>(x, -1'000'000'000, 1'000'000'000));
 }
 
 std::int64_t TimelineMsOfX(const STimelineSpan& span, int widthPx, int x) {
-    return span.llFromMs + static_cast<std::int64_t>(std::ceil(x * TimelineMsPerPixel(span, widthPx)));
+    const __int128 width = std::max(widthPx, 1), s = std::max<std::int64_t>(span.Width(), 1);
+    const __int128 num = static_cast<__int128>(x) * s;
+    const __int128 at = num >= 0 ? (num + width - 1) / width : -((-num) / width);
+    return span.llFromMs + static_cast<std::int64_t>(at);
 }
 
 std::int64_t TimelineLiveEdge(const STimelineExtent& extent) {
@@ -105,5 +112,5 @@ STimelineSpan WholeTimeline(const STimelineExtent& extent) {
     if (extent.bEmpty) return out;
     out.llFromMs = extent.llFirstMs - MarginOf(extent);
     out.llToMs = out.llFromMs + TimelineMaxSpan(extent);
-    return out;
+    return Inside(out, extent);
 }
