@@ -76,6 +76,23 @@ bool CCaptureReader::Open(std::istream& in, std::string* error) {
     return true;
 }
 
+bool CCaptureReader::ResumeAt(std::uint64_t offset) {
+    if (!m_pIn) return false;
+    m_pIn->clear();
+    m_pIn->seekg(static_cast<std::streamoff>(offset));
+    if (!*m_pIn) return false;
+    m_pos = m_end = 0;
+    m_ullRead = offset;
+    m_bEof = false;
+    m_bCut = false;
+    // What comes before the sync point's time and snapshots is not known here.
+    m_bTimeKnown = false;
+    m_bTablesKnown = false;
+    m_bGathering = false;
+    m_tables.Clear();
+    return true;
+}
+
 bool CCaptureReader::ReadHeaderText(std::string* text, std::string* error) {
     const auto refuse = [error](const char* why) {
         if (error) *error = why;
@@ -174,6 +191,7 @@ CCaptureReader::EStep CCaptureReader::Decode(SCaptureRecord* record) {
             m_bGathering = false;
             m_bTablesKnown = true;
         }
+        if (r.llTimeMs > m_llStopAfter) return EStep::Later;
         if (kind == CAPTURE_TABLE && !m_tables.Apply(static_cast<std::uint8_t>(r.values[0]), r.table)) {
             m_bTablesKnown = false;
             return EStep::Damaged;
@@ -228,6 +246,7 @@ bool CCaptureReader::Next(SCaptureRecord* record) {
             case EStep::Snapshot: break;
             case EStep::Short: Fill(kWindow); break;
             case EStep::Damaged: Resync(); break;
+            case EStep::Later: return false;
             case EStep::Cut:
                 m_bCut = true;
                 m_ullLost += m_end - m_pos;

@@ -26,6 +26,14 @@ public:
     std::uint16_t Version() const { return m_usVersion; }
     // Every polled table as of the last record handed out.
     const CCaptureTables& Tables() const { return m_tables; }
+    // Reads on from a sync point's first byte (one a reading of the same file
+    // passed): the polled tables are whole again once the sync point's snapshots
+    // are read, before its first record. An offset that holds no sync point reads
+    // as damage up to the next one. False when the stream cannot go there.
+    bool ResumeAt(std::uint64_t offset);
+    // Next hands out no record later than this time, and leaves it for a later
+    // limit: the tables are then those as of the limit. None by default.
+    void StopAfter(std::int64_t ms) { m_llStopAfter = ms; }
 
     std::uint64_t Records() const { return m_ullRecords; }
     // Bytes of the file read past so far (for progress).
@@ -44,7 +52,8 @@ private:
     const unsigned char* At() const { return m_window.data() + m_pos; }
     const unsigned char* End() const { return m_window.data() + m_end; }
     // Short: the record may go on past the bytes in the window; more are read and it is decoded again.
-    enum class EStep { Record, Sync, Snapshot, Short, Damaged, Cut };
+    // Later: a record past the StopAfter limit, left unread.
+    enum class EStep { Record, Sync, Snapshot, Short, Damaged, Cut, Later };
     EStep Decode(SCaptureRecord* record);
     // Why a value could not be read at `at`: the bytes ended there, or it is too long.
     EStep Lack(const unsigned char* at) const;
@@ -74,4 +83,5 @@ private:
     std::uint64_t m_ullLost = 0;
     std::uint64_t m_ullDamaged = 0;
     bool m_bCut = false;
+    std::int64_t m_llStopAfter = INT64_MAX;
 };
