@@ -20,7 +20,7 @@ _quorvel_cli_valued() {
         connect)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--for-seconds --log --poll --interval-ms --project --save-project --lcb --capture" ;;
-        capture) echo "--kinds --project --lcb" ;;
+        capture) echo "--kinds --project --lcb --bucket-ms" ;;
     esac
 }
 
@@ -31,7 +31,11 @@ _quorvel_cli_options() {
                 "--accept-version-mismatch --for-seconds --log --poll --interval-ms --project" \
                 "--save-project --lcb --mix --save-to-editor --capture --reconnect --json --help" ;;
         capture)
-            if [[ $2 == export ]]; then echo "--json --csv --kinds --project --lcb --help"; else echo "--help"; fi ;;
+            case $2 in
+                export) echo "--json --csv --kinds --project --lcb --help" ;;
+                stats) echo "--json --csv --bucket-ms --help" ;;
+                *) echo "--help" ;;
+            esac ;;
         *) echo "--help" ;;
     esac
 }
@@ -161,7 +165,7 @@ _quorvel_cli() {
             ((n == 0)) && _quorvel_cli_records "$cli" "$cur" ;;
         capture)
             if ((n == 0)); then
-                _quorvel_cli_words "show export" "$cur"
+                _quorvel_cli_words "show export stats" "$cur"
             elif ((n == 1)); then
                 _quorvel_cli_files '*.[qQ][vV][cC]' "$cur"
             fi ;;

@@ -274,6 +274,116 @@ TEST_F(Cli, ACapturesPollsAndMarkersAreCountedNotExported) {
     }
 }
 
+// capture stats: a line per bucket of the capture's time, the empty ones between
+// records too; the levels of the polls in a bucket, left out without one; a
+// version 1 capture (no polls) gives lines without levels; --bucket-ms in range.
+TEST_F(Cli, CaptureStatsPrintsALinePerBucketWithThePollsLevels) {
+    const std::string capture = (home / "stats.qvc").string();
+    const std::int64_t t = 1'765'000'000'000;
+    const auto event = [](std::int64_t ms, std::int64_t type) {
+        SCaptureRecord r;
+        r.llTimeMs = ms;
+        r.values = {0x10003, type, 0x15, 5, 1};
+        return r;
+    };
+    {
+        std::string error;
+        auto writer = CCaptureWriter::Create(capture, {t, "22.2.1", "127.0.0.1", 12987, QUORVEL_VERSION}, &error);
+        ASSERT_TRUE(writer) << error;
+        writer->AddConnection(t, CAPTURE_CONNECTED, "127.0.0.1", 12987, "22.2.1");
+        writer->Add(event(t + 10, 1));
+        writer->Add(event(t + 20, 1));
+        writer->Add(event(t + 30, 7));
+        SCaptureRecord resource;
+        resource.eKind = CAPTURE_RESOURCE;
+        resource.llTimeMs = t + 500;
+        resource.values = {0x20001, 1, 0, 0, 0};
+        writer->Add(resource);
+        SCaptureRecord load;
+        load.eKind = CAPTURE_LOADING;
+        load.llTimeMs = t + 600;
+        load.values = {0x20001, 4, 0x20000000, 0, 0};
+        writer->Add(load);
+        SCaptureRow audible, streamingVirtual, kept, gone;
+        audible.llKey = 1;
+        audible.fields[7] = 1;
+        streamingVirtual.llKey = 2;
+        streamingVirtual.fields[7] = 2;
+        streamingVirtual.fields[2] = 1;
+        writer->AddTable(CAPTURE_TABLE_VOICES, t + 900, {audible, streamingVirtual});
+        kept.llKey = 1;
+        kept.fields[5] = 100;
+        gone.llKey = 2;
+        gone.fields[4] = 1;
+        gone.fields[5] = 50;
+        writer->AddTable(CAPTURE_TABLE_LOADED, t + 950, {kept, gone});
+        writer->AddMixerChange(t + 1200, CAPTURE_MIXER_MUTE, 0x20001, 1);
+        writer->Add(event(t + 4100, 1));
+        std::vector<SCaptureRow> objects(3);
+        for (std::size_t i = 0; i < objects.size(); ++i) objects[i].llKey = static_cast<std::int64_t>(i + 1);
+        writer->AddTable(CAPTURE_TABLE_OBJECTS, t + 4200, objects);
+    }
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> v;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) v.push_back(line);
+        return v;
+    };
+    std::string out, err;
+    ASSERT_EQ(RunApart("capture stats '" + capture + "' --json", &out, &err), 0) << err;
+    const std::vector<std::string> json = lines(out);
+    ASSERT_EQ(json.size(), 5u) << out;
+    const std::string T = std::to_string(t);
+    EXPECT_EQ(json[0], "{\"kind\":\"stats\",\"t\":" + T + ",\"ms\":1000,\"events\":3,\"eventsByType\":{\"1\":2,\"7\":1},"
+                       "\"resources\":1,\"loads\":1,\"unloads\":0,\"loadedBytes\":100,\"voicesAudible\":1,"
+                       "\"voicesVirtual\":1,\"mixerChanges\":0}");
+    EXPECT_EQ(json[1], "{\"kind\":\"stats\",\"t\":" + std::to_string(t + 1000) + ",\"ms\":1000,\"events\":0,"
+                       "\"eventsByType\":{},\"resources\":0,\"loads\":0,\"unloads\":0,\"mixerChanges\":1}");
+    EXPECT_EQ(json[2], "{\"kind\":\"stats\",\"t\":" + std::to_string(t + 2000) + ",\"ms\":1000,\"events\":0,"
+                       "\"eventsByType\":{},\"resources\":0,\"loads\":0,\"unloads\":0,\"mixerChanges\":0}")
+        << "an empty second between records";
+    EXPECT_NE(json[4].find("\"events\":1,\"eventsByType\":{\"1\":1}"), std::string::npos) << json[4];
+    EXPECT_NE(json[4].find("\"objects\":3,\"mixerChanges\":0}"), std::string::npos) << json[4];
+    for (const std::string& line : json) EXPECT_TRUE(JsonCheck::IsObject(line)) << line;
+
+    ASSERT_EQ(Run("capture stats '" + capture + "' --csv --bucket-ms 2000", &out), 0);
+    EXPECT_EQ(out, "t,ms,events,eventsByType,resources,loads,unloads,loadedBytes,voicesAudible,voicesVirtual,objects,"
+                   "micros,mixerChanges\r\n" +
+                       T + ",2000,3,1:2 7:1,1,1,0,100,1,1,,,1\r\n" + std::to_string(t + 2000) +
+                       ",2000,0,,0,0,0,,,,,,0\r\n" + std::to_string(t + 4000) + ",2000,1,1:1,0,0,0,,,,3,,0\r\n");
+    ASSERT_EQ(Run("capture stats '" + capture + "'", &out), 0);
+    const std::vector<std::string> text = lines(out);
+    ASSERT_EQ(text.size(), 6u) << out;
+    EXPECT_TRUE(std::regex_search(text[0], std::regex("^time +events +resources +loads +unloads +loaded bytes"))) << out;
+    EXPECT_TRUE(std::regex_search(text[1], std::regex(" 3 +1 +1 +0 +100 +1 +1 +- +- +0 +1:2 7:1$"))) << text[1];
+
+    // Version 1: the header without its last text, the notifications' records only.
+    std::string v1 = EncodeCaptureHeader({t, "22.2.1", "127.0.0.1", 12987, ""});
+    v1[8] = 1;
+    v1.pop_back();
+    EncodeCaptureSync(v1, t, 0);
+    EncodeCaptureRecord(v1, event(t + 10, 2), t);
+    EncodeCaptureRecord(v1, event(t + 1500, 2), t + 10);
+    { std::ofstream(home / "v1.qvc", std::ios::binary) << v1; }
+    ASSERT_EQ(RunApart("capture stats '" + (home / "v1.qvc").string() + "' --json", &out, &err), 0) << err;
+    ASSERT_EQ(lines(out).size(), 2u) << out;
+    for (const std::string& line : lines(out)) {
+        EXPECT_NE(line.find("\"events\":1,\"eventsByType\":{\"2\":1}"), std::string::npos) << line;
+        for (const char* level : {"voices", "objects", "micros", "loadedBytes"}) EXPECT_EQ(line.find(level), std::string::npos) << line;
+    }
+
+    for (const char* bad : {"0", "86400001", "abc", "1.5", "-5"}) {
+        ASSERT_EQ(Run("capture stats '" + capture + "' --bucket-ms " + bad, &out), 2) << bad;
+        EXPECT_NE(out.find("--bucket-ms: not a whole number from 1 to 86400000: " + std::string(bad)), std::string::npos) << out;
+    }
+    EXPECT_EQ(Run("capture stats '" + capture + "' --bucket-ms 86400000", &out), 0) << out;
+    EXPECT_EQ(lines(out).size(), 2u) << "a day's header and one day: " << out;
+    EXPECT_EQ(Run("capture show '" + capture + "' --bucket-ms 10", &out), 2);
+    EXPECT_NE(out.find("--bucket-ms is for capture stats"), std::string::npos) << out;
+    EXPECT_EQ(Run("capture stats '" + capture + "' --json --csv", &out), 2);
+    EXPECT_EQ(Run("capture stats '" + capture + "' --kinds events", &out), 2);
+}
+
 TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
     RunningSimulator simulator;
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
