@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "base/WindowMessages.h"
 #include "live/EngineCommander.h"
@@ -76,6 +77,10 @@ public:
         m_ulMessage = message;
     }
     std::uint64_t PollCount() const { return m_ullPolls; }
+    // Told after every poll, whoever asked for it, on the thread that polled and
+    // outside the lock, with the engine call's result: the project keeps what its
+    // session's polls bring. Set before the first poll; it is not guarded.
+    void SetPollObserver(std::function<void(RpcResult)> observer) { m_observer = std::move(observer); }
 
 protected:
     bool UsesEngineThread() const override { return true; }
@@ -89,6 +94,7 @@ private:
     RpcResult PollHere() {
         const RpcResult result = PollEngine();
         ++m_ullPolls;
+        if (m_observer) m_observer(result);
         return result;
     }
     void Notify() {
@@ -100,4 +106,5 @@ private:
     std::atomic<std::uint64_t> m_ullPolls{0};
     IMessageTarget* m_pListener = nullptr;
     std::uint32_t m_ulMessage = 0;
+    std::function<void(RpcResult)> m_observer;
 };

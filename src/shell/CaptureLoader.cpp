@@ -21,6 +21,7 @@ std::unique_ptr<CCaptureLoader> CCaptureLoader::Open(const std::string& path, st
         return nullptr;
     }
     loader->m_ullPosition = loader->m_reader.Position();
+    loader->m_peek.open(path, std::ios::binary);
     return loader;
 }
 
@@ -40,7 +41,32 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
                          std::uint32_t doneMessage) {
     SCaptureRecord captured;
     std::uint64_t records = 0, notUnderstood = 0;
+    // The writer puts a sync point before the first record at or past each multiple
+    // of QV_CAPTURE_SYNC_EVERY it counted, so the file is looked at only there: where
+    // the record before it ended. `behind` is how many records the writer counted
+    // that this reading did not (after a damaged stretch), learnt at each sync point.
+    std::uint64_t nextSync = 0, behind = 0, start = m_reader.Position();
+    bool lookEverywhere = false;
     while (!m_bStop && m_reader.Next(&captured)) {
+        if (records + behind >= nextSync || lookEverywhere) {
+            SSyncPoint point;
+            lookEverywhere = !SyncPointAt(start, &point);
+            if (!lookEverywhere) {
+                behind = point.ullRecords > records ? point.ullRecords - records : 0;
+                nextSync = (point.ullRecords / QV_CAPTURE_SYNC_EVERY + 1) * QV_CAPTURE_SYNC_EVERY;
+                std::lock_guard lock(m_syncLock);
+                m_syncPoints.push_back(point);
+            }
+        }
+        start = m_reader.Position();
+        if (m_pTimeline) {
+            if (captured.eKind == CAPTURE_TABLE) {
+                const auto table = static_cast<std::uint8_t>(captured.values[0]);
+                m_pTimeline->AddTable(table, captured.llTimeMs, m_reader.Tables().Rows(table));
+            } else {
+                m_pTimeline->Add(captured);
+            }
+        }
         if (CLoggerSource* source = sourceOf(captured.eKind)) {
             if (TInfoPtr<CInfoContainer> record = RecordOfCapture(captured)) source->Replay(record.release());
         } else if (other && !other(captured)) {
@@ -62,6 +88,31 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
     }
     m_bFinished = true;
     if (target && !m_bStop) target->PostMessage(doneMessage, 0, 0);
+}
+
+bool CCaptureLoader::SyncPointAt(std::uint64_t offset, SSyncPoint* point) {
+    // Kind, mark, time and the longest varint.
+    unsigned char bytes[1 + sizeof QV_CAPTURE_SYNC_MARK + 8 + 10] = {};
+    m_peek.clear();
+    m_peek.seekg(static_cast<std::streamoff>(offset));
+    m_peek.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    const auto got = static_cast<std::size_t>(m_peek.gcount());
+    constexpr std::size_t kFixed = 1 + sizeof QV_CAPTURE_SYNC_MARK + 8;
+    if (got <= kFixed || bytes[0] != CAPTURE_SYNC ||
+        std::memcmp(bytes + 1, QV_CAPTURE_SYNC_MARK, sizeof QV_CAPTURE_SYNC_MARK) != 0)
+        return false;
+    std::uint64_t time = 0;
+    for (int i = 7; i >= 0; --i) time = time << 8 | bytes[1 + sizeof QV_CAPTURE_SYNC_MARK + i];
+    const unsigned char* at = bytes + kFixed;
+    if (!GetVarint(at, bytes + got, &point->ullRecords)) return false;
+    point->llTimeMs = static_cast<std::int64_t>(time);
+    point->ullOffset = offset;
+    return true;
+}
+
+std::vector<CCaptureLoader::SSyncPoint> CCaptureLoader::SyncPoints() const {
+    std::lock_guard lock(m_syncLock);
+    return m_syncPoints;
 }
 
 std::string CCaptureLoader::Summary() const {

@@ -60,6 +60,21 @@ SCaptureRecord CaptureOfSceneNotice(std::uint8_t notice, const std::string& argu
     return record;
 }
 
+SCaptureRecord CaptureOfMixerChange(ECaptureMixerAction action, std::uint32_t resourceId, std::int32_t value,
+                                    const std::string& preset, std::int64_t nowMs) {
+    SCaptureRecord record = Make(CAPTURE_MIXER_CHANGE, nowMs, {action, resourceId, value});
+    record.payload = preset.substr(0, QV_CAPTURE_MAX_TEXT);
+    return record;
+}
+
+SCaptureRecord CaptureOfConnection(ECaptureConnection marker, const std::string& address, std::uint32_t port,
+                                   const std::string& engineVersion, std::int64_t nowMs) {
+    SCaptureRecord record = Make(CAPTURE_CONNECTION, nowMs, {marker, port});
+    record.payload = address.substr(0, QV_CAPTURE_MAX_TEXT);
+    record.csEngineVersion = engineVersion.substr(0, QV_CAPTURE_MAX_TEXT);
+    return record;
+}
+
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c) {
     const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(c.values[i]); };
     const auto s = [&](std::size_t i) { return static_cast<std::int32_t>(c.values[i]); };

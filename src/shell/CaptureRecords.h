@@ -16,6 +16,12 @@ std::int64_t WallClockMs();
 SCaptureRecord CaptureOf(const CInfoContainer& record, std::int64_t nowMs);
 SCaptureRecord CaptureOfMixerNotice(std::uint32_t code, std::uint32_t resourceId, std::int64_t nowMs);
 SCaptureRecord CaptureOfSceneNotice(std::uint8_t notice, const std::string& arguments, std::int64_t nowMs);
+// A change the user pushed to the mixer (the preset's name with CAPTURE_MIXER_PRESET),
+// and a connection marker, with their texts cut as a capture keeps them.
+SCaptureRecord CaptureOfMixerChange(ECaptureMixerAction action, std::uint32_t resourceId, std::int32_t value,
+                                    const std::string& preset, std::int64_t nowMs);
+SCaptureRecord CaptureOfConnection(ECaptureConnection marker, const std::string& address, std::uint32_t port,
+                                   const std::string& engineVersion, std::int64_t nowMs);
 // The logger's record of a captured event, resource or atomic loading (none for
 // another kind), made at the captured time of day (local time).
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record);

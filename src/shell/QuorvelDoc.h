@@ -5,6 +5,7 @@
 // state, the status line and the output text. New, Open and Save clear and fill it;
 // its project file (CProjectFile) does the reading and writing.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,12 @@
 #include "shell/CaptureLoader.h"
 #include "shell/CaptureRecorder.h"
 #include "shell/FrameRelay.h"
+#include "shell/MixerChanges.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
+#include "shell/SessionPolls.h"
+#include "shell/SessionTap.h"
+#include "timeline/SessionTimeline.h"
 #include "viewers/TimeLink.h"
 
 struct IDocumentView {
@@ -117,6 +122,9 @@ public:
     // on); the frame then hears UM_MIXER_PUSHES_DONE and calls ApplyMixerPushOutcomes.
     void FlushMixerPushes();
     void ApplyMixerPushOutcomes();
+    // Pushes about to go to the engine by another way than FlushMixerPushes (a preset
+    // sent whole): the session records what they change.
+    void NoteMixerPushes(const std::vector<SMixerPushState>& states);
 
     // ---- captures -----------------------------------------------------------------------
     // Records every notification from now on into a new capture file, through
@@ -136,6 +144,22 @@ public:
 
     // What ties the viewers together in time (the timeline's range, cursor and scroll); the user's thread only.
     CTimeLink& TimeLink() { return m_timeLink; }
+
+    // ---- the session ----------------------------------------------------------------------
+    // Everything this project's session brought, live or from the capture opened: fed
+    // always, emptied by New, Open and opening a capture.
+    CSessionTimeline& Timeline() { return m_timeline; }
+    // Where the session's records meet (the timeline, the capture, one more listener).
+    CSessionTap& SessionTap() { return m_sessionTap; }
+    // Counted, on the user's thread: while held (the timeline's viewer is open, or a
+    // capture is recorded, which holds them itself) and the engine is connected, the
+    // voices, the objects and microphones and the loaded set are polled every second
+    // off the user's thread, and every poll of them (a viewer's too) goes to the
+    // timeline and the capture. A list the polls switched on is switched off again
+    // when the last hold goes, unless the user wants it on (switched on, or its
+    // viewer open).
+    void HoldSessionPolls(bool hold);
+    bool SessionPollsHeld() const { return m_sessionPolls.Held(); }
 
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }
@@ -208,6 +232,15 @@ private:
     void ShowLoadFailure(int code);
     RpcResult CreateEngineInfo(bool* created);
     void RefreshStatus();
+    // On the clock's thread: switches on what is off and asks the others for a poll.
+    void PollSession();
+    // On the thread that polled: whether the session keeps the poll, and keeping a table of it.
+    bool KeepsPoll(RpcResult result) const;
+    void KeepTable(std::uint8_t table, std::vector<SCaptureRow> rows);
+    // The last hold went: off again what only the session's polls switched on.
+    void ReleaseSessionCommanders();
+    // On the worker's thread when the link reports a loss.
+    void NoteConnectionLost();
 
     CKeyStore& m_store;
     IPrompt* m_pPrompt;
@@ -243,4 +276,18 @@ private:
     std::unique_ptr<CCaptureRecorder> m_recorder;  // tapped into the sources while set
     std::unique_ptr<CCaptureLoader> m_capture;     // feeding the sources while set
     CTimeLink m_timeLink;
+    CSessionTimeline m_timeline;
+    CSessionTap m_sessionTap{m_timeline};  // the sources' tap, for the project's life
+    // The commanders the session's polls switched on (by key), written by the clock's
+    // thread and read once it stopped.
+    std::array<std::atomic<bool>, COMMANDER_VOICES + 1> m_sessionSwitched{};
+    CMixerChangeLog m_mixerChanges;
+    // The connection's markers: the engine marked connected (and not yet lost or
+    // disconnected); one marked when the engine's version comes; a loss in this project.
+    std::atomic<bool> m_bMarkedConnected{false};
+    std::atomic<bool> m_bConnectMarkerDue{false};
+    std::atomic<bool> m_bLostInProject{false};
+    SCaptureRecord m_connectedMarker;  // under m_nameLock: the engine as marked connected
+    // Last: its thread goes first, before anything it polls.
+    CSessionPolls m_sessionPolls{[this] { PollSession(); }};
 };
