@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "connection/ConnectionResults.h"
 #include "live/PolledCommander.h"
@@ -20,6 +21,10 @@ public:
 
     // The last poll's set (empty before the first and while off).
     std::shared_ptr<const CLoadedSet> Loaded() const;
+    // An open capture's loaded objects in the place of a poll's, on the engine-call
+    // thread, named through the resolver (none: no names); ignored while the
+    // commander is on (it polls the engine).
+    void ShowCaptured(const std::vector<CNorvLoadedObjectRecord>& objects, INameResolver* resolver);
 
 protected:
     RpcResult NotConnectedResult() const override { return E_FAIL; }
@@ -31,6 +36,10 @@ protected:
     RpcResult PollEngine() override;
 
 private:
+    // One line per object id (a later record of an id wins); none without memory.
+    static std::shared_ptr<const CLoadedSet> SetOf(const CNorvLoadedObjectRecord* first,
+                                                   const CNorvLoadedObjectRecord* last, INameResolver* resolver);
+
     std::shared_ptr<const CLoadedSet> m_loaded = std::make_shared<const CLoadedSet>();
     std::atomic<INameResolver*> m_pResolver{nullptr};
 };

@@ -19,6 +19,16 @@ RpcResult CObjectCommander::PollEngine() {
     return result;
 }
 
+void CObjectCommander::ShowCaptured(std::vector<CNorvMicro> micros, std::vector<CNorvObjectRecord> objects) {
+    if (IsEnabled()) return;
+    {
+        std::lock_guard lock(m_lock);
+        m_micros = std::move(micros);
+        m_objects = std::move(objects);
+    }
+    CapturedStateSet();
+}
+
 std::vector<CNorvMicro> CObjectCommander::CopyMicroList() const {
     std::lock_guard lock(m_lock);
     return m_micros;

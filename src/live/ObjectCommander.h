@@ -16,6 +16,9 @@ public:
 
     std::vector<CNorvMicro> CopyMicroList() const;
     std::vector<CNorvObjectRecord> CopyObjectList() const;
+    // An open capture's microphones and objects in the place of a poll's, on the
+    // engine-call thread; ignored while the commander is on (it polls the engine).
+    void ShowCaptured(std::vector<CNorvMicro> micros, std::vector<CNorvObjectRecord> objects);
 
 protected:
     RpcResult NotConnectedResult() const override { return CONN_E_NOT_CONNECTED; }

@@ -23,6 +23,8 @@ struct IPolledCommander {
     // Switches on or off on the engine-call thread, without waiting (a viewer
     // opened while connected switches its commander on).
     virtual void RequestEnable(bool on) = 0;
+    // The state kept is an open capture's, not a poll's.
+    virtual bool ShowsCapture() const = 0;
 
 protected:
     ~IPolledCommander() = default;
@@ -77,6 +79,15 @@ public:
         m_ulMessage = message;
     }
     std::uint64_t PollCount() const { return m_ullPolls; }
+
+    bool ShowsCapture() const override { return m_bShowsCapture; }
+    // The capture's state goes (the capture was closed): the state is emptied and
+    // the viewer told, as after a poll; a poll's state stays.
+    void ForgetCapture() {
+        if (!m_bShowsCapture.exchange(false)) return;
+        this->EmptyState();
+        Notify();
+    }
     // Told after every poll, whoever asked for it, on the thread that polled and
     // outside the lock, with the engine call's result: the project keeps what its
     // session's polls bring. Set before the first poll; it is not guarded.
@@ -89,10 +100,18 @@ protected:
     // On the engine-call thread: asks the engine and replaces the kept state
     // (under the lock); the engine call's result.
     virtual RpcResult PollEngine() = 0;
+    // A capture's state was put in the place of a poll's, on the thread a poll runs
+    // on: the viewer hears of it as of a poll's end. A commander that is on polls
+    // the engine instead: what it keeps is the engine's.
+    void CapturedStateSet() {
+        m_bShowsCapture = true;
+        Notify();
+    }
 
 private:
     RpcResult PollHere() {
         const RpcResult result = PollEngine();
+        m_bShowsCapture = false;
         ++m_ullPolls;
         if (m_observer) m_observer(result);
         return result;
@@ -104,6 +123,7 @@ private:
 
     std::atomic<bool> m_bPollQueued{false};
     std::atomic<std::uint64_t> m_ullPolls{0};
+    std::atomic<bool> m_bShowsCapture{false};
     IMessageTarget* m_pListener = nullptr;
     std::uint32_t m_ulMessage = 0;
     std::function<void(RpcResult)> m_observer;

@@ -18,6 +18,15 @@ RpcResult CVoiceListCommander::PollEngine() {
     return result;
 }
 
+void CVoiceListCommander::ShowCaptured(std::vector<CNorvVoiceRecord> voices) {
+    if (IsEnabled()) return;
+    {
+        std::lock_guard lock(m_lock);
+        m_voices = std::move(voices);
+    }
+    CapturedStateSet();
+}
+
 std::vector<CNorvVoiceRecord> CVoiceListCommander::CopyVoiceList() const {
     std::lock_guard lock(m_lock);
     return m_voices;

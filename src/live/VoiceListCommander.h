@@ -14,6 +14,9 @@ public:
     std::string GetName() const override { return "CVoiceListCommander"; }
 
     std::vector<CNorvVoiceRecord> CopyVoiceList() const;
+    // An open capture's voices in the place of a poll's, on the engine-call thread;
+    // ignored while the commander is on (it polls the engine).
+    void ShowCaptured(std::vector<CNorvVoiceRecord> voices);
 
 protected:
     RpcResult NotConnectedResult() const override { return CONN_E_NOT_CONNECTED; }

@@ -652,10 +652,18 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
             return scene && ReplaySceneNotice(*scene, static_cast<std::uint8_t>(record.values[0]), record.payload);
         },
         m_pFrame, UM_CAPTURE_LOADED);
+    m_captureCursor = std::make_unique<CCaptureCursor>(
+        path, [loader = m_capture.get()] { return loader->SyncPoints(); },
+        CCaptureCursor::SLists{GetCommanderOf<CVoiceListCommander>(COMMANDER_VOICES),
+                               GetCommanderOf<CObjectCommander>(COMMANDER_OBJECTS),
+                               GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING),
+                               [this] { return ReadsFromEditor() ? NameResolver() : nullptr; }},
+        &m_callThread, m_timeLink);
     return true;
 }
 
 void CQuorvelDoc::CloseCapture() {
+    m_captureCursor.reset();
     m_capture.reset();
     m_sources.ForEach([](int, CLoggerSource& source) { source.SetReplaying(false); });
 }

@@ -29,6 +29,7 @@
 #include "mixer/MixerHost.h"
 #include "mixer/MixerPush.h"
 #include "remote/NorvInterfaces.h"
+#include "shell/CaptureCursor.h"
 #include "shell/CaptureLoader.h"
 #include "shell/CaptureRecorder.h"
 #include "shell/FrameRelay.h"
@@ -276,6 +277,8 @@ private:
     std::unique_ptr<CCaptureRecorder> m_recorder;  // tapped into the sources while set
     std::unique_ptr<CCaptureLoader> m_capture;     // feeding the sources while set
     CTimeLink m_timeLink;
+    // The lists at the time link's cursor while a capture is open; it goes before the loader.
+    std::unique_ptr<CCaptureCursor> m_captureCursor;
     CSessionTimeline m_timeline;
     CSessionTap m_sessionTap{m_timeline};  // the sources' tap, for the project's life
     // The commanders the session's polls switched on (by key), written by the clock's

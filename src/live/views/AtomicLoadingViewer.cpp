@@ -102,7 +102,8 @@ void CAtomicLoadingViewer::Refresh(bool poll) {
         return;
     }
     const std::shared_ptr<const CLoadedSet> loaded = m_commander.Loaded();
-    m_refresh.Refresh(m_commander.IsEnabled() ? loaded.get() : nullptr, m_document.GetCurrentFilter(), *m_model);
+    const bool shown = m_commander.IsEnabled() || m_commander.ShowsCapture();
+    m_refresh.Refresh(shown ? loaded.get() : nullptr, m_document.GetCurrentFilter(), *m_model);
     m_total->setText(QString::fromStdString(m_refresh.TotalText()));
     m_filteredTotal->setText(QString::fromStdString(m_refresh.FilteredTotalText()));
 }

@@ -5,7 +5,9 @@ CPolledView::CPolledView(const IEngineModule& module, IPolledCommander& commande
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_sourceOff = new CSourceOffBar([&module] { return module.IsEnabled(); }, this);
+    // A capture's state shown stands for the module's.
+    m_sourceOff = new CSourceOffBar([&module, &commander] { return module.IsEnabled() || commander.ShowsCapture(); },
+                                    this);
     m_layout->addWidget(m_sourceOff);
     // The poll's message comes back through the event loop, once the subclass is built.
     m_poller = new CCommanderPoller(commander, [this] { OnPolled(); }, this);
