@@ -19,7 +19,8 @@ _quorvel_cli_valued() {
     case $1 in
         connect)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
-                "--for-seconds --log --poll --interval-ms --project --save-project --lcb --capture" ;;
+                "--for-seconds --log --poll --interval-ms --project --save-project --lcb --capture" \
+                "--stats-ms" ;;
         capture) echo "--kinds --project --lcb --bucket-ms" ;;
     esac
 }
@@ -29,7 +30,8 @@ _quorvel_cli_options() {
         connect)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--accept-version-mismatch --for-seconds --log --poll --interval-ms --project" \
-                "--save-project --lcb --mix --save-to-editor --capture --reconnect --json --help" ;;
+                "--save-project --lcb --mix --save-to-editor --capture --reconnect --stats-ms --json" \
+                "--csv --help" ;;
         capture)
             case $2 in
                 export) echo "--json --csv --kinds --project --lcb --help" ;;

@@ -17,8 +17,10 @@
 #include "live/VoiceListCommander.h"
 #include "loggers/QueueDrain.h"
 #include "mixer/ResMixerSource.h"
+#include "mixer/ResourceMixerViewerDoc.h"
 #include "propagation/PropSceneNotices.h"
 #include "shell/CaptureRecords.h"
+#include "shell/MixerChanges.h"
 
 namespace {
 // Records waiting to be printed, per logger: a few megabytes at most.
@@ -31,8 +33,10 @@ CCliSession::CCliSession(ConnectOptions options)
 }
 
 CCliSession::~CCliSession() {
-    // Whichever way this ends, the scene source lets go of the tap before it goes.
+    // Whichever way this ends, the scene source lets go of the tap before it goes,
+    // and the project's session of the listener.
     if (m_pSceneSource) m_pSceneSource->SetTap(nullptr);
+    m_document.SessionTap().SetListener(nullptr);
 }
 
 int CCliSession::Open() {
@@ -140,6 +144,40 @@ void CCliSession::Captured(const SCaptureRecord& record) {
     }
 }
 
+void CCliSession::SSessionRecords::Add(const SCaptureRecord& record) {
+    if (session.m_stats) session.m_stats->Add(record);
+    // The notifications are captured as printed, by the session itself.
+    if (record.eKind == CAPTURE_MIXER_CHANGE || record.eKind == CAPTURE_CONNECTION) session.Captured(record);
+}
+
+void CCliSession::SSessionRecords::AddTable(std::uint8_t table, std::int64_t timeMs,
+                                            const std::vector<SCaptureRow>& rows) {
+    if (session.m_stats) session.m_stats->AddTable(table, timeMs, rows);
+    if (session.m_capture) session.m_capture->AddTable(table, timeMs, rows);
+}
+
+void CCliSession::NoteMixPushed() {
+    auto* mixer = m_document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    if (!mixer) return;
+    const int index = m_options.csMixPreset.empty() ? -1 : mixer->FindPresetIndex(m_options.csMixPreset);
+    const CResourceMixerPreset* preset = m_options.csMixPreset.empty() ? mixer->CurrentPreset()
+                                         : index >= 0 ? mixer->PresetAt(static_cast<std::size_t>(index))
+                                                      : nullptr;
+    if (preset) m_document.NoteMixerPushes(PresetPushStates(*preset));
+}
+
+void CCliSession::PrintStats(bool last) {
+    if (!m_stats) return;
+    if (last) m_stats->Finish();
+    else m_stats->AdvanceTo(WallClockMs());
+    std::vector<STimelineStatsBucket> closed;
+    {
+        std::lock_guard lock(m_statsLock);
+        closed.swap(m_closedBuckets);
+    }
+    for (const STimelineStatsBucket& bucket : closed) PrintStatsBucket(*m_statsLines, bucket);
+}
+
 void CCliSession::SSceneLines::OnSceneNotice(std::uint8_t notice, const std::string& arguments) {
     // One time for the line and the record, so that an export prints the same.
     const std::int64_t now = WallClockMs();
@@ -177,6 +215,15 @@ void CCliSession::Subscribe() {
     m_pLoaded = m_document.GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING);
     m_pMixerNotices = static_cast<CResMixerSource*>(m_document.GetLoggerSource(SOURCE_MIXER));
     if (m_options.bMix) m_pMixerNotices->AddTarget(&m_frame, WM_MIXER_RESOURCE_EVENT);
+    if (!m_options.llStatsMs) return;
+    // The statistics count events, resources and loading whether they are printed or
+    // not: the loggers not asked for are switched on too, keeping nothing.
+    for (std::uint32_t kind : {NORV_LISTENER_EVENTS, NORV_LISTENER_RESOURCES, NORV_LISTENER_ATOMIC_LOADING}) {
+        CLoggerSource* source = m_document.SourceListeningTo(kind);
+        if (!source || std::find(m_subscribed.begin(), m_subscribed.end(), source) != m_subscribed.end()) continue;
+        source->SetHistoryLimit(0);
+        m_subscribed.push_back(source);
+    }
 }
 
 int CCliSession::SwitchOn() {
@@ -205,11 +252,26 @@ int CCliSession::SwitchOn() {
     }
     if (!m_options.bMix) return CLI_OK;
     if (RpcFailed(m_pMixerNotices->Enable(true))) std::fprintf(stderr, "quorvel-cli: the engine refused the mixer's notices\n");
-    return PushMixerPreset(m_document, m_options.csMixPreset, m_options.bJson);
+    const int pushed = PushMixerPreset(m_document, m_options.csMixPreset, m_options.bJson);
+    if (pushed == CLI_OK) NoteMixPushed();
+    return pushed;
 }
 
 int CCliSession::Start() {
     Subscribe();
+    if (m_options.llStatsMs) {
+        m_statsLines = std::make_unique<CStatsLines>(m_options.bJson ? STATS_JSON : m_options.bCsv ? STATS_CSV : STATS_TEXT);
+        m_stats = std::make_unique<CTimelineStats>(m_options.llStatsMs, [this](const STimelineStatsBucket& bucket) {
+            std::lock_guard lock(m_statsLock);
+            m_closedBuckets.push_back(bucket);
+        });
+    }
+    m_document.SessionTap().SetListener(&m_sessionRecords);
+    // A capture and the statistics keep the engine's lists, polled every second.
+    if (m_capture || m_stats) {
+        m_document.HoldSessionPolls(true);
+        m_bHoldsPolls = true;
+    }
     int status = SwitchOn();
     if (status == CLI_OK && m_options.bSaveToEditor) status = SaveMixerPreset(m_document, m_options.csMixPreset);
     m_start = m_nextPoll = std::chrono::steady_clock::now();
@@ -300,6 +362,7 @@ int CCliSession::Run() {
             wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(m_nextPoll -
                                                                                      std::chrono::steady_clock::now()),
                               std::chrono::milliseconds(0), wait);
+        PrintStats(false);
         CCliOutput::Stdout().FlushIfDue();  // lines printed from the link's thread too
         Handle(m_frame.Wait(wait));
     }
@@ -322,6 +385,12 @@ int CCliSession::Close(int status) {
     }
     m_manager.Reset();
     if (m_pSceneSource) m_pSceneSource->SetTap(nullptr);
+    // The polls end first (what they switched on goes off, unless the engine is gone
+    // and with it everything), then nothing more reaches the capture or the statistics.
+    if (m_bHoldsPolls) m_document.HoldSessionPolls(false);
+    m_bHoldsPolls = false;
+    m_document.SessionTap().SetListener(nullptr);
+    PrintStats(true);
     if (m_capture) {
         m_capture->Flush();
         if (m_capture->Failed() && !m_bCaptureFailureSaid) std::fprintf(stderr, "quorvel-cli: %s\n", m_capture->Error().c_str());

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -24,10 +25,12 @@
 #include "cli/ConnectOptions.h"
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
+#include "cli/StatsLines.h"
 #include "connection/ConnectionRecord.h"
 #include "loggers/NotificationTap.h"
 #include "remote/NorvInterfaces.h"
 #include "shell/QuorvelDoc.h"
+#include "timeline/TimelineStats.h"
 
 class CAtomicLoadingCommander;
 class CEngineCommander;
@@ -70,6 +73,10 @@ private:
     bool TimeLeft() const;
     void Captured(const SCaptureRecord& record);
     void StartCapture(const std::string& version);
+    // The mixer preset just pushed, as the session's mixer changes.
+    void NoteMixPushed();
+    // The statistics' buckets closed so far, printed (and with last, the open one).
+    void PrintStats(bool last);
 
     // Scene notices reach the project's scene source, which hands each to this tap:
     // printed as a line, and recorded.
@@ -79,6 +86,15 @@ private:
         void OnMixerNotice(std::uint32_t, std::uint32_t) override {}
         void OnSceneNotice(std::uint8_t notice, const std::string& arguments) override;
         CPrintingSource& printer;
+        CCliSession& session;
+    };
+    // What the project's session brings besides the printed notifications (the
+    // polls, the mixer changes, the connection's markers): into the capture; and
+    // everything into the statistics. Told on the link's and the polls' threads.
+    struct SSessionRecords final : ISessionListener {
+        explicit SSessionRecords(CCliSession& s) : session(s) {}
+        void Add(const SCaptureRecord& record) override;
+        void AddTable(std::uint8_t table, std::int64_t timeMs, const std::vector<SCaptureRow>& rows) override;
         CCliSession& session;
     };
 
@@ -97,6 +113,12 @@ private:
     // once failed it takes nothing more, and the failure is said once.
     std::unique_ptr<CCaptureWriter> m_capture;
     bool m_bCaptureFailureSaid = false;
+    SSessionRecords m_sessionRecords{*this};
+    bool m_bHoldsPolls = false;  // the session's polls, for the capture and the statistics
+    std::unique_ptr<CTimelineStats> m_stats;
+    std::unique_ptr<CStatsLines> m_statsLines;
+    std::mutex m_statsLock;
+    std::vector<STimelineStatsBucket> m_closedBuckets;  // under the lock, to be printed
 
     CLoggerSource* m_pSceneSource = nullptr;
     CResMixerSource* m_pMixerNotices = nullptr;

@@ -49,10 +49,18 @@ constexpr const char* kConnect = R"(Connecting:
                                          engine's mixer notices
     --save-to-editor                     with --mix: then save the preset's volumes into the
                                          project's LCB file (read and write access needed)
-    --capture FILE                       record what is printed into a capture file (*.qvc)
+    --capture FILE                       record what is printed into a capture file (*.qvc),
+                                         and the engine's voices, objects and loaded set polled
+                                         every second, the mixer pushed and the connection's
+                                         losses and reconnections
     --reconnect                          when the engine goes (the game quit or crashed), connect
                                          to it again every 2 s and switch on what was on
+    --stats-ms N                         print a line per N ms (1 to 86400000) as each ends, as
+                                         capture stats does: events, resources and loading are
+                                         counted (printed only with --log), the engine's lists
+                                         polled every second for the levels
     --json                               print one JSON object per line instead of aligned text
+    --csv                                with --stats-ms: its lines as CSV rows
 
 )";
 

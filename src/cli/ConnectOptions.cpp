@@ -4,6 +4,7 @@
 #include "cli/CliCommands.h"
 #include "connection/ConnectionWorker.h"
 #include "remote/NorvInterfaces.h"
+#include "timeline/TimelineStats.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ const std::vector<CCliArgs::SOption> kOptions = {
     {"--save-to-editor", CCliArgs::VALUE_NONE},
     {"--capture", CCliArgs::VALUE_REQUIRED},
     {"--reconnect", CCliArgs::VALUE_NONE},
+    {"--stats-ms", CCliArgs::VALUE_REQUIRED},
     {"--json", CCliArgs::VALUE_NONE},
+    {"--csv", CCliArgs::VALUE_NONE},
 };
 
 // The kinds --log takes, in the order of their listener kinds.
@@ -47,6 +50,7 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
     if (!a.Words().empty()) o->csRecord = a.Words()[0];
     o->bAcceptMismatch = a.Has("--accept-version-mismatch");
     o->bJson = a.Has("--json");
+    o->bCsv = a.Has("--csv");
     o->bReconnect = a.Has("--reconnect");
     o->bSaveToEditor = a.Has("--save-to-editor");
     o->bMix = a.Has("--mix");
@@ -78,6 +82,12 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
         if (!CliInteger("--interval-ms", a.Value("--interval-ms"), 10, 3600000, &interval)) return CLI_USAGE;
         o->nIntervalMs = static_cast<int>(interval);
     }
+    if (a.Has("--stats-ms")) {
+        long bucket = 0;
+        if (!CliInteger("--stats-ms", a.Value("--stats-ms"), QV_STATS_MIN_BUCKET_MS, QV_STATS_MAX_BUCKET_MS, &bucket))
+            return CLI_USAGE;
+        o->llStatsMs = bucket;
+    }
     std::vector<std::size_t> chosen;
     if (a.Has("--log")) {
         if (!CliList("--log", a.Value("--log"), kLogNames, true, &chosen)) return CLI_USAGE;
@@ -97,5 +107,7 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
     if (!o->csRecord.empty() && !o->csAddress.empty()) return CliRefuse("connect: give a record name or --address, not both");
     if (o->csAddress.empty() != o->csPort.empty()) return CliRefuse("connect: --address and --port go together");
     if (o->bSaveToEditor && !o->bMix) return CliRefuse("connect: --save-to-editor goes with --mix");
+    if (o->bCsv && !o->llStatsMs) return CliRefuse("connect: --csv goes with --stats-ms");
+    if (o->bCsv && o->bJson) return CliRefuse("connect: --json or --csv, not both");
     return CLI_OK;
 }

@@ -29,6 +29,8 @@ struct ConnectOptions {
     bool bSaveToEditor = false;
     std::string csCapture;  // a capture file to record into
     bool bReconnect = false;  // a lost engine is connected to again, every 2 s
+    std::int64_t llStatsMs = 0;  // a statistics line per bucket of this many ms; none when 0
+    bool bCsv = false;           // the statistics as CSV rows
     std::optional<std::string> csCallbacksFrom;  // the project's setting unless given
 };
 

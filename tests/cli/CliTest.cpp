@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "base/Version.h"
+#include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
 #include "loggers/EventLogger.h"
 #include "editor/EditorLink.h"
@@ -520,6 +521,77 @@ TEST_F(Cli, LogsAndPollsEveryKindOfRecord) {
     EXPECT_NE(out.find("\"volume\":-"), std::string::npos) << "volumes in dB";
     EXPECT_EQ(Run("connect " + engine + " --poll sounds"), 2);
     EXPECT_EQ(Run("connect " + engine + " --poll voices --interval-ms 0"), 2);
+}
+
+// connect --stats-ms: a JSON line per bucket as each ends, the events counted though
+// not printed, the polled lists' levels once the session's polls came, the mixer's
+// pushes; the capture of the same run keeps the polls and the mixer's changes.
+TEST_F(Cli, ConnectPrintsStatisticsAndItsCaptureKeepsThePollsAndTheMix) {
+    RunningSimulator simulator;
+    const fs::path project = home / "stats.qvl";
+    SaveMixerProject(project, {0x20001u, 0x20002u}, -3.0f, [](CQuorvelDoc&, CResourceMixerPreset& preset) {
+        preset.FindModuleByResourceId(0x20002)->SetMute(true);
+    });
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    const fs::path capture = home / "stats.qvc";
+    std::string out, err;
+    ASSERT_EQ(RunApart("connect " + engine + " --project '" + project.string() + "' --mix --for-seconds 4.5 --stats-ms 1000"
+                       " --json --capture '" + capture.string() + "'", &out, &err), 0) << err;
+    std::vector<std::string> stats;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"kind\":\"stats\"", 0) == 0) stats.push_back(line);
+    ASSERT_GE(stats.size(), 4u) << out;
+    const auto number = [](const std::string& line, const std::string& key) -> std::int64_t {
+        std::smatch m;
+        return std::regex_search(line, m, std::regex("\"" + key + "\":(\\d+)")) ? std::stoll(m[1]) : -1;
+    };
+    std::int64_t events = 0, mixerChanges = 0;
+    bool levels = false;
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        EXPECT_TRUE(JsonCheck::IsObject(stats[i])) << stats[i];
+        EXPECT_EQ(number(stats[i], "ms"), 1000);
+        if (i > 0) {
+            EXPECT_EQ(number(stats[i], "t"), number(stats[i - 1], "t") + 1000) << "one line a bucket, none left out";
+        }
+        events += number(stats[i], "events");
+        mixerChanges += number(stats[i], "mixerChanges");
+        levels = levels || (number(stats[i], "voicesAudible") > 0 && number(stats[i], "objects") == 5 &&
+                            number(stats[i], "micros") == 1 && number(stats[i], "loadedBytes") > 0);
+    }
+    EXPECT_GT(events, 0) << "counted without --log";
+    EXPECT_EQ(out.find("{\"kind\":\"event\""), std::string::npos) << "and not printed";
+    EXPECT_TRUE(levels) << out;
+    EXPECT_EQ(mixerChanges, 7) << "the preset, then each module's volume, mute and solo";
+
+    std::ifstream in(capture, std::ios::binary);
+    CCaptureReader reader;
+    ASSERT_TRUE(reader.Open(in, &err)) << err;
+    std::map<std::int64_t, int> polls;
+    std::vector<SCaptureRecord> mix;
+    for (SCaptureRecord r; reader.Next(&r);) {
+        if (r.eKind == CAPTURE_TABLE) ++polls[r.values[0]];
+        if (r.eKind != CAPTURE_MIXER_CHANGE) continue;
+        r.llTimeMs = 0;
+        mix.push_back(r);
+    }
+    for (std::int64_t table : {CAPTURE_TABLE_VOICES, CAPTURE_TABLE_OBJECTS, CAPTURE_TABLE_MICROPHONES, CAPTURE_TABLE_LOADED})
+        EXPECT_GE(polls[table], 3) << "table " << table;
+    EXPECT_GT(reader.Tables().Rows(CAPTURE_TABLE_OBJECTS).size(), 0u);
+    const std::int64_t volume = ToFixedDb(-3.0f);
+    const auto change = [](ECaptureMixerAction action, std::int64_t id, std::int64_t value, std::string text = {}) {
+        return SCaptureRecord{CAPTURE_MIXER_CHANGE, 0, {action, id, value}, text};
+    };
+    EXPECT_EQ(mix, (std::vector<SCaptureRecord>{change(CAPTURE_MIXER_PRESET, 0, 0, "New Mixer"),
+                                                 change(CAPTURE_MIXER_VOLUME, 0x20001, volume),
+                                                 change(CAPTURE_MIXER_MUTE, 0x20001, 0),
+                                                 change(CAPTURE_MIXER_SOLO, 0x20001, 0),
+                                                 change(CAPTURE_MIXER_VOLUME, 0x20002, volume),
+                                                 change(CAPTURE_MIXER_MUTE, 0x20002, 1),
+                                                 change(CAPTURE_MIXER_SOLO, 0x20002, 0)}));
+
+    for (const char* bad : {"--stats-ms 0", "--stats-ms 86400001", "--stats-ms x", "--csv", "--stats-ms 10 --csv --json"})
+        EXPECT_EQ(Run("connect " + engine + " " + bad, &out), 2) << bad << ": " << out;
 }
 
 TEST_F(Cli, PushesAProjectsMixerPresetAndPrintsTheMixersNotices) {
