@@ -71,10 +71,7 @@ SCaptureRow RowOf(const CNorvObjectRecord& object) { return Row(object, object.m
 
 SCaptureRow RowOf(const CNorvMicro& micro) { return Row(micro, micro.m_ulMicroId); }
 
-SCaptureRow RowOf(const CNorvLoadedObjectRecord& loaded) {
-    return Row(loaded, static_cast<std::int64_t>(static_cast<std::uint64_t>(loaded.m_ulDataType) << 32 |
-                                                 loaded.m_ulObjectId));
-}
+SCaptureRow RowOf(const CNorvLoadedObjectRecord& loaded) { return Row(loaded, loaded.m_ulObjectId); }
 
 void FromRow(const SCaptureRow& row, CNorvVoiceRecord* voice) {
     *voice = {};

@@ -11,8 +11,10 @@
 //                the name's bytes (word 14 of them, at most 128).
 //   objects      key: the object id.
 //   microphones  key: the microphone id; the words are the id and the 12 floats.
-//   loaded       key: the data type in the high 32 bits, the object id in the low
-//                ones (the engine's loaded set is one record per object and type).
+//   loaded       key: the object id (the loaded set is one line per object; an id
+//                names its object whatever its data type, and small keys that rise
+//                in small steps cost a byte or two where the type's high bits in a
+//                key would cost nine).
 //
 // A voice's name bytes past its length are not kept: the link's decoder leaves
 // them zero, and so does the way back.

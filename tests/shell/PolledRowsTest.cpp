@@ -126,7 +126,7 @@ TEST(PolledRows, EachWordSitsWhereTheCaptureFileSaysAndEachRecordHasItsKey) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(m.fields[1 + i], std::bit_cast<std::uint32_t>(1.0f + i)) << i;
 
     const SCaptureRow l = RowOf(CNorvLoadedObjectRecord{0x10000005, 0xF0000000, 3, 2, 1, 4096});
-    EXPECT_EQ(static_cast<std::uint64_t>(l.llKey), 0xF000000010000005ull);
+    EXPECT_EQ(l.llKey, 0x10000005);
     const std::uint32_t loadedWords[] = {0x10000005, 0xF0000000, 3, 2, 1, 4096};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(l.fields[i], loadedWords[i]) << i;
 }
@@ -143,8 +143,7 @@ TEST(PolledRows, RecordsComeBackBitExactThroughACaptureFile) {
     for (std::uint32_t id : {3u, 0u, 0xFFFFFFFFu}) objects.push_back(Object(random, id));
     std::vector<CNorvMicro> micros{Micro(random, 1), Micro(random, 0x80000000)};
     std::vector<CNorvLoadedObjectRecord> loaded;
-    // One object id under two data types: two rows.
-    for (auto [id, type] : {std::pair{5u, 0x10000000u}, {5u, 0xF0000000u}, {0u, 0u}, {9u, 0x20000000u}})
+    for (auto [id, type] : {std::pair{0x10000005u, 0x10000000u}, {0xF0000005u, 0xF0000000u}, {0u, 0u}, {9u, 0x20000000u}})
         loaded.push_back(Loaded(random, id, type));
 
     // In memory.
