@@ -18,6 +18,7 @@
 #include "live/VoiceListCommander.h"
 #include "mixer/MixerModuleDoc.h"
 #include "mixer/ResourceMixerViewerDoc.h"
+#include "shell/MixerChanges.h"
 #include "shell/PolledRows.h"
 #include "timeline/TimelineRecords.h"
 #include "sim/SimProject.h"
@@ -183,6 +184,10 @@ TEST_F(SessionRecords, TheSessionsPollsLeaveOnWhatTheUserWants) {
     document->HoldSessionPolls(true);
     ASSERT_TRUE(WaitFor([&] { return voices->PollCount() >= 2 && loaded->PollCount() >= 2 && objects->PollCount() >= 2; }));
     EXPECT_TRUE(WaitFor([&] { return heard.Tables(CAPTURE_TABLE_LOADED) >= 2; }));
+    // A poll a viewer asks for meanwhile is kept too.
+    const int kept = heard.Tables(CAPTURE_TABLE_VOICES);
+    ASSERT_EQ(voices->Poll(), 0);
+    EXPECT_GT(heard.Tables(CAPTURE_TABLE_VOICES), kept);
     document->HoldSessionPolls(false);
     EXPECT_TRUE(document->SessionPollsHeld()) << "counted";
     document->HoldSessionPolls(false);
@@ -195,6 +200,43 @@ TEST_F(SessionRecords, TheSessionsPollsLeaveOnWhatTheUserWants) {
     const auto before = heard.Tables(CAPTURE_TABLE_VOICES);
     ASSERT_EQ(voices->Poll(), 0);
     EXPECT_EQ(heard.Tables(CAPTURE_TABLE_VOICES), before);
+}
+
+// What a run of pushes records: only what changed of a resource since the state
+// recorded last, the preset when another preset's pushes come; nothing for a
+// removal (after which the resource's next push counts as its first) or a question.
+TEST(MixerChangeLog, RecordsWhatChangedOfEachResource) {
+    const auto state = [](std::uint32_t id, FixedDb volume, bool mute, bool solo, std::uint32_t preset = 1) {
+        SMixerPushState s;
+        s.ulResourceId = id, s.rVolume = volume, s.bMute = mute, s.bSolo = solo, s.ulPresetId = preset;
+        return s;
+    };
+    SMixerPushState removal = state(7, 0, false, false);
+    removal.bRemove = true;
+    SMixerPushState question = state(7, 5, true, true);
+    question.bQueryOnly = true;
+    const auto change = [](ECaptureMixerAction action, std::int64_t id, std::int64_t value, std::string text = {}) {
+        return SCaptureRecord{CAPTURE_MIXER_CHANGE, 42, {action, id, value}, text};
+    };
+    const struct {
+        std::vector<SMixerPushState> states;
+        std::vector<SCaptureRecord> expected;
+    } runs[] = {
+        {{state(7, -65536, false, false), state(8, 0, true, false)},
+         {change(CAPTURE_MIXER_PRESET, 0, 0, "P1"), change(CAPTURE_MIXER_VOLUME, 7, -65536), change(CAPTURE_MIXER_MUTE, 7, 0),
+          change(CAPTURE_MIXER_SOLO, 7, 0), change(CAPTURE_MIXER_VOLUME, 8, 0), change(CAPTURE_MIXER_MUTE, 8, 1),
+          change(CAPTURE_MIXER_SOLO, 8, 0)}},
+        {{state(7, -65536, false, true), state(8, 0, true, false), question}, {change(CAPTURE_MIXER_SOLO, 7, 1)}},
+        {{removal}, {}},
+        {{state(7, -65536, false, true)},
+         {change(CAPTURE_MIXER_VOLUME, 7, -65536), change(CAPTURE_MIXER_MUTE, 7, 0), change(CAPTURE_MIXER_SOLO, 7, 1)}},
+        {{state(8, 0, false, false, 2)}, {change(CAPTURE_MIXER_PRESET, 0, 0, "P2"), change(CAPTURE_MIXER_MUTE, 8, 0)}},
+    };
+    CMixerChangeLog log;
+    const auto name = [](std::uint32_t id) { return "P" + std::to_string(id); };
+    for (std::size_t i = 0; i < std::size(runs); ++i) EXPECT_EQ(log.Changes(runs[i].states, name, 42), runs[i].expected) << "run " << i;
+    log.Clear();
+    EXPECT_EQ(log.Changes({state(8, 0, false, false, 2)}, name, 42).size(), 4u) << "a new project records all again";
 }
 
 TEST_F(SessionRecords, TheUsersMixerChangesAreRecordedAndReachTheTimeline) {
