@@ -7,77 +7,27 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
 
-#include "capture/CaptureWriter.h"
 #include "shell/CaptureCursor.h"
-#include "shell/PolledRows.h"
+#include "support/CursorCapture.h"
 #include "support/FakeEngineHost.h"
 
 namespace {
 
-constexpr std::int64_t kStart = 1'765'000'000'000;
+constexpr std::int64_t kStart = kCursorCaptureStart;
 constexpr int kSeconds = 150;
-
-// What the tables hold in second s of the session: voices s*10 .. s*10+s%3, one
-// object whose id is s+1, microphone 1 with its first float s, and the loaded
-// objects 1 to s%4.
-std::vector<CNorvVoiceRecord> VoicesOf(int s) {
-    std::vector<CNorvVoiceRecord> voices;
-    for (int k = 0; k <= s % 3; ++k) {
-        CNorvVoiceRecord voice;
-        voice.m_lVoiceId = s * 10 + k;
-        voice.m_lResourceId = 7;
-        voices.push_back(voice);
-    }
-    return voices;
-}
-std::vector<CNorvObjectRecord> ObjectsOf(int s) {
-    CNorvObjectRecord object;
-    object.m_ulObjectId = static_cast<std::uint32_t>(s + 1);
-    object.m_rValue1 = static_cast<float>(s);
-    return {object};
-}
-std::vector<CNorvMicro> MicrosOf(int s) {
-    CNorvMicro micro;
-    micro.m_ulMicroId = 1;
-    micro.m_record.m_position.x = static_cast<float>(s);
-    return {micro};
-}
-std::vector<CNorvLoadedObjectRecord> LoadedOf(int s) {
-    std::vector<CNorvLoadedObjectRecord> loaded;
-    for (std::uint32_t id = 1; id <= static_cast<std::uint32_t>(s % 4); ++id) loaded.push_back({id, 1, 1, 1, 0, 100});
-    return loaded;
-}
 
 struct CaptureCursor : ::testing::Test {
     void SetUp() override {
         dir = std::filesystem::path(::testing::TempDir()) / ("cursor-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         path = (dir / "c.qvc").string();
+        ASSERT_EQ(WriteCursorCapture(path, kSeconds), "");
         std::string error;
-        auto writer = CCaptureWriter::Create(path, {kStart, "22.2.1", "127.0.0.1", 12987, "0.9"}, &error);
-        ASSERT_TRUE(writer) << error;
-        for (int s = 0; s < kSeconds; ++s) {
-            const std::int64_t t = kStart + s * 1000;
-            writer->AddTable(CAPTURE_TABLE_VOICES, t, RowsOf(VoicesOf(s)));
-            writer->AddTable(CAPTURE_TABLE_OBJECTS, t, RowsOf(ObjectsOf(s)));
-            writer->AddTable(CAPTURE_TABLE_MICROPHONES, t, RowsOf(MicrosOf(s)));
-            writer->AddTable(CAPTURE_TABLE_LOADED, t, RowsOf(LoadedOf(s)));
-            for (int e = 0; e < 20; ++e) {
-                SCaptureRecord event;
-                event.llTimeMs = t + 10 + e * 40;
-                event.values = {0x10001, 1, 5, s, 1};
-                writer->Add(event);
-            }
-        }
-        writer->Flush();
-        ASSERT_FALSE(writer->Failed());
-        writer.reset();
         loader = CCaptureLoader::Open(path, &error);
         ASSERT_TRUE(loader) << error;
         loader->Start([](ECaptureKind) { return nullptr; }, {}, nullptr, 0);
@@ -104,13 +54,13 @@ struct CaptureCursor : ::testing::Test {
         std::vector<std::int32_t> voiceIds, expectedIds;
         for (const CNorvVoiceRecord& voice : voices.CopyVoiceList()) voiceIds.push_back(voice.m_lVoiceId);
         if (!none)
-            for (const CNorvVoiceRecord& voice : VoicesOf(s)) expectedIds.push_back(voice.m_lVoiceId);
+            for (const CNorvVoiceRecord& voice : CursorVoices(s)) expectedIds.push_back(voice.m_lVoiceId);
         if (voiceIds != expectedIds) return ::testing::AssertionFailure() << "voices of another moment";
-        if (objects.CopyObjectList() != (none ? std::vector<CNorvObjectRecord>() : ObjectsOf(s)))
+        if (objects.CopyObjectList() != (none ? std::vector<CNorvObjectRecord>() : CursorObjects(s)))
             return ::testing::AssertionFailure() << "objects of another moment";
-        if (objects.CopyMicroList() != (none ? std::vector<CNorvMicro>() : MicrosOf(s)))
+        if (objects.CopyMicroList() != (none ? std::vector<CNorvMicro>() : CursorMicros(s)))
             return ::testing::AssertionFailure() << "microphones of another moment";
-        if (ids(*loaded.Loaded()) != (none ? std::vector<CNorvLoadedObjectRecord>() : LoadedOf(s)))
+        if (ids(*loaded.Loaded()) != (none ? std::vector<CNorvLoadedObjectRecord>() : CursorLoaded(s)))
             return ::testing::AssertionFailure() << "loaded set of another moment";
         return ::testing::AssertionSuccess();
     }

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/Icons.h"
@@ -102,7 +103,10 @@ void CAtomicLoadingViewer::Refresh(bool poll) {
         return;
     }
     const std::shared_ptr<const CLoadedSet> loaded = m_commander.Loaded();
-    const bool shown = m_commander.IsEnabled() || m_commander.ShowsCapture();
+    // A capture's state that went is taken too: the tree empties with it.
+    const bool capture = m_commander.ShowsCapture();
+    const bool captureWent = std::exchange(m_bShowedCapture, capture);
+    const bool shown = m_commander.IsEnabled() || capture || captureWent;
     m_refresh.Refresh(shown ? loaded.get() : nullptr, m_document.GetCurrentFilter(), *m_model);
     m_total->setText(QString::fromStdString(m_refresh.TotalText()));
     m_filteredTotal->setText(QString::fromStdString(m_refresh.FilteredTotalText()));

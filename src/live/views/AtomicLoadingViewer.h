@@ -73,6 +73,7 @@ private:
     CAtomicLoadingViewerDoc& m_document;
     CAtomicLoadingCommander& m_commander;
     CAtomicLoadingRefresh m_refresh;
+    bool m_bShowedCapture = false;  // the tree holds an open capture's state
     CMessageTarget m_window;
     QSpinBox* m_interval = nullptr;
     QCheckBox* m_autoRefresh = nullptr;
