@@ -17,6 +17,10 @@
 struct IPolledCommander {
     // Asks for a poll unless one is waiting or running; whether one was asked for.
     virtual bool RequestPoll() = 0;
+    // The same from a thread that is not the user's (the session's clock): what the
+    // poll needs of the project is taken as the user's thread prepared it last,
+    // since the project's settings may be read on that thread only.
+    virtual bool RequestPollAsPrepared() = 0;
     // Told (posted, wParam the number of polls so far) after each requested poll;
     // none stops it, and once this returns no message is posted any more.
     virtual void SetPollListener(IMessageTarget* target, std::uint32_t message) = 0;
@@ -53,19 +57,8 @@ public:
     }
 
     // A commander that is off is not polled (its state stays as it is).
-    bool RequestPoll() override {
-        CEngineCallThread* thread = this->Owner()->EngineCallThread();
-        if (!this->IsEnabled() || m_bPollQueued.exchange(true)) return false;
-        PreparePoll();
-        auto job = [this] {
-            if (this->IsEnabled()) PollHere();
-            m_bPollQueued = false;
-            Notify();
-        };
-        if (!thread) job();
-        else if (!thread->Post(job)) m_bPollQueued = false;
-        return true;
-    }
+    bool RequestPoll() override { return Request(true); }
+    bool RequestPollAsPrepared() override { return Request(false); }
     bool PollInFlight() const { return m_bPollQueued; }
 
     void RequestEnable(bool on) override {
@@ -109,6 +102,19 @@ protected:
     }
 
 private:
+    bool Request(bool prepare) {
+        CEngineCallThread* thread = this->Owner()->EngineCallThread();
+        if (!this->IsEnabled() || m_bPollQueued.exchange(true)) return false;
+        if (prepare) PreparePoll();
+        auto job = [this] {
+            if (this->IsEnabled()) PollHere();
+            m_bPollQueued = false;
+            Notify();
+        };
+        if (!thread) job();
+        else if (!thread->Post(job)) m_bPollQueued = false;
+        return true;
+    }
     RpcResult PollHere() {
         const RpcResult result = PollEngine();
         m_bShowsCapture = false;

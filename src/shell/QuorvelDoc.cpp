@@ -120,7 +120,7 @@ void CQuorvelDoc::PollSession() {
         auto* polled = dynamic_cast<IPolledCommander*>(commander);
         if (!polled) continue;
         if (commander->IsEnabled()) {
-            polled->RequestPoll();
+            polled->RequestPollAsPrepared();
         } else {
             m_sessionSwitched[key] = true;
             polled->RequestEnable(true);
