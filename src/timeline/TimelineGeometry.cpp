@@ -158,9 +158,14 @@ SLevelColumns LevelColumns(const CTimelineLevelSeries& series, const SColumns& c
 }
 
 std::string Thousands(long long value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
-    return (value < 0 ? "-" : "") + digits;
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string text;
+    if (value < 0) text.push_back('-');
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+        text.push_back(digits[i]);
+    }
+    return text;
 }
 
 std::string RateText(double perSecond) {
@@ -202,6 +207,7 @@ void StackBars(STimelineLaneGeometry& lane, int left, const std::vector<const st
         top = std::max(top, sum);
     }
     lane.dScale = std::max(top, 1.0);
+    lane.bars.reserve(width * values.size());
     for (std::size_t x = 0; x < width; ++x) {
         double below = 0;
         for (std::size_t s = 0; s < values.size(); ++s) {
@@ -233,15 +239,14 @@ double HighestOf(const SLevelColumns& c) {
     return top;
 }
 
-STimelineLine LineOf(const SLevelColumns& c, int series, double scale, const STimelineRect& r, int left) {
-    STimelineLine line;
+// A level series' line through the columns where it has a value.
+void PutLine(STimelineLine& line, const SLevelColumns& c, int series, double scale, const STimelineRect& r, int left) {
     line.nSeries = series;
     for (std::size_t x = 0; x < c.has.size(); ++x) {
         if (!c.has[x]) continue;
         line.points.push_back({left + static_cast<int>(x), YOf(static_cast<double>(c.last[x]), scale, r),
                                YOf(static_cast<double>(c.low[x]), scale, r), YOf(static_cast<double>(c.high[x]), scale, r)});
     }
-    return line;
 }
 
 void EventsLane(STimelineLaneGeometry& lane, const STimelineData& data, const SColumns& c, int left) {
@@ -282,7 +287,7 @@ void LoadingLane(STimelineLaneGeometry& lane, const STimelineData& data, const S
     const SLevelColumns bytes = LevelColumns(data.levels[TIMELINE_LOADED_BYTES], c);
     lane.dSecondScale = std::max(HighestOf(bytes), 1.0);
     lane.csSecondScale = BytesText(lane.dSecondScale);
-    lane.lines.push_back(LineOf(bytes, 2, lane.dSecondScale, lane.rect, left));
+    PutLine(lane.lines[0], bytes, 2, lane.dSecondScale, lane.rect, left);
 }
 
 void VoicesLane(STimelineLaneGeometry& lane, const STimelineData& data, const SColumns& c, int left) {
@@ -313,8 +318,8 @@ void ObjectsLane(STimelineLaneGeometry& lane, const STimelineData& data, const S
     const SLevelColumns micros = LevelColumns(data.levels[TIMELINE_MICROPHONES], c);
     lane.dScale = std::max({HighestOf(objects), HighestOf(micros), 1.0});
     lane.csScale = Thousands(std::llround(lane.dScale));
-    lane.lines.push_back(LineOf(objects, 0, lane.dScale, lane.rect, left));
-    lane.lines.push_back(LineOf(micros, 1, lane.dScale, lane.rect, left));
+    PutLine(lane.lines[0], objects, 0, lane.dScale, lane.rect, left);
+    PutLine(lane.lines[1], micros, 1, lane.dScale, lane.rect, left);
 }
 
 // The markers of each column, found by two searches a column.
@@ -347,20 +352,31 @@ void MarkersLane(STimelineLaneGeometry& lane, const STimelineData& data, const S
 
 }  // namespace
 
-STimelineGeometry BuildTimelineGeometry(const STimelineData& data, const STimelineView& view) {
-    STimelineGeometry g;
+void BuildTimelineGeometry(const STimelineData& data, const STimelineView& view, STimelineGeometry& g) {
     const int width = std::max(view.rect.Width(), 0);
     const SColumns columns{view.span.llFromMs, TimelineMsPerPixel(view.span, width), width};
     g.llBucketMs = columns.dMsPerPx >= QV_TIMELINE_BASE_MS ? TimelineBucketMs(TimelineResolutionFor(columns.dMsPerPx))
                                                            : QV_TIMELINE_BASE_MS;
     const int left = view.rect.nLeft;
     int top = view.rect.nTop;
+    std::size_t shown = 0;
     for (const STimelineLaneSetting& setting : NormalizeTimelineLanes(view.lanes)) {
         if (!setting.bVisible) continue;
-        STimelineLaneGeometry lane;
+        if (g.lanes.size() <= shown) g.lanes.emplace_back();
+        STimelineLaneGeometry& lane = g.lanes[shown++];
+        // The lane's vectors keep their room; its lines' points too.
+        lane.series.clear();
+        lane.bars.clear();
+        lane.markers.clear();
+        lane.lines.resize(setting.eLane == TIMELINE_LANE_LOADING ? 1 : setting.eLane == TIMELINE_LANE_OBJECTS ? 2 : 0);
+        for (STimelineLine& line : lane.lines) line.points.clear();
         lane.eLane = setting.eLane;
         lane.rect = {left, top, view.rect.nRight, top + setting.nHeight};
         lane.csTitle = TimelineLaneTitle(setting.eLane);
+        lane.dScale = 1;
+        lane.csScale.clear();
+        lane.dSecondScale = 0;
+        lane.csSecondScale.clear();
         top += setting.nHeight;
         if (width > 0) {
             switch (setting.eLane) {
@@ -373,10 +389,9 @@ STimelineGeometry BuildTimelineGeometry(const STimelineData& data, const STimeli
                 case TIMELINE_LANE_COUNT: break;
             }
         }
-        g.lanes.push_back(std::move(lane));
     }
+    g.lanes.resize(shown);
     g.ticks = TimelineTicks(view.span, left, width);
-    return g;
 }
 
 std::vector<std::string> TimelineValuesText(const STimelineData& data, std::int64_t fromMs, std::int64_t toMs) {

@@ -12,8 +12,15 @@ std::string ResourceText(std::int64_t id) {
 
 std::string EngineText(const SCaptureRecord& record) {
     std::string text = record.payload.empty() ? std::string("the engine") : record.payload;
-    if (!record.payload.empty() && record.values[1] != 0) text += ":" + std::to_string(record.values[1]);
-    if (!record.csEngineVersion.empty()) text += " (engine " + record.csEngineVersion + ")";
+    if (!record.payload.empty() && record.values[1] != 0) {
+        text += ':';
+        text += std::to_string(record.values[1]);
+    }
+    if (!record.csEngineVersion.empty()) {
+        text += " (engine ";
+        text += record.csEngineVersion;
+        text += ')';
+    }
     return text;
 }
 

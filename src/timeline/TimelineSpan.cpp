@@ -5,6 +5,10 @@
 
 namespace {
 
+// Products of times and pixels pass 64 bits only far outside any view; a wider
+// integer keeps x <-> ms exact without a case for them.
+__extension__ typedef __int128 TWide;
+
 std::int64_t MarginOf(const STimelineExtent& extent) {
     if (extent.bEmpty) return 0;
     return static_cast<std::int64_t>(std::ceil(static_cast<double>(extent.llLastMs - extent.llFirstMs) * QV_TIMELINE_MARGIN));
@@ -34,17 +38,17 @@ double TimelineMsPerPixel(const STimelineSpan& span, int widthPx) {
 
 // In whole numbers, so that the two directions agree exactly.
 int TimelineXOfMs(const STimelineSpan& span, int widthPx, std::int64_t ms) {
-    const __int128 width = std::max(widthPx, 1), ms128 = static_cast<__int128>(ms) - span.llFromMs;
-    const __int128 s = std::max<std::int64_t>(span.Width(), 1);
-    const __int128 num = ms128 * width;
-    const __int128 x = num >= 0 ? num / s : -((-num + s - 1) / s);
-    return static_cast<int>(std::clamp<__int128>(x, -1'000'000'000, 1'000'000'000));
+    const TWide width = std::max(widthPx, 1), ms128 = static_cast<TWide>(ms) - span.llFromMs;
+    const TWide s = std::max<std::int64_t>(span.Width(), 1);
+    const TWide num = ms128 * width;
+    const TWide x = num >= 0 ? num / s : -((-num + s - 1) / s);
+    return static_cast<int>(std::clamp<TWide>(x, -1'000'000'000, 1'000'000'000));
 }
 
 std::int64_t TimelineMsOfX(const STimelineSpan& span, int widthPx, int x) {
-    const __int128 width = std::max(widthPx, 1), s = std::max<std::int64_t>(span.Width(), 1);
-    const __int128 num = static_cast<__int128>(x) * s;
-    const __int128 at = num >= 0 ? (num + width - 1) / width : -((-num) / width);
+    const TWide width = std::max(widthPx, 1), s = std::max<std::int64_t>(span.Width(), 1);
+    const TWide num = static_cast<TWide>(x) * s;
+    const TWide at = num >= 0 ? (num + width - 1) / width : -((-num) / width);
     return span.llFromMs + static_cast<std::int64_t>(at);
 }
 

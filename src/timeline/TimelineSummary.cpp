@@ -32,35 +32,36 @@ CTimelineCounts::SChunk& CTimelineCounts::ChunkFor(SResolution& r, std::int64_t 
     return it->second;
 }
 
-void CTimelineCounts::Add(std::int64_t ms, std::uint32_t n) {
-    const std::int64_t bucket = TimelineFloorDiv(ms, QV_TIMELINE_BASE_MS);
-    if (m_ulPending && bucket == m_llPendingBucket && m_ulPending <= std::numeric_limits<std::uint32_t>::max() - n) {
-        m_ulPending += n;
-        return;
-    }
-    Flush();
-    m_llPendingBucket = bucket;
-    m_ulPending = n;
-}
-
-void CTimelineCounts::Flush() {
-    if (!m_ulPending) return;
+void CTimelineCounts::AddBucket(std::int64_t baseBucket, std::uint32_t n) {
+    if (!n) return;
     for (int k = 0; k < QV_TIMELINE_RESOLUTIONS; ++k) {
-        const std::int64_t index = m_llPendingBucket >> (QV_TIMELINE_FACTOR_SHIFT * k);
+        const std::int64_t index = baseBucket >> (QV_TIMELINE_FACTOR_SHIFT * k);
         SChunk& chunk = ChunkFor(m_res[static_cast<std::size_t>(k)], index >> kChunkShift);
-        chunk.Add(static_cast<std::size_t>(index & (kChunk - 1)), m_ulPending);
+        chunk.Add(static_cast<std::size_t>(index & (kChunk - 1)), n);
     }
-    m_ulPending = 0;
 }
 
-std::uint64_t CTimelineCounts::Pending(int resolution, std::int64_t index) const {
-    if (!m_ulPending) return 0;
-    return (m_llPendingBucket >> (QV_TIMELINE_FACTOR_SHIFT * resolution)) == index ? m_ulPending : 0;
+std::vector<STimelineWaiting> CTimelineCounts::WaitingAt(int resolution) const {
+    std::vector<STimelineWaiting> at;
+    for (const STimelineWaiting& w : m_waiting) {
+        if (!w.ullCount) continue;
+        at.push_back({w.llBucket >> (QV_TIMELINE_FACTOR_SHIFT * resolution), w.ullCount});
+    }
+    std::sort(at.begin(), at.end(), [](const STimelineWaiting& a, const STimelineWaiting& b) { return a.llBucket < b.llBucket; });
+    // One entry an index.
+    std::vector<STimelineWaiting> merged;
+    for (const STimelineWaiting& w : at) {
+        if (!merged.empty() && merged.back().llBucket == w.llBucket) merged.back().ullCount += w.ullCount;
+        else merged.push_back(w);
+    }
+    return merged;
 }
 
 std::uint64_t CTimelineCounts::At(int resolution, std::int64_t index) const {
     const SResolution& r = m_res[static_cast<std::size_t>(resolution)];
-    std::uint64_t n = Pending(resolution, index);
+    std::uint64_t n = 0;
+    for (const STimelineWaiting& w : m_waiting)
+        if ((w.llBucket >> (QV_TIMELINE_FACTOR_SHIFT * resolution)) == index) n += w.ullCount;
     const auto it = r.chunks.find(index >> kChunkShift);
     if (it != r.chunks.end()) n += it->second.Get(static_cast<std::size_t>(index & (kChunk - 1)));
     return n;
@@ -96,7 +97,7 @@ std::size_t CTimelineCounts::MemoryBytes() const {
 
 void CTimelineCounts::Clear() {
     for (SResolution& r : m_res) r = SResolution();
-    m_ulPending = 0;
+    m_waiting.clear();
 }
 
 void CTimelineLevelSeries::Add(std::int64_t ms, std::int64_t value) {

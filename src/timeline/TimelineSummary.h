@@ -2,11 +2,11 @@
 // The storage under the session timeline: per counted series, counts in buckets of
 // 10 ms, 40 ms, 160 ms ... (a factor 4 apart), kept in chunks allocated only where
 // something was counted; per level series, its samples and their min, max and last
-// in buckets from 160 ms up, kept only where a sample fell. Every record and sample
-// updates each resolution at once (a record's count waits in a one-bucket cache
-// until a record of another bucket comes), so reading any span costs the buckets
-// of the resolution read, never the records. Not thread-safe: CSessionTimeline
-// holds it under its lock.
+// in buckets from 160 ms up, kept only where a sample fell. Each base bucket's
+// records (gathered by their feeder, see CSessionTimeline) and each sample update
+// every resolution at once, so reading any span costs the buckets of the
+// resolution read, never the records. Not thread-safe: CSessionTimeline holds it
+// under its lock.
 
 #include <algorithm>
 #include <array>
@@ -50,9 +50,21 @@ inline std::int64_t TimelineFloorDiv(std::int64_t a, std::int64_t b) {
 // when even that one is wider.
 int TimelineResolutionFor(double msPerBucket, int first = 0);
 
+// Counts that wait outside the summary (a feeding thread's current bucket), which
+// readers add to what is stored.
+struct STimelineWaiting {
+    std::int64_t llBucket = 0;  // a base bucket's index
+    std::uint64_t ullCount = 0;
+};
+
 class CTimelineCounts {
 public:
-    void Add(std::int64_t ms, std::uint32_t n = 1);
+    // n records in the base bucket of that index, added at every resolution.
+    void AddBucket(std::int64_t baseBucket, std::uint32_t n);
+    void Add(std::int64_t ms, std::uint32_t n = 1) { AddBucket(TimelineFloorDiv(ms, QV_TIMELINE_BASE_MS), n); }
+    // What waits elsewhere, counted by the reads below until it is set again; set by
+    // the owner under the lock its readers hold.
+    void SetWaiting(std::vector<STimelineWaiting> waiting) const { m_waiting = std::move(waiting); }
     // The count in bucket index of resolution r.
     std::uint64_t At(int resolution, std::int64_t index) const;
     // Calls f(index, count) for the buckets of resolution r in [fromIndex, toIndex)
@@ -79,13 +91,12 @@ private:
         std::int64_t llCachedIndex = 0;
         SChunk* pCached = nullptr;
     };
-    void Flush();
     SChunk& ChunkFor(SResolution& r, std::int64_t chunkIndex);
-    std::uint64_t Pending(int resolution, std::int64_t index) const;
+    // The waiting counts at resolution r, by index, in index order.
+    std::vector<STimelineWaiting> WaitingAt(int resolution) const;
 
     std::array<SResolution, QV_TIMELINE_RESOLUTIONS> m_res;
-    std::int64_t m_llPendingBucket = 0;
-    std::uint32_t m_ulPending = 0;
+    mutable std::vector<STimelineWaiting> m_waiting;
 };
 
 struct STimelineLevelBucket {
@@ -134,33 +145,33 @@ struct STimelineData {
     STimelineExtent extent;
 };
 
-// The geometry of the view from the data.
+// The geometry of the view from the data, into out (its vectors keep their room
+// from frame to frame).
 struct STimelineGeometry;
 struct STimelineView;
-STimelineGeometry BuildTimelineGeometry(const STimelineData& data, const STimelineView& view);
+void BuildTimelineGeometry(const STimelineData& data, const STimelineView& view, STimelineGeometry& out);
 std::vector<std::string> TimelineValuesText(const STimelineData& data, std::int64_t fromMs, std::int64_t toMs);
 
 template <class F>
 void CTimelineCounts::ForEach(int resolution, std::int64_t fromIndex, std::int64_t toIndex, F f) const {
     if (fromIndex >= toIndex) return;
+    const std::vector<STimelineWaiting> waiting = WaitingAt(resolution);
+    auto w = std::lower_bound(waiting.begin(), waiting.end(), fromIndex,
+                              [](const STimelineWaiting& x, std::int64_t i) { return x.llBucket < i; });
+    const auto flushBefore = [&](std::int64_t i) {
+        for (; w != waiting.end() && w->llBucket < i && w->llBucket < toIndex; ++w) f(w->llBucket, w->ullCount);
+    };
     const SResolution& r = m_res[static_cast<std::size_t>(resolution)];
-    const std::int64_t pendingIndex = m_ulPending ? (m_llPendingBucket >> (QV_TIMELINE_FACTOR_SHIFT * resolution)) : 0;
-    bool pendingDone = m_ulPending == 0 || pendingIndex < fromIndex || pendingIndex >= toIndex;
-    auto it = r.chunks.lower_bound(fromIndex >> kChunkShift);
-    for (; it != r.chunks.end() && (it->first << kChunkShift) < toIndex; ++it) {
+    for (auto it = r.chunks.lower_bound(fromIndex >> kChunkShift); it != r.chunks.end() && (it->first << kChunkShift) < toIndex;
+         ++it) {
         const std::int64_t base = it->first << kChunkShift;
         const std::int64_t from = std::max(base, fromIndex), to = std::min(base + kChunk, toIndex);
         for (std::int64_t i = from; i < to; ++i) {
+            flushBefore(i);
             std::uint64_t n = it->second.Get(static_cast<std::size_t>(i - base));
-            if (!pendingDone && i == pendingIndex) {
-                n += m_ulPending;
-                pendingDone = true;
-            } else if (!pendingDone && pendingIndex < i) {
-                f(pendingIndex, std::uint64_t{m_ulPending});
-                pendingDone = true;
-            }
+            if (w != waiting.end() && w->llBucket == i) n += (w++)->ullCount;
             if (n) f(i, n);
         }
     }
-    if (!pendingDone) f(pendingIndex, std::uint64_t{m_ulPending});
+    flushBefore(toIndex);
 }

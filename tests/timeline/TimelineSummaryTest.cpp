@@ -150,6 +150,28 @@ TEST(TimelineSummary, RecordsOfEachKindLandInTheirSeriesAndTheRestAreIgnored) {
     EXPECT_EQ(timeline.Count(TIMELINE_COUNT_RESOURCES, kStart, kStart + 1000), 0u);
 }
 
+// A thread's records wait in its own bucket until it moves on; Clear forgets them
+// and the event types kept apart, in every feeding thread.
+TEST(TimelineSummary, ClearForgetsWhatEveryThreadHasCountedAndTheTypesKept) {
+    CSessionTimeline timeline;
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i) timeline.Add(Event(kStart + 1, 5));
+    });
+    other.join();
+    for (int i = 0; i < 10; ++i) timeline.Add(Event(kStart + 2, 6));
+    EXPECT_EQ(timeline.Count(0, kStart, kStart + 10), 100u) << "the other thread's bucket is read while it waits";
+    EXPECT_EQ(timeline.Count(1, kStart, kStart + 10), 10u);
+    timeline.Clear();
+    EXPECT_TRUE(timeline.Extent().bEmpty);
+    for (int i = 0; i < 3; ++i) timeline.Add(Event(kStart + 2, 6));
+    EXPECT_EQ(timeline.EventTypes(), std::vector<std::int64_t>{6});
+    EXPECT_EQ(timeline.Count(0, kStart, kStart + 10), 3u) << "type 6 takes the first place after the clear";
+    EXPECT_EQ(timeline.Count(1, kStart, kStart + 10), 0u);
+    const STimelineExtent extent = timeline.Extent();
+    EXPECT_EQ(extent.llFirstMs, kStart + 2);
+    EXPECT_EQ(extent.llLastMs, kStart + 2);
+}
+
 SCaptureRow Voice(std::int64_t key, std::uint32_t status, std::uint32_t streaming) {
     SCaptureRow row;
     row.llKey = key;
