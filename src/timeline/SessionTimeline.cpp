@@ -20,6 +20,12 @@ thread_local std::size_t t_nextFeeder = 0;
 CSessionTimeline::CSessionTimeline() : m_ullId(g_nextTimelineId.fetch_add(1)) {}
 
 CSessionTimeline::SFeeder& CSessionTimeline::Feeder() {
+    SFeeder& feeder = FindFeeder();
+    t_timelineLastFed = {m_ullId, &feeder};
+    return feeder;
+}
+
+CSessionTimeline::SFeeder& CSessionTimeline::FindFeeder() {
     for (const SFeederCache& c : t_feeders)
         if (c.ullTimeline == m_ullId) return *static_cast<SFeeder*>(c.pFeeder);
     SFeeder* feeder = nullptr;
@@ -75,7 +81,7 @@ void CSessionTimeline::Touch(std::int64_t ms) {
     e.llLastMs = std::max(e.llLastMs, ms);
 }
 
-void CSessionTimeline::Add(const SCaptureRecord& record) {
+void CSessionTimeline::AddRecord(const SCaptureRecord& record) {
     int series = -1;
     switch (record.eKind) {
         case CAPTURE_EVENT: break;
@@ -106,13 +112,7 @@ void CSessionTimeline::Add(const SCaptureRecord& record) {
     const std::int64_t ms = record.llTimeMs;
     const std::int64_t bucket = TimelineFloorDiv(ms, QV_TIMELINE_BASE_MS);
     SFeeder::SWaiting& w = feeder.waiting[static_cast<std::size_t>(series)];
-    const std::uint32_t count = w.ulCount.load(std::memory_order_relaxed);
-    if (w.llBucket.load(std::memory_order_relaxed) == bucket && count < UINT32_MAX) {
-        w.ulCount.store(count + 1, std::memory_order_relaxed);
-        if (ms > w.llLastMs.load(std::memory_order_relaxed)) w.llLastMs.store(ms, std::memory_order_relaxed);
-        if (ms < w.llFirstMs.load(std::memory_order_relaxed)) w.llFirstMs.store(ms, std::memory_order_relaxed);
-        return;
-    }
+    if (CountWaiting(w, ms)) return;
     const std::lock_guard lock(m_mutex);
     AddWaiting(w, series);
     w.llBucket.store(bucket, std::memory_order_relaxed);

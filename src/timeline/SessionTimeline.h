@@ -26,6 +26,14 @@
 #include "timeline/TimelineLevels.h"
 #include "timeline/TimelineSummary.h"
 
+// The timeline a thread fed last and its feeder there, so that a record finds its
+// feeder without a search.
+struct STimelineLastFed {
+    std::uint64_t ullTimeline = 0;
+    void* pFeeder = nullptr;
+};
+inline thread_local STimelineLastFed t_timelineLastFed{};
+
 class CSessionTimeline {
 public:
     CSessionTimeline();
@@ -34,7 +42,15 @@ public:
 
     // A record of any kind: events (by type), resources started, loads and unloads,
     // mixer changes and connection markers are kept; other kinds are ignored.
-    void Add(const SCaptureRecord& record);
+    void Add(const SCaptureRecord& record) {
+        // Most records: counted in their thread's bucket, here, without a call.
+        if (t_timelineLastFed.ullTimeline == m_ullId) {
+            SFeeder& feeder = *static_cast<SFeeder*>(t_timelineLastFed.pFeeder);
+            const int series = KnownSeries(feeder, record);
+            if (series >= 0 && CountWaiting(feeder.waiting[static_cast<std::size_t>(series)], record.llTimeMs)) return;
+        }
+        AddRecord(record);
+    }
     // A poll's table whole (ECaptureTable), as it stood at timeMs.
     void AddTable(std::uint8_t table, std::int64_t timeMs, const std::vector<SCaptureRow>& rows);
     // The levels themselves, for a feeder that has them already (TimelineLevelsOf).
@@ -88,8 +104,42 @@ private:
         std::size_t nTypes = 0;
         std::uint64_t ullTypesGeneration = 0;
     };
-    // The calling thread's feeder, made on its first record.
+    // The series of a record its thread's feeder knows without the lock; -1 for a
+    // record the slow way must see (an event type the feeder does not know, a marker,
+    // a kind not counted).
+    int KnownSeries(const SFeeder& feeder, const SCaptureRecord& record) const {
+        switch (record.eKind) {
+            case CAPTURE_EVENT:
+                if (feeder.ullTypesGeneration != m_ullTypesGeneration.load(std::memory_order_acquire)) return -1;
+                for (std::size_t i = 0; i < feeder.nTypes; ++i)
+                    if (feeder.types[i] == record.values[1]) return static_cast<int>(i);
+                // With every place taken, a type not among them is another one.
+                return feeder.nTypes == QV_TIMELINE_EVENT_TYPES ? TIMELINE_COUNT_OTHER_EVENTS : -1;
+            case CAPTURE_RESOURCE: return TIMELINE_COUNT_RESOURCES;
+            case CAPTURE_LOADING:
+                return record.values[1] == QV_LOADING_EVENT_LOAD     ? TIMELINE_COUNT_LOADS
+                       : record.values[1] == QV_LOADING_EVENT_UNLOAD ? TIMELINE_COUNT_UNLOADS
+                                                                    : -1;
+            default: return -1;
+        }
+    }
+    // The record counted in the thread's bucket of its series if it falls there.
+    static bool CountWaiting(SFeeder::SWaiting& w, std::int64_t ms) {
+        const std::uint32_t count = w.ulCount.load(std::memory_order_relaxed);
+        if (w.llBucket.load(std::memory_order_relaxed) != TimelineFloorDiv(ms, QV_TIMELINE_BASE_MS) || count == UINT32_MAX)
+            return false;
+        w.ulCount.store(count + 1, std::memory_order_relaxed);
+        if (ms > w.llLastMs.load(std::memory_order_relaxed)) w.llLastMs.store(ms, std::memory_order_relaxed);
+        if (ms < w.llFirstMs.load(std::memory_order_relaxed)) w.llFirstMs.store(ms, std::memory_order_relaxed);
+        return true;
+    }
+    // Add's slow way: the feeder found or made, the type looked up under the lock,
+    // the bucket moved on, markers kept.
+    void AddRecord(const SCaptureRecord& record);
+    // The calling thread's feeder, made on its first record; it becomes the one
+    // the thread fed last.
     SFeeder& Feeder();
+    SFeeder& FindFeeder();
     // The series of an event type, from the feeder's copy of the types (refreshed
     // under the lock when it does not know the type yet).
     int EventSeries(SFeeder& feeder, std::int64_t type);
