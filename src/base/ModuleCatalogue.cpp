@@ -19,6 +19,8 @@ constexpr SModule kModules[] = {
      COMMANDER_ATOMIC_LOADING, NAV_VIEWER},
     {VIEWER_OBJECTS, "CObjectViewer", IDS_OBJECT_VIEWER, SOURCE_NONE, COMMANDER_OBJECTS, NAV_COMMANDER},
     {VIEWER_VOICE_LIST, "CVoiceListView", IDS_VOICE_LIST, SOURCE_NONE, COMMANDER_VOICES, NAV_COMMANDER},
+    // Reads the project's summary of the session, not a logger source.
+    {VIEWER_SESSION_TIMELINE, "CSessionTimelineView", IDS_SESSION_TIMELINE, SOURCE_NONE, COMMANDER_NONE, NAV_VIEWER},
     // Shown in the navigator bar's "Connections" tab, not as a viewer.
     {VIEWER_CONNECTION_RECORDS, nullptr, 0, SOURCE_NONE, COMMANDER_NONE, NAV_NONE},
 };

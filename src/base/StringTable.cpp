@@ -75,6 +75,7 @@ const std::pair<int, const char*> kTexts[] = {
     {IDS_ATOMIC_LOADING_VIEWER, "Atomic Loading Viewer"},
     {IDS_OBJECT_VIEWER, "Object Viewer"},
     {IDS_VOICE_LIST, "Voice List"},
+    {IDS_SESSION_TIMELINE, "Session Timeline"},
     {IDS_CONFIGURATION_PROPERTIES, "Configuration Properties"},
     {IDS_CUEFORGE, "Cueforge"},
     {IDS_GENERAL, "General"},

@@ -90,6 +90,7 @@ enum EQvString : int {
     IDS_ATOMIC_LOADING_VIEWER = 390,
     IDS_OBJECT_VIEWER = 400,
     IDS_VOICE_LIST = 402,
+    IDS_SESSION_TIMELINE = 404,
     // Column headers, numbered here (30000 and up) for lookup like every other text.
     IDS_COLUMN_TIME = 30000,
     IDS_COLUMN_EVENT_NAME,

@@ -28,7 +28,28 @@ constexpr EViewerKind kLoadedViewers[] = {
     VIEWER_OUTPUT,                VIEWER_OBJECTS,               VIEWER_VOICE_LIST,
 };
 
+// Viewers an earlier Quorvel does not know. Their documents' elements and their
+// tabs' flags are written after everything such a reader looks for (it finds the
+// elements it knows by name and passes over the others); when loading, a document
+// is read before the tabs open, so that its tab opens on its saved state.
+constexpr EViewerKind kLaterViewers[] = {VIEWER_SESSION_TIMELINE};
+
+bool IsLaterViewer(int kind) {
+    return std::find(std::begin(kLaterViewers), std::end(kLaterViewers), kind) != std::end(kLaterViewers);
+}
+
+// The viewer of the i-th pair of tab flags read: the nine, then the later ones.
+EViewerKind LoadedViewer(std::size_t i) {
+    return i < std::size(kLoadedViewers) ? kLoadedViewers[i] : kLaterViewers[i - std::size(kLoadedViewers)];
+}
+
 std::string ViewClassOf(EViewerKind kind) { return FindModule(kind)->pszViewClass; }
+
+void WriteViewerFlags(CConfigArchive& archive, IViewerTabs& tabs, EViewerKind kind) {
+    const std::string view = ViewClassOf(kind);
+    archive.WriteI4("loaded_" + view, tabs.LoadedFlag(view));
+    archive.WriteI4("active_" + view, tabs.IsActive(view) ? 1 : 0);
+}
 
 }  // namespace
 
@@ -101,33 +122,40 @@ int CProjectFile::SerializeXml(CConfigArchive& archive) {
     }
     { CConfigSection viewerDocs(archive, "ViewerDocs"); }
     if (loading && !m_document.CreateViewerDocs()) return LOAD_FAILED;
-    int code = LOAD_OK;
-    m_document.m_viewerDocs.ForEach([&](int, CViewerDoc& doc) {
-        if (code != LOAD_OK) return;
-        doc.SetOwner(&m_document);
-        const int r = doc.SerializeXml(archive);
-        if (loading) code = r;
-    });
-    if (code != LOAD_OK) return code;
+    const auto serialize = [&](bool later) {
+        int code = LOAD_OK;
+        m_document.m_viewerDocs.ForEach([&](int kind, CViewerDoc& doc) {
+            if (code != LOAD_OK || IsLaterViewer(kind) != later) return;
+            doc.SetOwner(&m_document);
+            const int r = doc.SerializeXml(archive);
+            if (loading) code = r;
+        });
+        return code;
+    };
+    if (const int code = serialize(false); code != LOAD_OK) return code;
+    if (loading) {
+        if (const int code = serialize(true); code != LOAD_OK) return code;
+    }
     SerializeViewerFlags(archive);
     SerializeSwitchedOn(archive);
-    if (loading) m_document.RefreshStatus();
+    if (loading) {
+        m_document.RefreshStatus();
+        return LOAD_OK;
+    }
+    serialize(true);
+    for (EViewerKind kind : kLaterViewers) WriteViewerFlags(archive, *m_document.m_pTabs, kind);
     return LOAD_OK;
 }
 
 void CProjectFile::SerializeViewerFlags(CConfigArchive& archive) {
     if (!archive.IsLoading()) {
-        for (EViewerKind kind : kStoredViewers) {
-            const std::string view = ViewClassOf(kind);
-            archive.WriteI4("loaded_" + view, m_document.m_pTabs->LoadedFlag(view));
-            archive.WriteI4("active_" + view, m_document.m_pTabs->IsActive(view) ? 1 : 0);
-        }
+        for (EViewerKind kind : kStoredViewers) WriteViewerFlags(archive, *m_document.m_pTabs, kind);
         return;
     }
     ViewerFlags flags;
-    for (EViewerKind kind : kLoadedViewers)
-        flags.emplace_back(archive.ReadI4("loaded_" + ViewClassOf(kind), 0),
-                           archive.ReadI4("active_" + ViewClassOf(kind), 0));
+    for (std::size_t i = 0; i < std::size(kLoadedViewers) + std::size(kLaterViewers); ++i)
+        flags.emplace_back(archive.ReadI4("loaded_" + ViewClassOf(LoadedViewer(i)), 0),
+                           archive.ReadI4("active_" + ViewClassOf(LoadedViewer(i)), 0));
     ApplyViewerFlags(flags);
 }
 
@@ -146,8 +174,8 @@ void CProjectFile::SerializeSwitchedOn(CConfigArchive& archive) {
 void CProjectFile::ApplyViewerFlags(const ViewerFlags& flags) {
     m_activeViewer.clear();
     for (std::size_t i = 0; i < flags.size(); ++i) {
-        if (flags[i].first) m_document.m_pTabs->OpenViewer(ViewClassOf(kLoadedViewers[i]));
-        if (flags[i].first && flags[i].second) m_activeViewer = ViewClassOf(kLoadedViewers[i]);
+        if (flags[i].first) m_document.m_pTabs->OpenViewer(ViewClassOf(LoadedViewer(i)));
+        if (flags[i].first && flags[i].second) m_activeViewer = ViewClassOf(LoadedViewer(i));
     }
     // Opened again rather than only selected, so that the panes beside it are its own.
     if (!m_activeViewer.empty()) m_document.m_pTabs->OpenViewer(m_activeViewer);

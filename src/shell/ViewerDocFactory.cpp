@@ -9,6 +9,7 @@
 #include "loggers/ResourceLogger.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "propagation/PropViewerDoc.h"
+#include "timeline/SessionTimelineDoc.h"
 
 std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IPrompt* prompt, IMixerHost* mixerHost) {
     switch (kind) {
@@ -21,6 +22,7 @@ std::unique_ptr<CViewerDoc> MakeViewerDoc(EViewerKind kind, CKeyStore& store, IP
         case VIEWER_OBJECTS: return std::make_unique<CObjectViewerDoc>();
         case VIEWER_VOICE_LIST: return std::make_unique<CVoiceListViewDoc>();
         case VIEWER_PROPAGATION: return std::make_unique<CPROPViewerDoc>();
+        case VIEWER_SESSION_TIMELINE: return std::make_unique<CSessionTimelineDoc>();
         case VIEWER_OUTPUT:
         case VIEWER_PERFORMANCE: break;
     }

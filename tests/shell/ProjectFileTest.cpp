@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "live/ObjectViewerDoc.h"
 #include "live/VoiceListViewDoc.h"
@@ -20,6 +21,7 @@
 #include "loggers/ResourceLogger.h"
 #include "shell/QuorvelDoc.h"
 #include "support/RecordingPrompt.h"
+#include "timeline/SessionTimelineDoc.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ struct ProjectFile : ::testing::Test {
         return std::string(w.Bytes().begin(), w.Bytes().end());
     }
     bool IsFreshProject() const {
-        return document->ViewerDocKinds() == std::vector<int>({6, 11, 10, 8, 7, 5, 2, 1, 9}) &&
+        return document->ViewerDocKinds() == std::vector<int>({6, 11, 10, 8, 7, 5, 2, 1, 9, 12}) &&
                !document->IsModified() && document->Settings().LCBProjectFile().empty() && document->GetCommander(4) &&
                document->GetLoggerSource(1) && document->Connections()->Count() >= 1;
     }
@@ -118,7 +120,7 @@ struct ProjectFile : ::testing::Test {
 
 TEST_F(ProjectFile, ANewProjectsFileHoldsMainThenTheViewerDocumentsThenTheTabFlags) {
     ASSERT_TRUE(document->OnNewDocument());
-    EXPECT_EQ(document->ViewerDocKinds(), std::vector<int>({6, 11, 10, 8, 7, 5, 2, 1, 9}));
+    EXPECT_EQ(document->ViewerDocKinds(), std::vector<int>({6, 11, 10, 8, 7, 5, 2, 1, 9, 12}));
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_string(SavedText().c_str()));
     const pugi::xml_node root = xml.document_element();
@@ -142,6 +144,9 @@ TEST_F(ProjectFile, ANewProjectsFileHoldsMainThenTheViewerDocumentsThenTheTabFla
         expected.push_back(std::string("active_") + view);
     }
     expected.push_back("QuorvelSwitchedOn");  // ours, after everything an earlier reader knows
+    // The session timeline's document and tab, after everything a Quorvel before it knows.
+    for (const char* later : {"CSessionTimelineDoc", "loaded_CSessionTimelineView", "active_CSessionTimelineView"})
+        expected.push_back(later);
     EXPECT_EQ(children, expected);
     std::vector<std::string> switchable;
     for (pugi::xml_node value : root.child("QuorvelSwitchedOn").children()) {
@@ -202,6 +207,79 @@ TEST_F(ProjectFile, WhatAFileLacksTakesItsDefaultAndNamesMatchInAnyCase) {
     EXPECT_EQ(events->Columns().Order().size(), 9u) << "a missing element leaves the new project's columns";
     EXPECT_EQ(document->SwitchedOn(), std::set<int>({VIEWER_VOICE_LIST}));
     EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(ProjectFile, TheTimelinesLanesAndZoomComeBackAndFilesWrittenBeforeItOpenWithItsDefaults) {
+    MakeRichProject();
+    const std::string legacy = LegacyBytes({1, 2, 7, 8, 10, 11, 9});
+    auto* timeline = document->ViewerDoc<CSessionTimelineDoc>(VIEWER_SESSION_TIMELINE);
+    ASSERT_TRUE(timeline);
+    timeline->SetLaneVisible(TIMELINE_LANE_OBJECTS, false);
+    timeline->MoveLane(TIMELINE_LANE_MARKERS, 0);
+    timeline->SetSpan({1700000000000, 1700000002500, false});
+    EXPECT_EQ(LegacyBytes({1, 2, 7, 8, 10, 11, 9}), legacy) << "the binary form has no place for the timeline";
+    document->Tabs().OpenViewer("CSessionTimelineView");
+    const std::vector<STimelineLaneSetting> lanes = timeline->Lanes();
+    const std::string saved = SavedText();
+    ASSERT_TRUE(document->OnNewDocument());
+    ASSERT_TRUE(document->OnOpenDocument(Path("snapshot.qvl")));
+    timeline = document->ViewerDoc<CSessionTimelineDoc>(VIEWER_SESSION_TIMELINE);
+    EXPECT_EQ(timeline->Lanes(), lanes);
+    EXPECT_EQ(timeline->SpanMs(), 2500);
+    EXPECT_EQ(timeline->FromMs(), 1700000000000);
+    EXPECT_FALSE(timeline->Live());
+    EXPECT_TRUE(document->Tabs().LoadedFlag("CSessionTimelineView"));
+    EXPECT_TRUE(document->Tabs().IsActive("CSessionTimelineView"));
+    EXPECT_EQ(SavedText(), saved);
+
+    // Files written before the timeline: the same file without its three elements,
+    // the demo project and the binary form.
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(saved.c_str()));
+    for (const char* later : {"CSessionTimelineDoc", "loaded_CSessionTimelineView", "active_CSessionTimelineView"})
+        ASSERT_TRUE(xml.document_element().remove_child(later));
+    std::ostringstream before;
+    xml.save(before);
+    Write(Path("before.qvl"), before.str());
+    Write(Path("old.qvl"), legacy);
+    for (const std::string& file : {Path("before.qvl"), std::string(QUORVEL_SOURCE_DIR "/demo/first-session.qvl"), Path("old.qvl")}) {
+        SCOPED_TRACE(file);
+        prompt.shown.clear();
+        ASSERT_TRUE(document->OnOpenDocument(file)) << prompt.Last();
+        EXPECT_TRUE(prompt.shown.empty());
+        timeline = document->ViewerDoc<CSessionTimelineDoc>(VIEWER_SESSION_TIMELINE);
+        ASSERT_TRUE(timeline);
+        EXPECT_EQ(timeline->Lanes(), DefaultTimelineLanes());
+        EXPECT_TRUE(timeline->Live());
+        EXPECT_EQ(timeline->SpanMs(), QV_TIMELINE_EMPTY_SPAN_MS);
+        EXPECT_FALSE(document->Tabs().LoadedFlag("CSessionTimelineView"));
+        EXPECT_FALSE(document->IsModified());
+    }
+}
+
+// What a Quorvel of before does with a later one's file: its reader finds the
+// elements it knows by name and passes over the others, wherever they stand.
+TEST_F(ProjectFile, ElementsTheReaderDoesNotKnowArePassedOver) {
+    MakeRichProject();
+    const std::string saved = SavedText();
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(saved.c_str()));
+    pugi::xml_node root = xml.document_element();
+    root.child("Main").prepend_child("m_lLaterSetting").text() = "5";
+    pugi::xml_node later = root.insert_child_before("CLaterViewerDoc", root.child("ViewerDocs"));
+    later.append_child("Lane").append_child("m_csName").text() = "later";
+    root.child("CEventLoggerViewerDoc").prepend_child("m_nLater").text() = "7";
+    pugi::xml_node voices = root.child("CVoiceListViewDoc");
+    voices.insert_child_after("CLCLaterInfo", voices.child("CLCColumnInfo")).append_child("m_bIsVisible").text() = "0";
+    root.insert_child_before("loaded_CLaterView", root.child("loaded_CEventLoggerView")).text() = "1";
+    root.append_child("active_CLaterView").text() = "1";
+    std::ostringstream text;
+    xml.save(text);
+    Write(Path("later.qvl"), text.str());
+    ASSERT_TRUE(document->OnOpenDocument(Path("later.qvl"))) << prompt.Last();
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(document->Tabs().IsActive("CEventLoggerView"));
+    EXPECT_EQ(SavedText(), saved) << "everything it knows, as it was; nothing else";
 }
 
 TEST_F(ProjectFile, ANewProjectKeepsThePortOfThePreviousOne) {

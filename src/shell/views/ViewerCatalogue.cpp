@@ -17,6 +17,7 @@
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/ZonePickerView.h"
 #include "shell/views/OutputView.h"
+#include "timeline/views/SessionTimelineView.h"
 
 namespace {
 
@@ -203,6 +204,20 @@ QWidget* MakeZonePicker(CQuorvelDoc&, IPrompt&, QWidget* parent, QWidget* view) 
     return new CZonePickerView(*viewer->Source(), viewer->SharedZoneSets(), parent);
 }
 
+// The session timeline over the project's summary of the session. The session's
+// polls are held while it is open, so its voice, object and loaded lanes grow even
+// with their lists closed; the time under its cursor goes to the lists while a
+// capture is open.
+QWidget* MakeTimelineView(CQuorvelDoc& document, IPrompt&, QWidget* parent) {
+    auto* doc = document.ViewerDoc<CSessionTimelineDoc>(VIEWER_SESSION_TIMELINE);
+    if (!doc) return nullptr;
+    auto* view = new CSessionTimelineView(document.Timeline(), *doc, document.TimeLink(), parent);
+    document.HoldSessionPolls(true);
+    view->KeepWhileOpen(std::shared_ptr<void>(nullptr, [&document](void*) { document.HoldSessionPolls(false); }));
+    view->SetCursorFollowed([&document] { return document.Capture() != nullptr; });
+    return view;
+}
+
 // Qt's offscreen platform has no OpenGL surface to show.
 std::string WhyNoGlView() {
     if (QGuiApplication::platformName() != "offscreen") return {};
@@ -241,6 +256,7 @@ const std::vector<SViewerWidgets>& Widgets() {
          {},
          {}},
         {VIEWER_PROPAGATION, MakePropViewer, {{IDS_ZONE_PICKER, true, MakeZonePicker}}, WhyNoGlView},
+        {VIEWER_SESSION_TIMELINE, MakeTimelineView, {}, {}},
     };
     return widgets;
 }

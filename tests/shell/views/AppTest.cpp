@@ -62,7 +62,7 @@ private slots:
         Session first;
         QVERIFY(first.Start());
         QVERIFY(first.Frame().isVisible());
-        QCOMPARE(first.Document().ViewerDocKinds().size(), std::size_t{9});
+        QCOMPARE(first.Document().ViewerDocKinds().size(), std::size_t{10});
         auto* navigatorTabs = first.Frame().findChild<QTabWidget*>("navigatorTabs");
         QCOMPARE(navigatorTabs->tabText(navigatorTabs->currentIndex()), QString("Connections"));
         QCOMPARE(first.Frame().StatusPanes().MessageText(), QString("Ready"));
