@@ -53,13 +53,19 @@ std::vector<STimelineTick> TimelineTicks(const STimelineSpan& span, int left, in
     if (widthPx <= 0 || span.Width() <= 0) return ticks;
     const double msPerPx = TimelineMsPerPixel(span, widthPx);
     SStep step = kLongestStep;
+    if (static_cast<double>(step.llMs) / msPerPx < kLabelSpacingPx) {
+        // Wider than twelve hours a label: whole days, and no minor ticks, so that
+        // the ticks stay as few as the pixels allow.
+        constexpr std::int64_t kDayMs = 86'400'000;
+        const auto days = static_cast<std::int64_t>(std::ceil(kLabelSpacingPx * msPerPx / kDayMs));
+        step = {days * kDayMs, days * kDayMs};
+    }
     for (const SStep& s : kSteps) {
         if (static_cast<double>(s.llMs) / msPerPx >= kLabelSpacingPx) {
             step = s;
             break;
         }
     }
-    // Whole days and longer steps stay on the longest step: a label a twelve hours.
     const bool withMs = step.llMs < 1000;
     const std::int64_t offset = LocalOffsetMs(span.llFromMs);
     const auto floorTo = [](std::int64_t v, std::int64_t m) { return v - (((v % m) + m) % m); };

@@ -323,6 +323,10 @@ TEST_F(UtcClock, TicksFallOnRoundTimesWithTheZoomsPrecision) {
         EXPECT_EQ(first, c.firstLabel);
         EXPECT_GE(majors, 3) << "enough labels to read the time";
     }
+    // Ten years across 800 pixels: a label every few days, no more ticks than pixels.
+    const std::vector<STimelineTick> years = TimelineTicks({kStart, kStart + 3650LL * 86'400'000, false}, 0, 800);
+    EXPECT_LE(years.size(), 10u);
+    EXPECT_GE(years.size(), 5u);
     EXPECT_EQ(TimelineClockText(kStart + 61'007, true), "05:47:41.007");
     EXPECT_EQ(TimelineClockText(-1, true), "23:59:59.999") << "before 1970 too";
 }
