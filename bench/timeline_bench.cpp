@@ -199,7 +199,12 @@ int main(int argc, char** argv) {
         }
     }
     const double a = Percentile(alone, 0.5), t = Percentile(fed, 0.5);
-    std::printf("median: alone %.0f records/s, with the timeline %.0f records/s: %.1f %% slower (goal at most 5 %%)\n", a,
-                t, 100.0 * (a - t) / a);
+    // Each run's pair ran back to back: the median of their ratios is the least
+    // moved by other work on the machine.
+    std::vector<double> slower;
+    for (std::size_t i = 0; i < alone.size(); ++i) slower.push_back(100.0 * (alone[i] - fed[i]) / alone[i]);
+    std::printf("median: alone %.0f records/s, with the timeline %.0f records/s: %.1f %% slower; median of the runs' "
+                "pairs: %.1f %% slower (goal at most 5 %%)\n",
+                a, t, 100.0 * (a - t) / a, Percentile(slower, 0.5));
     return 0;
 }
