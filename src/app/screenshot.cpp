@@ -11,7 +11,9 @@
 // --capture opens a capture instead of connecting (PORT is then -).
 // The mixer's desk shows the project's current preset; when that holds nothing,
 // presets are made from the editor's groups first (by type, the largest shown, its
-// strips in the mixer zone).
+// strips in the mixer zone). The session timeline switches the event, resource and
+// loading sources on and off in bursts of their own rhythms and shows the session
+// from its start to its newest second after 24 s.
 
 #include <QApplication>
 #include <QScreen>
@@ -32,6 +34,7 @@
 #include "propagation/views/PropViewer.h"
 #include "propagation/views/PropGlFormat.h"
 #include "shell/views/QuorvelApp.h"
+#include "timeline/views/SessionTimelineView.h"
 
 namespace {
 
@@ -79,6 +82,21 @@ void ShowMixerDesk(CQuorvelDoc& document, CMainFrame& frame) {
     if (IMessageTarget* desk = mixer->Window()) desk->PostMessage(WM_MIXER_PRESET_CHANGED, largest->Id(), 0);
     // The panes show the new presets.
     frame.View().OpenViewer("CResourceMixerView");
+}
+
+// Each source is on for a stretch of its own cycle, so the lanes rise and fall apart.
+void BurstSources(CQuorvelDoc& document, qint64 elapsedMs) {
+    struct SBurst {
+        ESourceSlot eSource;
+        qint64 llCycleMs, llFromMs, llToMs;
+    };
+    for (const SBurst& burst : {SBurst{SOURCE_EVENTS, 4000, 500, 2000}, SBurst{SOURCE_RESOURCES, 5000, 1500, 3000},
+                                SBurst{SOURCE_ATOMIC_LOADING, 3000, 0, 900}}) {
+        CLoggerSource* source = document.GetLoggerSource(burst.eSource);
+        const qint64 phase = elapsedMs % burst.llCycleMs;
+        const bool on = phase >= burst.llFromMs && phase < burst.llToMs;
+        if (source && source->IsEnabled() != on) source->Enable(on);
+    }
 }
 
 // Whether the viewer's lists have rows to show (a view without lists always has).
@@ -144,17 +162,25 @@ int main(int argc, char** argv) {
     QWidget* view = frame.View().FindViewerWidget(viewClass);
     if (qobject_cast<CResourceMixerView*>(view)) ShowMixerDesk(*app.Document(), frame);
     auto* loaded = qobject_cast<CAtomicLoadingViewer*>(view);
+    auto* timeline = qobject_cast<CSessionTimelineView*>(view);
+    const qint64 earliestMs = timeline ? 24000 : 4000;
     const QString file = QString::fromStdString(positional[1]);
     // The picture is taken once the viewer shows a screenful (or after 15 s), and
-    // never before 4 s, so that the loggers have a history to show.
+    // never before 4 s (24 s for the timeline), so that there is a history to show.
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (loaded && clock.elapsed() > 2000) loaded->RunCommand(ID_LOADED_REFRESH);  // asked for on demand
+        if (timeline && capture.isEmpty()) BurstSources(*app.Document(), clock.elapsed());
         const bool full = ShowsContent(view);
-        if (clock.elapsed() < 4000 || (!full && clock.elapsed() < 15000)) return;
+        if (clock.elapsed() < earliestMs || (!full && clock.elapsed() < 15000)) return;
         poll.stop();
+        if (timeline) {
+            // The session from its first second to its newest, without the margins.
+            const STimelineExtent extent = app.Document()->Timeline().Extent();
+            if (!extent.bEmpty) timeline->SetSpan({extent.llFirstMs - 500, TimelineLiveEdge(extent), false});
+        }
         CContextBar& bar = frame.ContextBar();
         for (int i = 0; i < bar.count(); ++i) {
             if (bar.tabText(i) != pane) continue;
@@ -168,6 +194,6 @@ int main(int argc, char** argv) {
         app.Document()->SetModifiedFlag(false);
         QApplication::quit();
     });
-    poll.start(500);
+    poll.start(timeline ? 100 : 500);
     return QApplication::exec();
 }

@@ -219,8 +219,8 @@ const STimelineGeometry& CSessionTimelineView::Geometry() const {
     // The bar's height settles only once the widget is laid out: any change of the
     // lanes' rectangle counts.
     if (m_bGeometryDirty || LanesRect() != m_geometryRect) {
-        // The model's lock is held for this call alone.
-        m_geometry = m_timeline.Geometry(MakeView());
+        // The model's lock is held for this call alone; the vectors keep their room.
+        m_timeline.Geometry(MakeView(), m_geometry);
         m_geometryRect = LanesRect();
         m_bGeometryDirty = false;
     }

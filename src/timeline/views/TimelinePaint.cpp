@@ -19,6 +19,7 @@ const QColor kRange(60, 120, 220, 48);
 const QColor kRangeEdge(60, 120, 220);
 const QColor kSelecting(240, 160, 40, 60);
 const QColor kHover(30, 30, 30, 150);
+constexpr int kHeadroom = 14;  // a lane's scale text above its graphs
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -257,9 +258,17 @@ void PaintTimeline(QPainter& painter, const STimelineGeometry& geometry, const S
         painter.save();
         painter.setClipRect(QRect(QPoint(lane.rect.nLeft, lane.rect.nTop), QPoint(lane.rect.nRight - 1, lane.rect.nBottom - 1))
                                 .intersected(layout.lanes));
+        PaintScales(painter, lane);
+        // The graphs stand on the lane's bottom and stop below its scale's text: the
+        // greatest value is not drawn over the lane above or under its own scale.
+        const int height = lane.rect.Height();
+        if (height > 2 * kHeadroom) {
+            painter.translate(0, lane.rect.nBottom);
+            painter.scale(1.0, static_cast<double>(height - kHeadroom) / height);
+            painter.translate(0, -lane.rect.nBottom);
+        }
         PaintBars(painter, lane);
         PaintLines(painter, lane);
-        PaintScales(painter, lane);
         painter.restore();
         PaintMarkers(painter, lane, layout);
     }
