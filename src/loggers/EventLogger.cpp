@@ -3,14 +3,6 @@
 #include "base/StringTable.h"
 #include "viewers/CellText.h"
 
-const char* EventTypeName(std::uint32_t eventType) {
-    static const char* const kNames[] = {"EVT_INVALID",      "EVT_SON_PLAY",  "EVT_SON_STOP",   "EVT_SON_STOP_ALL",
-                                         "EVT_SON_STOP_N_GO", "EVT_SON_PITCH", "EVT_SON_VOLUME", "EVT_SON_PAN",
-                                         "EVT_SON_EFFET",    "EVT_SON_EXTRA", "EVT_SON_CHANGE_VOLUME",
-                                         "EVT_SON_SWITCH"};
-    return eventType < 12 ? kNames[eventType] : "EVT_INVALID";
-}
-
 std::string EventCellText(const CEventInfoContainer& r, std::int32_t column) {
     switch (column) {
     case EVENT_COLUMN_TIME: return r.CreationTime();

@@ -6,9 +6,7 @@
 
 #include "loggers/InfoRecords.h"
 #include "loggers/LoggerViewerDoc.h"
-
-// "EVT_SON_PLAY" and the others; "EVT_INVALID" for codes outside 0..11.
-const char* EventTypeName(std::uint32_t eventType);
+#include "viewers/CellText.h"  // EventTypeName
 
 enum EEventColumn : std::int32_t {
     EVENT_COLUMN_TIME = 0,

@@ -5,8 +5,16 @@
 #include <cstdio>
 
 #include "timeline/TimelineSummary.h"
+#include "viewers/CellText.h"
 
 namespace {
+
+// An event type by the name the event logger shows it under; one the engine does
+// not name, by its number.
+std::string EventTypeLabel(std::int64_t type) {
+    if (type > 0 && type < 12) return EventTypeName(static_cast<std::uint32_t>(type));
+    return "Type " + std::to_string(type);
+}
 
 // The palette index of each series, the same in every view.
 enum EColour : int {
@@ -252,7 +260,7 @@ void PutLine(STimelineLine& line, const SLevelColumns& c, int series, double sca
 void EventsLane(STimelineLaneGeometry& lane, const STimelineData& data, const SColumns& c, int left) {
     std::vector<SCountColumns> columns;
     for (std::size_t i = 0; i < data.eventTypes.size(); ++i) {
-        lane.series.push_back({"Type " + std::to_string(data.eventTypes[i]), TIMELINE_SHAPE_STACK, static_cast<int>(i)});
+        lane.series.push_back({EventTypeLabel(data.eventTypes[i]), TIMELINE_SHAPE_STACK, static_cast<int>(i)});
         columns.push_back(CountColumns(data.counts[i], c));
     }
     if (data.eventTypes.size() == QV_TIMELINE_EVENT_TYPES) {
@@ -413,7 +421,7 @@ std::vector<std::string> TimelineValuesText(const STimelineData& data, std::int6
         total += n;
         if (!n) continue;
         events += events.empty() ? " (" : ", ";
-        events += (s < static_cast<int>(data.eventTypes.size()) ? "type " + std::to_string(data.eventTypes[static_cast<std::size_t>(s)])
+        events += (s < static_cast<int>(data.eventTypes.size()) ? EventTypeLabel(data.eventTypes[static_cast<std::size_t>(s)])
                                                                 : std::string("other types")) +
                   ": " + rate(s);
     }

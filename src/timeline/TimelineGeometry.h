@@ -37,7 +37,7 @@ enum ETimelineSeriesShape : int {
 
 // One series of a lane: what the legend and the hover name.
 struct STimelineSeries {
-    std::string csName;    // "Type 3", "Other types", "Audible", "Loaded bytes"
+    std::string csName;    // "EVT_SON_PLAY", "Type 40", "Other types", "Audible", "Loaded bytes"
     ETimelineSeriesShape eShape = TIMELINE_SHAPE_STACK;
     int nColour = 0;       // an index into the widget's palette, stable for a series
     bool bSecondScale = false;  // drawn against the lane's second scale (the loaded bytes)

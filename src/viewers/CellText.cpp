@@ -43,3 +43,11 @@ std::optional<double> FloatRollOff(float value) {
     if (value == -1.0f) return std::nullopt;
     return static_cast<double>(value);
 }
+
+const char* EventTypeName(std::uint32_t eventType) {
+    static const char* const kNames[] = {"EVT_INVALID",      "EVT_SON_PLAY",  "EVT_SON_STOP",   "EVT_SON_STOP_ALL",
+                                         "EVT_SON_STOP_N_GO", "EVT_SON_PITCH", "EVT_SON_VOLUME", "EVT_SON_PAN",
+                                         "EVT_SON_EFFET",    "EVT_SON_EXTRA", "EVT_SON_CHANGE_VOLUME",
+                                         "EVT_SON_SWITCH"};
+    return eventType < 12 ? kNames[eventType] : "EVT_INVALID";
+}

@@ -15,6 +15,8 @@ std::string HexCell(std::uint32_t value);
 // An id in as few digits as it needs, as the loggers show it: "0X2A".
 std::string ShortHexCell(std::uint32_t value);
 
+// A sound event's type as the engine names it: "EVT_SON_PLAY"; "EVT_INVALID" past the known ones.
+const char* EventTypeName(std::uint32_t eventType);
 // The name of a code from a list indexed by it; "N/A" past its end.
 std::string NamedCell(std::uint32_t code, std::initializer_list<const char*> names);
 

@@ -149,7 +149,7 @@ TEST(TimelineGeometry, ColumnsStackTheirSeriesHoldLevelsAndGatherMarkers) {
     EXPECT_EQ(g.llBucketMs, 640);
     const STimelineLaneGeometry& events = Lane(g, TIMELINE_LANE_EVENTS);
     ASSERT_EQ(events.series.size(), 2u);
-    EXPECT_EQ(events.series[0].csName, "Type 4");
+    EXPECT_EQ(events.series[0].csName, "EVT_SON_STOP_N_GO") << "named as the event logger names type 4";
     EXPECT_DOUBLE_EQ(events.dScale, 12 * 1000.0 / kPeriod) << "the busiest period: 10 + 2";
     std::map<int, std::vector<STimelineBar>> byColumn;
     for (const STimelineBar& bar : events.bars) byColumn[bar.nX].push_back(bar);
@@ -207,7 +207,7 @@ TEST(TimelineGeometry, ColumnsStackTheirSeriesHoldLevelsAndGatherMarkers) {
             if (line.find(text) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(has("Events: 6/s (type 4: 4/s, type 9: 2/s)"));
+    EXPECT_TRUE(has("Events: 6/s (EVT_SON_STOP_N_GO: 4/s, EVT_SON_EXTRA: 2/s)"));
     EXPECT_TRUE(has("Voices: 1 audible, 2 virtual, 1 streaming"));
     EXPECT_TRUE(has("Muted resource 0x00010002"));
     EXPECT_TRUE(has("Objects: not polled"));
