@@ -48,6 +48,7 @@ CSessionTimelineView::CSessionTimelineView(CSessionTimeline& timeline, CSessionT
     setMinimumSize(320, 200);
     BuildBar();
     m_extent = m_timeline.Extent();
+    m_ullNewestCount = NewestCount(m_extent);
     m_span = m_document.Span(m_extent);
     m_link.Watch(this);
     m_timer.setParent(this);
@@ -149,10 +150,22 @@ void CSessionTimelineView::UpdateBar() {
     m_spanText->setText(text);
 }
 
+// A logger's records are dated to their whole second, so the session's end stays put
+// while a second's records arrive: what the newest seconds count tells those apart.
+std::uint64_t CSessionTimelineView::NewestCount(const STimelineExtent& extent) const {
+    if (extent.bEmpty) return 0;
+    const std::int64_t edge = TimelineLiveEdge(extent);
+    std::uint64_t count = 0;
+    for (int series = 0; series < TIMELINE_COUNT_SERIES; ++series) count += m_timeline.Count(series, edge - 2000, edge);
+    return count;
+}
+
 bool CSessionTimelineView::Refresh() {
     const STimelineExtent extent = m_timeline.Extent();
-    if (SameExtent(extent, m_extent)) return false;
+    const std::uint64_t newest = NewestCount(extent);
+    if (SameExtent(extent, m_extent) && newest == m_ullNewestCount) return false;
     m_extent = extent;
+    m_ullNewestCount = newest;
     m_span = FollowTimeline(m_span, m_extent);
     Invalidate();
     return true;

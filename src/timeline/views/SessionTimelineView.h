@@ -116,6 +116,8 @@ private:
     // Moves the visible lane at index `from` to where the visible lane `to` is.
     void MoveVisibleLane(int from, int to);
     int DragThreshold() const;
+    // The records the session's newest seconds hold, all series together.
+    std::uint64_t NewestCount(const STimelineExtent& extent) const;
 
     CSessionTimeline& m_timeline;
     CSessionTimelineDoc& m_document;
@@ -127,7 +129,8 @@ private:
     QLabel* m_spanText = nullptr;
     QTimer m_timer;
 
-    STimelineExtent m_extent;
+    STimelineExtent m_extent;  // as the last look found the session
+    std::uint64_t m_ullNewestCount = 0;
     STimelineSpan m_span;
     mutable STimelineGeometry m_geometry;
     mutable bool m_bGeometryDirty = true;

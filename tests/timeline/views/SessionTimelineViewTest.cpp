@@ -254,6 +254,12 @@ private slots:
         w.view->SetLive(true);
         QCOMPARE(w.view->Span().llToMs, TimelineLiveEdge(w.timeline.Extent()));
         QVERIFY2(!w.view->Refresh(), "nothing new");
+        // More of the last second (a logger's records keep only their second): the end stays, the counts grow.
+        const std::int64_t last = w.timeline.Extent().llLastMs;
+        w.timeline.Add(Record(CAPTURE_EVENT, last, 2));
+        QCOMPARE(w.timeline.Extent().llLastMs, last);
+        QVERIFY2(w.view->Refresh(), "more records in the newest second");
+        QVERIFY(!w.view->Refresh());
         QTRY_VERIFY(w.view->PaintCount() > 0);  // what was asked for so far
         QTest::qWait(50);
         const int painted = w.view->PaintCount();
