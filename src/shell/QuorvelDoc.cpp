@@ -34,7 +34,7 @@ constexpr EViewerKind kScreenStateKinds[] = {
 
 CQuorvelDoc::CQuorvelDoc(CKeyStore& store, IPrompt* prompt) : m_store(store), m_pPrompt(prompt) {
     m_frameRelay.SetWatcher([this](std::uint32_t message) {
-        if (message == UM_CONNECTION_LOST) NoteConnectionLost();
+        if (message == UM_CONNECTION_LOST) m_session.NoteConnectionLost();
     });
 }
 
@@ -80,69 +80,22 @@ void CQuorvelDoc::CreateSourcesAndCommanders() {
     m_commanders.Set(COMMANDER_OBJECTS, std::make_unique<CObjectCommander>(this));
     m_commanders.Set(COMMANDER_VOICES, std::make_unique<CVoiceListCommander>(this));
     // The session hears every notification and every poll, whoever asked for it.
-    m_sources.ForEach([this](int, CLoggerSource& source) { source.SetTap(&m_sessionTap); });
-    auto* voices = GetCommanderOf<CVoiceListCommander>(COMMANDER_VOICES);
-    voices->SetPollObserver([this, voices](RpcResult result) {
-        if (KeepsPoll(result)) KeepTable(CAPTURE_TABLE_VOICES, RowsOf(voices->CopyVoiceList()));
-    });
-    auto* objects = GetCommanderOf<CObjectCommander>(COMMANDER_OBJECTS);
-    objects->SetPollObserver([this, objects](RpcResult result) {
-        if (!KeepsPoll(result)) return;
-        KeepTable(CAPTURE_TABLE_OBJECTS, RowsOf(objects->CopyObjectList()));
-        KeepTable(CAPTURE_TABLE_MICROPHONES, RowsOf(objects->CopyMicroList()));
-    });
-    auto* loaded = GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING);
-    loaded->SetPollObserver([this, loaded](RpcResult result) {
-        if (KeepsPoll(result)) KeepTable(CAPTURE_TABLE_LOADED, RowsOf(LoadedRecordsOf(*loaded->Loaded())));
-    });
+    m_sources.ForEach([this](int, CLoggerSource& source) { source.SetTap(&m_session.Tap()); });
+    m_session.ObservePolls(*GetCommanderOf<CVoiceListCommander>(COMMANDER_VOICES),
+                           *GetCommanderOf<CObjectCommander>(COMMANDER_OBJECTS),
+                           *GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING));
 }
 
-bool CQuorvelDoc::KeepsPoll(RpcResult result) const { return m_sessionPolls.Held() && RpcSucceeded(result); }
-
-void CQuorvelDoc::KeepTable(std::uint8_t table, std::vector<SCaptureRow> rows) {
-    m_sessionTap.AddTable(table, WallClockMs(), std::move(rows));
-}
-
-namespace {
-// The lists the session polls, by commander key.
-constexpr ECommanderKey kSessionPolled[] = {COMMANDER_VOICES, COMMANDER_OBJECTS, COMMANDER_ATOMIC_LOADING};
-}  // namespace
-
-void CQuorvelDoc::HoldSessionPolls(bool hold) {
-    if (m_sessionPolls.Hold(hold) && !hold) ReleaseSessionCommanders();
-}
-
-void CQuorvelDoc::PollSession() {
-    // Only asks: the engine is called on the engine-call thread.
-    if (m_eConnectionState != CONNECTION_ESTABLISHED) return;
-    for (ECommanderKey key : kSessionPolled) {
-        CEngineCommander* commander = GetCommander(key);
-        auto* polled = dynamic_cast<IPolledCommander*>(commander);
-        if (!polled) continue;
-        if (commander->IsEnabled()) {
-            polled->RequestPollAsPrepared();
-        } else {
-            m_sessionSwitched[key] = true;
-            polled->RequestEnable(true);
-        }
-    }
-}
-
-void CQuorvelDoc::ReleaseSessionCommanders() {
+bool CQuorvelDoc::UserWantsCommander(ECommanderKey key) const {
     const auto viewOpen = [this](EViewerKind kind) {
         const SModule* module = FindModule(kind);
         return module && module->pszViewClass && m_pTabs->LoadedFlag(module->pszViewClass) != 0;
     };
-    for (ECommanderKey key : kSessionPolled) {
-        if (!m_sessionSwitched[key].exchange(false)) continue;
-        auto* polled = dynamic_cast<IPolledCommander*>(GetCommander(key));
-        if (!polled) continue;
-        // The user's wish: switched on from the navigator, or a viewer that polls it open.
-        bool wanted = key == COMMANDER_VOICES && viewOpen(VIEWER_RESOURCE_MIXER);
-        for (const SModule& module : Modules())
-            if (module.eCommander == key && (m_switchedOn.count(module.eKind) || viewOpen(module.eKind))) wanted = true;
-        if (!wanted) polled->RequestEnable(false);
-    }
+    // The desk asks the voices whether its resources play.
+    if (key == COMMANDER_VOICES && viewOpen(VIEWER_RESOURCE_MIXER)) return true;
+    for (const SModule& module : Modules())
+        if (module.eCommander == key && (m_switchedOn.count(module.eKind) || viewOpen(module.eKind))) return true;
+    return false;
 }
 
 INameResolver* CQuorvelDoc::NameResolver() {
@@ -238,8 +191,7 @@ void CQuorvelDoc::NoteMixerPushes(const std::vector<SMixerPushState>& states) {
         const CResourceMixerPreset* preset = mixer ? mixer->FindPresetById(id) : nullptr;
         return preset ? preset->Name() : std::string();
     };
-    for (const SCaptureRecord& record : m_mixerChanges.Changes(states, presetName, WallClockMs()))
-        m_sessionTap.Add(record);
+    m_session.NoteMixerPushes(states, presetName);
 }
 
 void CQuorvelDoc::ApplyMixerPushOutcomes() {
@@ -310,8 +262,7 @@ void CQuorvelDoc::DeleteContents() {
     CloseCapture();
     m_pTabs->CloseAll();
     // Whatever still holds them, the session's polls end with the commanders they ask.
-    m_sessionPolls.Stop();
-    for (auto& switched : m_sessionSwitched) switched = false;
+    m_session.StopPolls();
     m_callThread.Drain();  // what the closed views asked of the commanders
     m_sources = TIntTable<CLoggerSource>();
     m_commanders = TIntTable<CEngineCommander>();
@@ -323,9 +274,7 @@ void CQuorvelDoc::DeleteContents() {
     m_switchedOn.clear();
     m_editorLink.Close();
     m_editorGroups.clear();
-    m_timeline.Clear();
-    m_mixerChanges.Clear();
-    m_bLostInProject = false;
+    m_session.Clear();
 }
 
 bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
@@ -454,7 +403,7 @@ RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, co
         m_csConnectionName = name;
     }
     // Marked once the engine's version is known (the connection's completion reads it).
-    m_bConnectMarkerDue = true;
+    m_session.NoteConnected();
     RefreshStatus();
     return 0;
 }
@@ -462,8 +411,7 @@ RpcResult CQuorvelDoc::Connect(const std::string& address, std::int32_t port, co
 void CQuorvelDoc::Disconnect() {
     if (m_eConnectionState == CONNECTION_NONE) return;
     // The user's disconnection is no loss; a loss reported after it is not marked.
-    m_bMarkedConnected = false;
-    m_bConnectMarkerDue = false;
+    m_session.NoteDisconnected();
     // The mix the desk put into the engine's mixer leaves it ahead of the link, so that
     // its mutes and solos end with the session; the teardown gives those calls a moment.
     std::shared_future<void> released;
@@ -549,39 +497,15 @@ RpcResult CQuorvelDoc::GetEngineVersion(std::string* version) {
     CRpcFixedText text;
     if (RpcSucceeded(r)) r = m_engineInfo->GetVersion(&text);
     if (RpcSucceeded(r)) *version = text.Get();
-    if (!m_bConnectMarkerDue.exchange(false)) {
-        if (RpcSucceeded(r)) {
-            std::lock_guard lock(m_nameLock);
-            m_csEngineVersion = *version;
-        }
-        return r;
+    if (RpcSucceeded(r)) {
+        std::lock_guard lock(m_nameLock);
+        m_csEngineVersion = *version;
     }
     // The first reading after a connect marks it, with the version when the engine gave it.
-    SCaptureRecord marker = CaptureOfConnection(m_bLostInProject ? CAPTURE_RECONNECTED : CAPTURE_CONNECTED,
-                                                m_worker.EngineAddress(), static_cast<std::uint32_t>(m_worker.EnginePort()),
-                                                RpcSucceeded(r) ? *version : std::string(), WallClockMs());
-    {
-        std::lock_guard lock(m_nameLock);
-        if (RpcSucceeded(r)) m_csEngineVersion = *version;
-        m_connectedMarker = marker;
-    }
-    m_bMarkedConnected = true;
-    m_sessionTap.Add(marker);
+    if (m_session.TakeConnectMarkerDue())
+        m_session.MarkConnected(m_worker.EngineAddress(), static_cast<std::uint32_t>(m_worker.EnginePort()),
+                                RpcSucceeded(r) ? *version : std::string());
     return r;
-}
-
-void CQuorvelDoc::NoteConnectionLost() {
-    // The link says so every probe until the link goes: once is enough.
-    if (!m_bMarkedConnected.exchange(false)) return;
-    m_bLostInProject = true;
-    SCaptureRecord marker;
-    {
-        std::lock_guard lock(m_nameLock);
-        marker = m_connectedMarker;
-    }
-    marker.values[0] = CAPTURE_LOST;
-    marker.llTimeMs = WallClockMs();
-    m_sessionTap.Add(marker);
 }
 
 bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
@@ -600,7 +524,7 @@ bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
     }
     m_recorder = CCaptureRecorder::Create(path, header, error);
     if (!m_recorder) return false;
-    m_sessionTap.SetRecorder(m_recorder.get());
+    m_session.Tap().SetRecorder(m_recorder.get());
     HoldSessionPolls(true);
     return true;
 }
@@ -608,7 +532,7 @@ bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
 std::unique_ptr<CCaptureRecorder> CQuorvelDoc::StopRecording() {
     if (!m_recorder) return nullptr;
     // Untapped first: a notification being recorded on the worker's thread ends before.
-    m_sessionTap.SetRecorder(nullptr);
+    m_session.Tap().SetRecorder(nullptr);
     HoldSessionPolls(false);
     m_recorder->Flush();
     return std::move(m_recorder);
@@ -639,8 +563,8 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
     auto* scene = dynamic_cast<CPROPSceneSource*>(m_sources.Get(SOURCE_SCENE));
     if (scene) scene->Clear();
     // The timeline shows the capture's session, not what came before it.
-    m_timeline.Clear();
-    m_capture->FeedTimeline(&m_timeline);
+    m_session.Timeline().Clear();
+    m_capture->FeedTimeline(&m_session.Timeline());
     m_capture->Start(
         [this](ECaptureKind kind) -> CLoggerSource* {
             for (const auto& [k, key] : kSources)

@@ -5,7 +5,6 @@
 // state, the status line and the output text. New, Open and Save clear and fill it;
 // its project file (CProjectFile) does the reading and writing.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -33,12 +32,9 @@
 #include "shell/CaptureLoader.h"
 #include "shell/CaptureRecorder.h"
 #include "shell/FrameRelay.h"
-#include "shell/MixerChanges.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
-#include "shell/SessionPolls.h"
-#include "shell/SessionTap.h"
-#include "timeline/SessionTimeline.h"
+#include "shell/ProjectSession.h"
 #include "viewers/TimeLink.h"
 
 struct IDocumentView {
@@ -51,7 +47,8 @@ protected:
 class CQuorvelDoc final : public IConnectionDocument,
                           public IEngineInfoProvider,
                           public ICommanderHost,
-                          public IMixerHost {
+                          public IMixerHost,
+                          private ISessionHost {
 public:
     explicit CQuorvelDoc(CKeyStore& store = CKeyStore::User(), IPrompt* prompt = nullptr);
     ~CQuorvelDoc();
@@ -149,9 +146,9 @@ public:
     // ---- the session ----------------------------------------------------------------------
     // Everything this project's session brought, live or from the capture opened: fed
     // always, emptied by New, Open and opening a capture.
-    CSessionTimeline& Timeline() { return m_timeline; }
+    CSessionTimeline& Timeline() { return m_session.Timeline(); }
     // Where the session's records meet (the timeline, the capture, one more listener).
-    CSessionTap& SessionTap() { return m_sessionTap; }
+    CSessionTap& SessionTap() { return m_session.Tap(); }
     // Counted, on the user's thread: while held (the timeline's viewer is open, or a
     // capture is recorded, which holds them itself) and the engine is connected, the
     // voices, the objects and microphones and the loaded set are polled every second
@@ -159,8 +156,8 @@ public:
     // timeline and the capture. A list the polls switched on is switched off again
     // when the last hold goes, unless the user wants it on (switched on, or its
     // viewer open).
-    void HoldSessionPolls(bool hold);
-    bool SessionPollsHeld() const { return m_sessionPolls.Held(); }
+    void HoldSessionPolls(bool hold) { m_session.HoldPolls(hold); }
+    bool SessionPollsHeld() const { return m_session.PollsHeld(); }
 
     // ---- project settings ---------------------------------------------------------
     CProjectSettings& Settings() { return m_settings; }
@@ -233,15 +230,10 @@ private:
     void ShowLoadFailure(int code);
     RpcResult CreateEngineInfo(bool* created);
     void RefreshStatus();
-    // On the clock's thread: switches on what is off and asks the others for a poll.
-    void PollSession();
-    // On the thread that polled: whether the session keeps the poll, and keeping a table of it.
-    bool KeepsPoll(RpcResult result) const;
-    void KeepTable(std::uint8_t table, std::vector<SCaptureRow> rows);
-    // The last hold went: off again what only the session's polls switched on.
-    void ReleaseSessionCommanders();
-    // On the worker's thread when the link reports a loss.
-    void NoteConnectionLost();
+    // What the session asks of its project.
+    bool SessionEngineLinked() const override { return m_eConnectionState == CONNECTION_ESTABLISHED; }
+    CEngineCommander* SessionCommander(ECommanderKey key) const override { return GetCommander(key); }
+    bool UserWantsCommander(ECommanderKey key) const override;
 
     CKeyStore& m_store;
     IPrompt* m_pPrompt;
@@ -279,18 +271,6 @@ private:
     CTimeLink m_timeLink;
     // The lists at the time link's cursor while a capture is open; it goes before the loader.
     std::unique_ptr<CCaptureCursor> m_captureCursor;
-    CSessionTimeline m_timeline;
-    CSessionTap m_sessionTap{m_timeline};  // the sources' tap, for the project's life
-    // The commanders the session's polls switched on (by key), written by the clock's
-    // thread and read once it stopped.
-    std::array<std::atomic<bool>, COMMANDER_VOICES + 1> m_sessionSwitched{};
-    CMixerChangeLog m_mixerChanges;
-    // The connection's markers: the engine marked connected (and not yet lost or
-    // disconnected); one marked when the engine's version comes; a loss in this project.
-    std::atomic<bool> m_bMarkedConnected{false};
-    std::atomic<bool> m_bConnectMarkerDue{false};
-    std::atomic<bool> m_bLostInProject{false};
-    SCaptureRecord m_connectedMarker;  // under m_nameLock: the engine as marked connected
-    // Last: its thread goes first, before anything it polls.
-    CSessionPolls m_sessionPolls{[this] { PollSession(); }};
+    // Last: the clock of its polls goes first, before anything it polls.
+    CProjectSession m_session{*this};
 };
