@@ -41,7 +41,12 @@ std::int64_t WallClockMs() {
 }
 
 SCaptureRecord CaptureOf(const CInfoContainer& record, std::int64_t nowMs) {
-    const std::int64_t time = MsOfSecondOfDay(record.SecondsOfDay(), nowMs);
+    // To the millisecond it is handed on, within the second the record was made in:
+    // one handed on after its second ended (a queue drained late) takes that
+    // second's last millisecond, so the capture and the timeline put it where the
+    // loggers show it.
+    const std::int64_t second = MsOfSecondOfDay(record.SecondsOfDay(), nowMs);
+    const std::int64_t time = nowMs - second < 1000 ? nowMs : second + 999;
     if (const auto* e = dynamic_cast<const CEventInfoContainer*>(&record))
         return Make(CAPTURE_EVENT, time, {e->EventId(), e->EventType(), e->EventPriority(), e->ObjectId(), e->ObjectType()});
     if (const auto* r = dynamic_cast<const CResourceInfoContainer*>(&record))

@@ -11,8 +11,9 @@
 
 // Milliseconds since 1970, wall clock.
 std::int64_t WallClockMs();
-// An event, resource or atomic loading record as a capture record; its time is
-// the second it was made (nowMs is the wall clock now, to date that second).
+// An event, resource or atomic loading record as a capture record, dated nowMs
+// (the wall clock as it is handed on) when that is within the second the record
+// was made in, else at that second's last millisecond.
 SCaptureRecord CaptureOf(const CInfoContainer& record, std::int64_t nowMs);
 SCaptureRecord CaptureOfMixerNotice(std::uint32_t code, std::uint32_t resourceId, std::int64_t nowMs);
 SCaptureRecord CaptureOfSceneNotice(std::uint8_t notice, const std::string& arguments, std::int64_t nowMs);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -239,3 +240,32 @@ TEST_F(CaptureSession, AFullDiskEndsTheRecordingNotTheSession) {
 }
 
 }  // namespace
+
+// A record is dated to the millisecond it is handed on while its second lasts, and
+// to its second's last millisecond when handed on later (a queue drained late), so
+// that the timeline spreads a second's records and the loggers' second still holds.
+TEST(CaptureRecords, ARecordIsDatedToTheMillisecondWithinTheSecondItWasMadeIn) {
+    const std::int64_t second = WallClockMs() / 1000 * 1000 - 60'000;  // a whole second, a minute ago
+    const std::time_t seconds = static_cast<std::time_t>(second / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::uint32_t ofDay = static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    struct Case {
+        std::int64_t handedOnMs;
+        std::int64_t datedMs;
+    } const cases[] = {
+        {second, second},
+        {second + 1, second + 1},
+        {second + 437, second + 437},
+        {second + 999, second + 999},
+        {second + 1000, second + 999},
+        {second + 7250, second + 999},
+    };
+    for (const Case& c : cases) {
+        TInfoPtr<CInfoContainer> record(new CEventInfoContainer(7, 1, 0, 3, 0));
+        ASSERT_TRUE(record->SetCreationTime(FormatTimeOfDay(ofDay)));
+        const SCaptureRecord captured = CaptureOf(*record, c.handedOnMs);
+        EXPECT_EQ(captured.llTimeMs, c.datedMs) << "handed on at +" << c.handedOnMs - second << " ms";
+        EXPECT_EQ(RecordOfCapture(captured)->CreationTime(), record->CreationTime()) << "the loggers' second";
+    }
+}
