@@ -14,17 +14,13 @@
 
 #include "timeline/SessionTimeline.h"
 
+#include "TimelineTestRecords.h"
+
 namespace {
 
-constexpr std::int64_t kStart = 1'765'000'000'000;
+constexpr std::int64_t kStart = kTimelineTestStart;
 
-SCaptureRecord Event(std::int64_t ms, std::int64_t type) {
-    SCaptureRecord r;
-    r.eKind = CAPTURE_EVENT;
-    r.llTimeMs = ms;
-    r.values = {0x10001, type, 0, 7, 1};
-    return r;
-}
+SCaptureRecord Event(std::int64_t ms, std::int64_t type) { return TimelineTestEvent(ms, type); }
 
 SCaptureRecord Of(ECaptureKind kind, std::int64_t ms, std::int64_t v0 = 0, std::int64_t v1 = 0, std::int64_t v2 = 0) {
     SCaptureRecord r;

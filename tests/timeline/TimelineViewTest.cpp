@@ -12,17 +12,13 @@
 
 #include "timeline/SessionTimeline.h"
 
+#include "TimelineTestRecords.h"
+
 namespace {
 
-constexpr std::int64_t kStart = 1'765'000'000'000;  // a whole second
+constexpr std::int64_t kStart = kTimelineTestStart;
 
-SCaptureRecord Event(std::int64_t ms, std::int64_t type) {
-    SCaptureRecord r;
-    r.eKind = CAPTURE_EVENT;
-    r.llTimeMs = ms;
-    r.values = {0x10001, type, 0, 7, 1};
-    return r;
-}
+SCaptureRecord Event(std::int64_t ms, std::int64_t type) { return TimelineTestEvent(ms, type); }
 
 SCaptureRow Voice(std::uint32_t status, std::uint32_t streaming) {
     SCaptureRow row;

@@ -1,22 +1,14 @@
 #include "viewers/views/FilterBar.h"
 
-#include <QHBoxLayout>
+#include "viewers/views/NoticeBar.h"
 
 CFilterBar::CFilterBar(CFilteredViewerDoc& document, std::function<void()> showAll, QWidget* parent)
     : QWidget(parent), m_document(document), m_showAll(std::move(showAll)) {
     setObjectName("filterBar");
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::ToolTipBase);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    m_text = new QLabel(this);
-    m_text->setForegroundRole(QPalette::ToolTipText);
-    m_text->setTextFormat(Qt::PlainText);
     m_off = new QPushButton("Filter Off", this);
     m_off->setObjectName("filterOff");
     m_off->setToolTip("Apply no filter: the list shows every row again");
-    layout->addWidget(m_text, 1);
-    layout->addWidget(m_off);
+    m_text = SetUpNoticeBar(*this, *m_off);
     connect(m_off, &QPushButton::clicked, this, &CFilterBar::TurnFilteringOff);
     m_document.AddFilterWatch(this);
     Update();
