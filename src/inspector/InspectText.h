@@ -1,0 +1,14 @@
+#pragma once
+// The inspector's small texts: local times of day and 16.16 fixed-point decibels.
+
+#include <cstdint>
+#include <string>
+
+// "HH:MM:SS.mmm", local time.
+std::string InspectTimeMs(std::int64_t ms);
+// "HH:MM:SS", local time.
+std::string InspectTime(std::int64_t ms);
+// "-6.0 dB".
+std::string InspectDb(std::int64_t fixedDb);
+// "52.0 m".
+std::string InspectMetres(double metres);

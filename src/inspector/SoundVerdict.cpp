@@ -1,0 +1,144 @@
+#include "inspector/SoundVerdict.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "inspector/InspectSteps.h"
+#include "inspector/InspectText.h"
+
+const char* InspectStepName(EInspectStep step) {
+    static const char* const kNames[] = {"event", "resource", "data", "voice", "mix", "scene"};
+    return kNames[static_cast<int>(step)];
+}
+
+const char* InspectStateName(EInspectState state) {
+    static const char* const kNames[] = {"ok", "warn", "fail", "unknown"};
+    return kNames[static_cast<int>(state)];
+}
+
+const char* VerdictKindName(EVerdictKind kind) {
+    static const char* const kNames[] = {"audible", "silent", "not-playing", "unknown"};
+    return kNames[static_cast<int>(kind)];
+}
+
+namespace {
+
+SSoundVerdict Verdict(EVerdictKind kind, std::string reason, std::optional<EInspectStep> step) {
+    return {kind, std::move(reason), step};
+}
+
+bool NoVoicePlaysIt(const SInspectionFacts& facts) { return facts.voices && facts.voices->voices.empty(); }
+
+// The object nearest to a microphone among those out of hearing: the one the
+// designer moves or whose roll-off they widen first.
+const SSceneObjectFact* NearestBeyond(const SSceneFacts& scene) {
+    const SSceneObjectFact* nearest = nullptr;
+    for (const SSceneObjectFact& object : scene.objects)
+        if (BeyondHearing(object) && (!nearest || *object.distanceToMicro < *nearest->distanceToMicro)) nearest = &object;
+    return nearest;
+}
+
+bool AllBeyondHearing(const SSceneFacts& scene) {
+    return !scene.objects.empty() && std::all_of(scene.objects.begin(), scene.objects.end(), BeyondHearing);
+}
+
+std::optional<SSoundVerdict> DataReason(const SDataFacts& data) {
+    const auto at = [&](EDataChange change) {
+        return data.lastChange && data.lastChange->eChange == change ? " at " + InspectTime(data.lastChange->llTimeMs)
+                                                                      : std::string();
+    };
+    switch (data.eState) {
+    case EDataLoadState::Loaded: return std::nullopt;
+    case EDataLoadState::Loading: return Verdict(EVerdictKind::Silent, "silent: data still loading", EInspectStep::Data);
+    case EDataLoadState::Unloaded:
+        return Verdict(EVerdictKind::Silent, "silent: data unloaded" + at(EDataChange::Unload), EInspectStep::Data);
+    case EDataLoadState::Failed:
+        return Verdict(EVerdictKind::Silent, "silent: data failed to load" + at(EDataChange::Failure),
+                       EInspectStep::Data);
+    }
+    return std::nullopt;
+}
+
+std::optional<SSoundVerdict> VirtualReason(const SVoicesFacts& voices) {
+    if (voices.voices.empty()) return std::nullopt;
+    std::uint32_t highest = 0;
+    for (const SVoiceFact& voice : voices.voices) {
+        if (voice.bAudible) return std::nullopt;
+        highest = std::max(highest, voice.uPriority);
+    }
+    char priority[16];
+    std::snprintf(priority, sizeof priority, "0x%02X", highest);
+    return Verdict(EVerdictKind::Silent,
+                   "silent: voice virtual (priority " + std::string(priority) + ", " +
+                       std::to_string(voices.uAudibleInAll) + " voices audible)",
+                   EInspectStep::Voice);
+}
+
+// The reasons in the order they are looked for; the first that holds is the verdict.
+// It is not the chain's order, but the order in which a sound designer acts on them:
+//  1. Nothing asked for the sound (no event in 10 s and no voice playing it, say a
+//     loop): whatever stands downstream, the answer lies in the game's code.
+//  2. Its data is not loaded: nothing can start without it, and it explains the
+//     missing voices and starts that would otherwise be reported.
+//  3. Muted, then another resource soloed: settings in the designer's own hands and
+//     most often left on by mistake; they are checked before the engine's own
+//     decisions because they silence it whatever those are.
+//  4. Every object playing it beyond the inaudible distance, before its voices being
+//     virtual: the engine makes a voice virtual when it is out of hearing, so the
+//     distance is the cause and virtual the symptom; the distance says what to move.
+//  5. Virtual with an object in hearing: it lost to the other voices, named with its
+//     priority and how many voices it competes with.
+//  6. Asked for but nothing plays it now (a one-shot that ended, or a start refused).
+// A missing fact never hides a later reason that is known: a muted preset silences
+// the sound whatever the unpolled voice list would show. Only "audible" needs the
+// voices and the mix to be known.
+SSoundVerdict Weigh(const SInspectionFacts& facts) {
+    if (facts.events && facts.events->uCountLast10s == 0 && NoVoicePlaysIt(facts))
+        return Verdict(EVerdictKind::NotPlaying, "not playing: no event for it in 10 s", EInspectStep::Event);
+    if (facts.data)
+        if (auto reason = DataReason(*facts.data)) return *reason;
+    if (facts.mix && facts.mix->bInPreset && facts.mix->bMuted)
+        return Verdict(EVerdictKind::Silent, "silent: muted in preset '" + facts.mix->strPreset + "'", EInspectStep::Mix);
+    if (facts.mix && facts.mix->bInPreset && facts.mix->soloedOther)
+        return Verdict(EVerdictKind::Silent, "silent: '" + *facts.mix->soloedOther + "' is soloed", EInspectStep::Mix);
+    if (facts.scene && AllBeyondHearing(*facts.scene)) {
+        const SSceneObjectFact& nearest = *NearestBeyond(*facts.scene);
+        return Verdict(EVerdictKind::Silent,
+                       "silent: beyond the inaudible distance (" + InspectMetres(*nearest.distanceToMicro) + " > " +
+                           InspectMetres(*InaudibleDistance(nearest)) + ")",
+                       EInspectStep::Scene);
+    }
+    if (facts.voices)
+        if (auto reason = VirtualReason(*facts.voices)) return *reason;
+    if (NoVoicePlaysIt(facts)) {
+        if (facts.resource && facts.resource->uStartsLast10s == 0)
+            return Verdict(EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource);
+        return Verdict(EVerdictKind::NotPlaying, "not playing: no voice plays it", EInspectStep::Voice);
+    }
+    return Verdict(EVerdictKind::Audible, "audible", std::nullopt);
+}
+
+}  // namespace
+
+SInspection Judge(const SInspectionFacts& facts) {
+    SInspection inspection;
+    inspection.steps = {JudgeEvent(facts.events),   JudgeResource(facts.resource),
+                        JudgeData(facts.data),      JudgeVoice(facts.voices),
+                        JudgeMix(facts.mix, facts.llNowMs), JudgeScene(facts.scene)};
+    SSoundVerdict verdict = Weigh(facts);
+    if (verdict.eKind == EVerdictKind::Audible) {
+        // Audible only when the voices and the mix say so; anything missing there is
+        // named rather than guessed.
+        for (const EInspectStep step : {EInspectStep::Voice, EInspectStep::Mix}) {
+            const SInspectStepResult& result = inspection.steps[static_cast<std::size_t>(step)];
+            if (result.eState != EInspectState::Unknown) continue;
+            if (verdict.eKind != EVerdictKind::Unknown)
+                verdict = Verdict(EVerdictKind::Unknown, "unknown: " + result.strText, step);
+            else
+                verdict.strReason += "; " + result.strText;
+        }
+    }
+    if (verdict.step && verdict.eKind != EVerdictKind::Unknown) inspection.steps[static_cast<std::size_t>(*verdict.step)].eState = EInspectState::Fail;
+    inspection.verdict = std::move(verdict);
+    return inspection;
+}
