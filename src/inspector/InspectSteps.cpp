@@ -36,12 +36,6 @@ std::string Memory(std::uint64_t bytes) {
     return text;
 }
 
-std::string Priority(std::uint32_t priority) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", priority);
-    return text;
-}
-
 }  // namespace
 
 SInspectStepResult JudgeEvent(const std::optional<SEventFacts>& events) {
@@ -114,8 +108,8 @@ SInspectStepResult JudgeVoice(const std::optional<SVoicesFacts>& voices) {
         highest = std::max(highest, voice.uPriority);
     }
     std::string text = Count(list.size(), "voice", "voices") + ": " + std::to_string(audible) + " audible, " +
-                       std::to_string(list.size() - audible) + " virtual, priority " + Priority(lowest);
-    if (highest != lowest) text += " to " + Priority(highest);
+                       std::to_string(list.size() - audible) + " virtual, priority " + InspectPriority(lowest);
+    if (highest != lowest) text += " to " + InspectPriority(highest);
     if (streaming > 0) text += ", " + std::to_string(streaming) + " streaming";
     text += "; " + Count(voices->uAudibleInAll, "voice", "voices") + " audible in all";
     if (audible == 0) return Step(step, EInspectState::Fail, text);

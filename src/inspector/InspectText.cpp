@@ -37,6 +37,12 @@ std::string InspectDb(std::int64_t fixedDb) {
     return text;
 }
 
+std::string InspectPriority(std::uint32_t priority) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", priority);
+    return text;
+}
+
 std::string InspectMetres(double metres) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f m", metres);

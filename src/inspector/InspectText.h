@@ -10,5 +10,7 @@ std::string InspectTimeMs(std::int64_t ms);
 std::string InspectTime(std::int64_t ms);
 // "-6.0 dB".
 std::string InspectDb(std::int64_t fixedDb);
+// A voice's priority, "0x10".
+std::string InspectPriority(std::uint32_t priority);
 // "52.0 m".
 std::string InspectMetres(double metres);

@@ -1,7 +1,6 @@
 #include "inspector/SoundVerdict.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "inspector/InspectSteps.h"
 #include "inspector/InspectText.h"
@@ -66,10 +65,8 @@ std::optional<SSoundVerdict> VirtualReason(const SVoicesFacts& voices) {
         if (voice.bAudible) return std::nullopt;
         highest = std::max(highest, voice.uPriority);
     }
-    char priority[16];
-    std::snprintf(priority, sizeof priority, "0x%02X", highest);
     return Verdict(EVerdictKind::Silent,
-                   "silent: voice virtual (priority " + std::string(priority) + ", " +
+                   "silent: voice virtual (priority " + InspectPriority(highest) + ", " +
                        std::to_string(voices.uAudibleInAll) + " voices audible)",
                    EInspectStep::Voice);
 }

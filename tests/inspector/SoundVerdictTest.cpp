@@ -75,6 +75,12 @@ const SVerdictCase kCases[] = {
     {"beyond hearing", FarAway, EVerdictKind::Silent, "silent: beyond the inaudible distance (52.0 m > 50.0 m)",
      EInspectStep::Scene},
     {"data unloaded", Unloaded, EVerdictKind::Silent, "silent: data unloaded at 12:03:04", EInspectStep::Data},
+    {"data failed",
+     [](SInspectionFacts& f) {
+         f.data->eState = EDataLoadState::Failed;
+         f.data->lastChange = SDataChangeFact{EDataChange::Failure, LocalMs(9, 8, 7, 6)};
+     },
+     EVerdictKind::Silent, "silent: data failed to load at 09:08:07", EInspectStep::Data},
     {"no event", Quiet, EVerdictKind::NotPlaying, "not playing: no event for it in 10 s", EInspectStep::Event},
     // A loop started long ago still plays: no recent event is no reason.
     {"loop without a recent event", [](SInspectionFacts& f) { f.events->uCountLast10s = 0; }, EVerdictKind::Audible,
@@ -92,6 +98,19 @@ const SVerdictCase kCases[] = {
          Virtual(f);
      },
      EVerdictKind::Silent, "silent: voice virtual (priority 0x10, 64 voices audible)", EInspectStep::Voice},
+    {"not started, events unknown",
+     [](SInspectionFacts& f) {
+         f.events.reset();
+         f.voices->voices.clear();
+         f.resource->uStartsLast10s = 0;
+     },
+     EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource},
+    {"soloed outside the preset",
+     [](SInspectionFacts& f) {
+         f.mix->soloedOther = "Rain loop";
+         f.mix->bInPreset = false;
+     },
+     EVerdictKind::Audible, "audible", std::nullopt},
     {"started, then ended", [](SInspectionFacts& f) { f.voices->voices.clear(); }, EVerdictKind::NotPlaying,
      "not playing: no voice plays it", EInspectStep::Voice},
     {"distance before virtual",
