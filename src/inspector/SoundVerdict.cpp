@@ -119,9 +119,8 @@ SSoundVerdict Weigh(const SInspectionFacts& facts) {
 
 SInspection Judge(const SInspectionFacts& facts) {
     SInspection inspection;
-    inspection.steps = {JudgeEvent(facts.events),   JudgeResource(facts.resource),
-                        JudgeData(facts.data),      JudgeVoice(facts.voices),
-                        JudgeMix(facts.mix, facts.llNowMs), JudgeScene(facts.scene)};
+    inspection.steps = {JudgeEvent(facts.events), JudgeResource(facts.resource), JudgeData(facts.data),
+                        JudgeVoice(facts.voices), JudgeMix(facts.mix, facts.llNowMs), JudgeScene(facts.scene)};
     SSoundVerdict verdict = Weigh(facts);
     if (verdict.eKind == EVerdictKind::Audible) {
         // Audible only when the voices and the mix say so; anything missing there is
@@ -135,7 +134,8 @@ SInspection Judge(const SInspectionFacts& facts) {
                 verdict.strReason += "; " + result.strText;
         }
     }
-    if (verdict.step && verdict.eKind != EVerdictKind::Unknown) inspection.steps[static_cast<std::size_t>(*verdict.step)].eState = EInspectState::Fail;
+    if (verdict.step && verdict.eKind != EVerdictKind::Unknown)
+        inspection.steps[static_cast<std::size_t>(*verdict.step)].eState = EInspectState::Fail;
     inspection.verdict = std::move(verdict);
     return inspection;
 }
