@@ -42,8 +42,8 @@ SInspectStepResult JudgeEvent(const std::optional<SEventFacts>& events) {
     const EInspectStep step = EInspectStep::Event;
     if (!events) return Step(step, EInspectState::Unknown, "the event logger is not recording");
     const std::string last = events->lastMs ? "last at " + InspectTimeMs(*events->lastMs) : "never seen";
-    if (events->uCountLast10s == 0) return Step(step, EInspectState::Warn, "no event in 10 s, " + last, events->lastMs);
-    std::string text = "fired " + Count(events->uCountLast10s, "time", "times") + " in 10 s";
+    if (events->ulCountLast10s == 0) return Step(step, EInspectState::Warn, "no event in 10 s, " + last, events->lastMs);
+    std::string text = "fired " + Count(events->ulCountLast10s, "time", "times") + " in 10 s";
     if (!events->objects.empty()) text += " by " + Names(events->objects);
     return Step(step, EInspectState::Ok, text + ", " + last, events->lastMs);
 }
@@ -51,9 +51,9 @@ SInspectStepResult JudgeEvent(const std::optional<SEventFacts>& events) {
 SInspectStepResult JudgeResource(const std::optional<SResourceFacts>& resource) {
     const EInspectStep step = EInspectStep::Resource;
     if (!resource) return Step(step, EInspectState::Unknown, "the resource logger is not recording");
-    EInspectState state = resource->uStartsLast10s > 0 ? EInspectState::Ok : EInspectState::Warn;
-    std::string text = resource->uStartsLast10s > 0
-                           ? "started " + Count(resource->uStartsLast10s, "time", "times") + " in 10 s"
+    EInspectState state = resource->ulStartsLast10s > 0 ? EInspectState::Ok : EInspectState::Warn;
+    std::string text = resource->ulStartsLast10s > 0
+                           ? "started " + Count(resource->ulStartsLast10s, "time", "times") + " in 10 s"
                            : std::string("not started in 10 s");
     text += resource->lastStartMs ? ", last at " + InspectTimeMs(*resource->lastStartMs) : ", never seen";
     if (resource->volume) {
@@ -80,7 +80,7 @@ SInspectStepResult JudgeData(const std::optional<SDataFacts>& data) {
                  InspectTimeMs(data->lastChange->llTimeMs);
     }
     const std::string holding =
-        Count(data->uReferences, "reference", "references") + ", " + Memory(data->ullMemoryBytes);
+        Count(data->ulReferences, "reference", "references") + ", " + Memory(data->ullMemoryBytes);
     switch (data->eState) {
     case EDataLoadState::Loaded: {
         std::optional<std::int64_t> seen;
@@ -100,18 +100,18 @@ SInspectStepResult JudgeVoice(const std::optional<SVoicesFacts>& voices) {
     const auto& list = voices->voices;
     if (list.empty()) return Step(step, EInspectState::Warn, "no voice plays it");
     std::size_t audible = 0, streaming = 0;
-    std::uint32_t lowest = list.front().uPriority, highest = lowest;
+    std::uint32_t lowest = list.front().ulPriority, highest = lowest;
     for (const SVoiceFact& voice : list) {
         audible += voice.bAudible ? 1 : 0;
         streaming += voice.bStreaming ? 1 : 0;
-        lowest = std::min(lowest, voice.uPriority);
-        highest = std::max(highest, voice.uPriority);
+        lowest = std::min(lowest, voice.ulPriority);
+        highest = std::max(highest, voice.ulPriority);
     }
     std::string text = Count(list.size(), "voice", "voices") + ": " + std::to_string(audible) + " audible, " +
                        std::to_string(list.size() - audible) + " virtual, priority " + InspectPriority(lowest);
     if (highest != lowest) text += " to " + InspectPriority(highest);
     if (streaming > 0) text += ", " + std::to_string(streaming) + " streaming";
-    text += "; " + Count(voices->uAudibleInAll, "voice", "voices") + " audible in all";
+    text += "; " + Count(voices->ulAudibleInAll, "voice", "voices") + " audible in all";
     if (audible == 0) return Step(step, EInspectState::Fail, text);
     return Step(step, EInspectState::Ok, text, voices->llPolledMs);
 }
@@ -119,7 +119,7 @@ SInspectStepResult JudgeVoice(const std::optional<SVoicesFacts>& voices) {
 SInspectStepResult JudgeMix(const std::optional<SMixFacts>& mix, std::int64_t nowMs) {
     const EInspectStep step = EInspectStep::Mix;
     if (!mix) return Step(step, EInspectState::Unknown, "the mixer is not open");
-    const std::string preset = "preset '" + mix->strPreset + "'";
+    const std::string preset = "preset '" + mix->csPreset + "'";
     // The mixer acts only on its preset's resources: one outside it is left as the
     // engine plays it, whatever is muted or soloed there.
     if (!mix->bInPreset) return Step(step, EInspectState::Ok, "not in " + preset, nowMs);
@@ -154,10 +154,10 @@ SInspectStepResult JudgeScene(const std::optional<SSceneFacts>& scene) {
         if (BeyondHearing(object)) ++beyond;
         else if (inaudible && object.distanceToMicro) ++inRange;
         if (i >= 3) continue;
-        text += (i ? "; " : "") + object.strName + " ";
+        text += (i ? "; " : "") + object.csName + " ";
         text += object.distanceToMicro ? InspectMetres(*object.distanceToMicro) : std::string("no microphone");
         text += inaudible ? " of " + InspectMetres(*inaudible) : std::string(", no roll-off");
-        text += ", " + Count(object.uPathsFound, "path", "paths");
+        text += ", " + Count(object.ulPathsFound, "path", "paths");
     }
     if (scene->objects.size() > 3) text += "; and " + std::to_string(scene->objects.size() - 3) + " more";
     if (inRange > 0) return Step(step, EInspectState::Ok, text, scene->llPolledMs);

@@ -15,19 +15,19 @@
 struct SInspectSubject {
     std::optional<std::uint32_t> resourceId;
     std::optional<std::uint32_t> eventId;
-    std::string strName;
+    std::string csName;
 };
 
 // The event logger's history of the events that start the subject.
 struct SEventFacts {
-    std::uint32_t uCountLast10s = 0;
+    std::uint32_t ulCountLast10s = 0;
     std::vector<std::string> objects;  // the objects that fired them in the last 10 s
     std::optional<std::int64_t> lastMs;
 };
 
 // The resource logger's history of the subject's starts.
 struct SResourceFacts {
-    std::uint32_t uStartsLast10s = 0;
+    std::uint32_t ulStartsLast10s = 0;
     std::optional<std::int64_t> lastStartMs;
     std::optional<std::int32_t> volume;        // as the last start carried it
     std::optional<std::int32_t> editorVolume;  // empty without an editor project
@@ -45,14 +45,14 @@ struct SDataChangeFact {
 // logger's last change of it.
 struct SDataFacts {
     EDataLoadState eState = EDataLoadState::Loaded;
-    std::uint32_t uReferences = 0;
+    std::uint32_t ulReferences = 0;
     std::uint64_t ullMemoryBytes = 0;
     std::optional<SDataChangeFact> lastChange;
 };
 
 struct SVoiceFact {
     bool bAudible = true;  // else virtual
-    std::uint32_t uPriority = 0;
+    std::uint32_t ulPriority = 0;
     bool bStreaming = false;
 };
 
@@ -61,13 +61,13 @@ struct SVoiceFact {
 struct SVoicesFacts {
     std::int64_t llPolledMs = 0;
     std::vector<SVoiceFact> voices;
-    std::uint32_t uAudibleInAll = 0;
+    std::uint32_t ulAudibleInAll = 0;
 };
 
 // The mixer's current preset as it touches the subject.
 struct SMixFacts {
     bool bInPreset = false;
-    std::string strPreset;
+    std::string csPreset;
     bool bMuted = false;
     std::optional<std::string> soloedOther;  // another resource soloed, by name
     std::int32_t fixedVolume = 0;
@@ -78,10 +78,10 @@ struct SMixFacts {
 // are those its voice uses (switched-off ones left out); the largest is where it
 // becomes inaudible.
 struct SSceneObjectFact {
-    std::string strName;
+    std::string csName;
     std::optional<double> distanceToMicro;  // empty without a microphone
     std::vector<double> rollOff;
-    std::uint32_t uPathsFound = 0;
+    std::uint32_t ulPathsFound = 0;
 };
 
 struct SSceneFacts {

@@ -63,11 +63,11 @@ std::optional<SSoundVerdict> VirtualReason(const SVoicesFacts& voices) {
     std::uint32_t highest = 0;
     for (const SVoiceFact& voice : voices.voices) {
         if (voice.bAudible) return std::nullopt;
-        highest = std::max(highest, voice.uPriority);
+        highest = std::max(highest, voice.ulPriority);
     }
     return Verdict(EVerdictKind::Silent,
                    "silent: voice virtual (priority " + InspectPriority(highest) + ", " +
-                       std::to_string(voices.uAudibleInAll) + " voices audible)",
+                       std::to_string(voices.ulAudibleInAll) + " voices audible)",
                    EInspectStep::Voice);
 }
 
@@ -90,12 +90,12 @@ std::optional<SSoundVerdict> VirtualReason(const SVoicesFacts& voices) {
 // the sound whatever the unpolled voice list would show. Only "audible" needs the
 // voices and the mix to be known.
 SSoundVerdict Weigh(const SInspectionFacts& facts) {
-    if (facts.events && facts.events->uCountLast10s == 0 && NoVoicePlaysIt(facts))
+    if (facts.events && facts.events->ulCountLast10s == 0 && NoVoicePlaysIt(facts))
         return Verdict(EVerdictKind::NotPlaying, "not playing: no event for it in 10 s", EInspectStep::Event);
     if (facts.data)
         if (auto reason = DataReason(*facts.data)) return *reason;
     if (facts.mix && facts.mix->bInPreset && facts.mix->bMuted)
-        return Verdict(EVerdictKind::Silent, "silent: muted in preset '" + facts.mix->strPreset + "'", EInspectStep::Mix);
+        return Verdict(EVerdictKind::Silent, "silent: muted in preset '" + facts.mix->csPreset + "'", EInspectStep::Mix);
     if (facts.mix && facts.mix->bInPreset && facts.mix->soloedOther)
         return Verdict(EVerdictKind::Silent, "silent: '" + *facts.mix->soloedOther + "' is soloed", EInspectStep::Mix);
     if (facts.scene && AllBeyondHearing(*facts.scene)) {
@@ -108,7 +108,7 @@ SSoundVerdict Weigh(const SInspectionFacts& facts) {
     if (facts.voices)
         if (auto reason = VirtualReason(*facts.voices)) return *reason;
     if (NoVoicePlaysIt(facts)) {
-        if (facts.resource && facts.resource->uStartsLast10s == 0)
+        if (facts.resource && facts.resource->ulStartsLast10s == 0)
             return Verdict(EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource);
         return Verdict(EVerdictKind::NotPlaying, "not playing: no voice plays it", EInspectStep::Voice);
     }
@@ -129,9 +129,9 @@ SInspection Judge(const SInspectionFacts& facts) {
             const SInspectStepResult& result = inspection.steps[static_cast<std::size_t>(step)];
             if (result.eState != EInspectState::Unknown) continue;
             if (verdict.eKind != EVerdictKind::Unknown)
-                verdict = Verdict(EVerdictKind::Unknown, "unknown: " + result.strText, step);
+                verdict = Verdict(EVerdictKind::Unknown, "unknown: " + result.csText, step);
             else
-                verdict.strReason += "; " + result.strText;
+                verdict.csReason += "; " + result.csText;
         }
     }
     if (verdict.step && verdict.eKind != EVerdictKind::Unknown)

@@ -28,14 +28,14 @@ const char* VerdictKindName(EVerdictKind kind);
 struct SInspectStepResult {
     EInspectStep eStep = EInspectStep::Event;
     EInspectState eState = EInspectState::Unknown;
-    std::string strText;  // the evidence, or what is missing when unknown
+    std::string csText;  // the evidence, or what is missing when unknown
     std::optional<std::int64_t> seenMs;  // when it was last seen true
     bool operator==(const SInspectStepResult&) const = default;
 };
 
 struct SSoundVerdict {
     EVerdictKind eKind = EVerdictKind::Unknown;
-    std::string strReason;  // "silent: muted in preset 'Ambience'", "audible", ...
+    std::string csReason;  // "silent: muted in preset 'Ambience'", "audible", ...
     std::optional<EInspectStep> step;  // the step that gave the reason; none when audible
     bool operator==(const SSoundVerdict&) const = default;
 };

@@ -42,7 +42,7 @@ SInspectionFacts Playing() {
 void Mute(SInspectionFacts& f) { f.mix->bMuted = true; }
 void Virtual(SInspectionFacts& f) {
     f.voices->voices = {{false, 0x08, false}, {false, 0x10, false}};
-    f.voices->uAudibleInAll = 64;
+    f.voices->ulAudibleInAll = 64;
 }
 void FarAway(SInspectionFacts& f) { f.scene->objects[0].distanceToMicro = 52.0; }
 void Unloaded(SInspectionFacts& f) {
@@ -50,7 +50,7 @@ void Unloaded(SInspectionFacts& f) {
     f.data->lastChange = SDataChangeFact{EDataChange::Unload, LocalMs(12, 3, 4, 999)};
 }
 void Quiet(SInspectionFacts& f) {
-    f.events->uCountLast10s = 0;
+    f.events->ulCountLast10s = 0;
     f.events->objects.clear();
     f.voices->voices.clear();
 }
@@ -83,7 +83,7 @@ const SVerdictCase kCases[] = {
      EVerdictKind::Silent, "silent: data failed to load at 09:08:07", EInspectStep::Data},
     {"no event", Quiet, EVerdictKind::NotPlaying, "not playing: no event for it in 10 s", EInspectStep::Event},
     // A loop started long ago still plays: no recent event is no reason.
-    {"loop without a recent event", [](SInspectionFacts& f) { f.events->uCountLast10s = 0; }, EVerdictKind::Audible,
+    {"loop without a recent event", [](SInspectionFacts& f) { f.events->ulCountLast10s = 0; }, EVerdictKind::Audible,
      "audible", std::nullopt},
     // The mixer acts only on its preset's resources.
     {"muted outside the preset",
@@ -102,7 +102,7 @@ const SVerdictCase kCases[] = {
      [](SInspectionFacts& f) {
          f.events.reset();
          f.voices->voices.clear();
-         f.resource->uStartsLast10s = 0;
+         f.resource->ulStartsLast10s = 0;
      },
      EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource},
     {"soloed outside the preset",
@@ -168,7 +168,7 @@ TEST(SoundVerdict, EachCaseGivesItsFirstReasonAndFailsItsStep) {
         c.change(facts);
         const SInspection inspection = Judge(facts);
         EXPECT_EQ(inspection.verdict.eKind, c.kind);
-        EXPECT_EQ(inspection.verdict.strReason, c.reason);
+        EXPECT_EQ(inspection.verdict.csReason, c.reason);
         EXPECT_EQ(inspection.verdict.step, c.step);
         for (const SInspectStepResult& step : inspection.steps) {
             if (c.step && step.eStep == *c.step) {
@@ -184,14 +184,14 @@ TEST(SoundVerdict, TheChainNamesItsEvidenceAndWhenItWasSeen) {
     const SInspection inspection = Judge(Playing());
     const auto& s = inspection.steps;
     for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(s[i].eStep), i);
-    EXPECT_EQ(s[0].strText, "fired 3 times in 10 s by Door, Player, last at 12:03:04.250");
+    EXPECT_EQ(s[0].csText, "fired 3 times in 10 s by Door, Player, last at 12:03:04.250");
     EXPECT_EQ(s[0].seenMs, LocalMs(12, 3, 4, 250));
-    EXPECT_EQ(s[1].strText, "started 3 times in 10 s, last at 12:03:04.251, volume -6.0 dB (editor -6.0 dB)");
-    EXPECT_EQ(s[2].strText, "loaded, 2 references, 3.0 MB, loaded at 12:00:00.005");
+    EXPECT_EQ(s[1].csText, "started 3 times in 10 s, last at 12:03:04.251, volume -6.0 dB (editor -6.0 dB)");
+    EXPECT_EQ(s[2].csText, "loaded, 2 references, 3.0 MB, loaded at 12:00:00.005");
     EXPECT_EQ(s[2].seenMs, LocalMs(12, 0, 0, 5));
-    EXPECT_EQ(s[3].strText, "1 voice: 1 audible, 0 virtual, priority 0x20, 1 streaming; 12 voices audible in all");
-    EXPECT_EQ(s[4].strText, "in preset 'Ambience', -6.0 dB + line -3.0 dB = -9.0 dB");
-    EXPECT_EQ(s[5].strText, "Door 12.0 m of 50.0 m, 2 paths");
+    EXPECT_EQ(s[3].csText, "1 voice: 1 audible, 0 virtual, priority 0x20, 1 streaming; 12 voices audible in all");
+    EXPECT_EQ(s[4].csText, "in preset 'Ambience', -6.0 dB + line -3.0 dB = -9.0 dB");
+    EXPECT_EQ(s[5].csText, "Door 12.0 m of 50.0 m, 2 paths");
     for (const SInspectStepResult& step : s) EXPECT_EQ(step.eState, EInspectState::Ok) << InspectStepName(step.eStep);
 }
 
@@ -201,15 +201,15 @@ TEST(SoundVerdict, StepsSayWhatIsMissingOrDoubtful) {
     facts.scene = SSceneFacts{0, {{"Door", std::nullopt, {30.0}, 0}}};
     SInspection inspection = Judge(facts);
     const auto& s = inspection.steps;
-    EXPECT_EQ(s[0].strText, "the event logger is not recording");
-    EXPECT_EQ(s[1].strText, "started 1 time in 10 s, last at 01:02:03.000, volume -3.0 dB (no editor project)");
+    EXPECT_EQ(s[0].csText, "the event logger is not recording");
+    EXPECT_EQ(s[1].csText, "started 1 time in 10 s, last at 01:02:03.000, volume -3.0 dB (no editor project)");
     EXPECT_EQ(s[1].eState, EInspectState::Ok);
-    EXPECT_EQ(s[2].strText, "the atomic loading list is not polled");
-    EXPECT_EQ(s[3].strText, "the voice list is not polled");
-    EXPECT_EQ(s[4].strText, "the mixer is not open");
+    EXPECT_EQ(s[2].csText, "the atomic loading list is not polled");
+    EXPECT_EQ(s[3].csText, "the voice list is not polled");
+    EXPECT_EQ(s[4].csText, "the mixer is not open");
     // Without a microphone the distance is not guessed.
     EXPECT_EQ(s[5].eState, EInspectState::Unknown);
-    EXPECT_EQ(s[5].strText, "Door no microphone of 30.0 m, 0 paths");
+    EXPECT_EQ(s[5].csText, "Door no microphone of 30.0 m, 0 paths");
     for (std::size_t i : {0u, 2u, 3u, 4u}) EXPECT_EQ(s[i].eState, EInspectState::Unknown);
 
     // The engine playing a volume apart from the editor project's is worth a look.
