@@ -1,25 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 
+#include "inspector/LocalClock.h"
 #include "inspector/SoundVerdict.h"
 
 namespace {
-
-// A wall-clock time whose local time of day is h:m:s.ms, so the texts read the same
-// in any time zone.
-std::int64_t LocalMs(int h, int m, int s, int ms = 0) {
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 5;
-    local.tm_mday = 1;
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    local.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&local)) * 1000 + ms;
-}
 
 constexpr std::int32_t kDb = 65536;
 

@@ -1,0 +1,245 @@
+#include "inspector/SoundFacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "loggers/InfoQueue.h"
+#include "loggers/InfoRecords.h"
+#include "loggers/LoggerSource.h"
+#include "loggers/LoggerTimeRange.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+
+namespace {
+
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+// A record stamped up to this much after now arrived while the facts were gathered,
+// not a day before.
+constexpr std::int64_t kLateMs = 60 * 1000;
+
+// Where a reading queue's wake-ups go: the queue is emptied at once by the reader.
+struct SUnheardTarget final : IMessageTarget {
+    void PostMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+};
+
+bool Readable(CLoggerSource* source) { return source && (source->IsEnabled() || source->IsReplaying()); }
+
+// A history record with its wall-clock time.
+struct SDated {
+    TInfoPtr<CInfoContainer> record;
+    std::int64_t llTimeMs = 0;
+    std::int64_t AgeMs(std::int64_t nowMs) const { return nowMs - llTimeMs; }
+};
+
+// The source's history, newest first, dated: each record's second of the day is taken
+// on the latest day that keeps the history in order back from now.
+std::vector<SDated> NewestFirst(CLoggerSource& source, std::int64_t nowMs) {
+    SUnheardTarget target;
+    std::shared_ptr<CInfoQueue> queue = source.AddQueueWithHistory(&target, 0);
+    source.RemoveQueue(&target);
+    std::vector<SDated> records;
+    records.reserve(queue->Count());
+    while (CInfoContainer* record = queue->Pop()) records.push_back({TInfoPtr<CInfoContainer>(record), 0});
+    std::reverse(records.begin(), records.end());
+
+    const std::int64_t nowOfDay = LocalMsOfDay(nowMs);
+    std::int64_t floorAge = -kLateMs;
+    for (SDated& dated : records) {
+        std::int64_t age = ((nowOfDay - std::int64_t{dated.record->SecondsOfDay()} * 1000) % kDayMs + kDayMs) % kDayMs;
+        if (age > kDayMs - kLateMs) age -= kDayMs;
+        while (age < floorAge) age += kDayMs;
+        floorAge = age;
+        dated.llTimeMs = nowMs - age;
+    }
+    return records;
+}
+
+// Whether the record's second touches the last 10 s (the loggers round a range out
+// to whole seconds the same way).
+bool Recent(const SDated& dated, std::int64_t nowMs) { return dated.AgeMs(nowMs) < QV_INSPECT_RECENT_MS + 1000; }
+
+std::string ObjectText(std::uint32_t objectId) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", objectId);
+    return text;
+}
+
+struct SEventHistory {
+    SEventFacts facts;
+    std::vector<std::uint32_t> recentObjects;  // in the order they last fired, newest first
+};
+
+SEventHistory EventsOf(std::uint32_t eventId, CLoggerSource& source, std::int64_t nowMs) {
+    SEventHistory history;
+    for (const SDated& dated : NewestFirst(source, nowMs)) {
+        const auto& event = static_cast<const CEventInfoContainer&>(*dated.record);
+        if (event.EventId() != eventId) continue;
+        if (!history.facts.lastMs) history.facts.lastMs = dated.llTimeMs;
+        if (!Recent(dated, nowMs)) break;
+        ++history.facts.ulCountLast10s;
+        const auto object = static_cast<std::uint32_t>(event.ObjectId());
+        if (std::find(history.recentObjects.begin(), history.recentObjects.end(), object) == history.recentObjects.end())
+            history.recentObjects.push_back(object);
+    }
+    for (std::uint32_t object : history.recentObjects) history.facts.objects.push_back(ObjectText(object));
+    return history;
+}
+
+SResourceFacts ResourceOf(std::uint32_t resourceId, CLoggerSource& source, std::int64_t nowMs) {
+    SResourceFacts facts;
+    for (const SDated& dated : NewestFirst(source, nowMs)) {
+        const auto& resource = static_cast<const CResourceInfoContainer&>(*dated.record);
+        if (resource.ResourceId() != resourceId) continue;
+        if (!facts.lastStartMs) {
+            facts.lastStartMs = dated.llTimeMs;
+            facts.volume = resource.ResourceVolume();
+        }
+        if (!Recent(dated, nowMs)) break;
+        ++facts.ulStartsLast10s;
+    }
+    // The editor's volume is the caller's to add: the editor's project is the shell's.
+    return facts;
+}
+
+// The loading logger's event types: 0 to 3 are asked through the engine's interface
+// (load, unload, prefetch, reload), 4 to 8 done by the engine (load, unload, soft and
+// hard reload, create). No type reports a failure.
+bool IsUnload(std::uint32_t eventType) { return eventType == 1 || eventType == 5; }
+bool IsRequest(std::uint32_t eventType) { return eventType <= 3; }
+
+std::optional<SDataFacts> DataOf(std::uint32_t objectId, const CLoadedSet* loaded, CLoggerSource* loading,
+                                 std::int64_t nowMs) {
+    if (!loaded) return std::nullopt;
+    SDataFacts facts;
+    facts.eState = EDataLoadState::Unloaded;  // the loaded set does not hold it
+    if (const auto at = loaded->find(objectId); at != loaded->end() && at->second) {
+        const CAtomicLoadingInfoContainer::Fields fields = at->second->Get();
+        facts.eState = fields.loadState == 0 ? EDataLoadState::Loaded : EDataLoadState::Unloaded;
+        facts.ulReferences = fields.referenceCount;
+        facts.ullMemoryBytes = fields.objectSize;
+    }
+    if (!Readable(loading)) return facts;
+    for (const SDated& dated : NewestFirst(*loading, nowMs)) {
+        const auto& record = static_cast<const CAtomicLoadingInfoContainer&>(*dated.record);
+        if (record.ObjectId() != objectId) continue;
+        const std::uint32_t type = record.EventType();
+        facts.lastChange = SDataChangeFact{IsUnload(type) ? EDataChange::Unload : EDataChange::Load, dated.llTimeMs};
+        // A load asked for since the set was last seen without it: under way, as far
+        // as anything here tells.
+        if (facts.eState == EDataLoadState::Unloaded && !IsUnload(type) && IsRequest(type))
+            facts.eState = EDataLoadState::Loading;
+        break;
+    }
+    return facts;
+}
+
+SVoicesFacts VoicesOf(std::uint32_t resourceId, const SVoicePoll& poll) {
+    constexpr std::uint32_t kAudible = 1, kVirtual = 2;
+    SVoicesFacts facts;
+    facts.llPolledMs = poll.llPolledMs;
+    for (const CNorvVoiceRecord& voice : poll.voices) {
+        if (voice.m_ulStatus == kAudible) ++facts.ulAudibleInAll;
+        if (static_cast<std::uint32_t>(voice.m_lResourceId) != resourceId) continue;
+        if (voice.m_ulStatus != kAudible && voice.m_ulStatus != kVirtual) continue;  // not playing
+        facts.voices.push_back(
+            {voice.m_ulStatus == kAudible, static_cast<std::uint32_t>(voice.m_lPriority), voice.m_ulStreaming != 0});
+    }
+    return facts;
+}
+
+std::string ModuleName(const CMixerModuleDoc& module) {
+    const std::string& name = module.Resource().csResourceName;
+    return name.empty() ? ObjectText(module.ResourceId()) : name;
+}
+
+SMixFacts MixOf(std::uint32_t resourceId, const CResourceMixerViewerDoc& mixer) {
+    SMixFacts facts;
+    const CResourceMixerPreset* preset = mixer.CurrentPreset();
+    if (!preset) return facts;  // no preset: the mixer holds nothing back
+    facts.csPreset = preset->Name();
+    const CMixerModuleDoc* module = preset->FindModuleByResourceId(resourceId);
+    if (!module) return facts;
+    facts.bInPreset = true;
+    // What the engine is told to hold: the module's mute or its line's, and its volume
+    // clamped. A line's slider moves its modules' own volumes and springs back to
+    // rest, so nothing is added on top of the module's volume.
+    const SMixerPushState state = module->PushState();
+    facts.bMuted = state.bMute;
+    facts.fixedVolume = state.rVolume;
+    facts.lineDelta = 0;
+    if (!module->Solo())
+        for (std::size_t i = 0; i < preset->ModuleCount(); ++i)
+            if (const CMixerModuleDoc* other = preset->ModuleAt(i); other != module && other->Solo()) {
+                facts.soloedOther = ModuleName(*other);
+                break;
+            }
+    return facts;
+}
+
+double Distance(const CVec3& a, const CVec3& b) {
+    const double dx = double{a.x} - b.x, dy = double{a.y} - b.y, dz = double{a.z} - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// An object's roll-off distances (A, B and D; C is the curve's factor), those switched
+// off (-1) left out; none when it uses the default roll-off, whose distances no
+// record carries.
+std::vector<double> RollOffOf(const CNorvObjectRecord& object) {
+    std::vector<double> distances;
+    if (object.m_ulRollOffPresent == 0) return distances;
+    for (const float value : {object.m_rRollOffA, object.m_rRollOffB, object.m_rRollOffD})
+        if (value != -1.0f) distances.push_back(value);
+    return distances;
+}
+
+SSceneFacts SceneOf(const std::vector<std::uint32_t>& playing, const SObjectPoll& poll) {
+    SSceneFacts facts;
+    facts.llPolledMs = poll.llPolledMs;
+    for (std::uint32_t objectId : playing) {
+        const auto object = std::find_if(poll.objects.begin(), poll.objects.end(),
+                                         [&](const CNorvObjectRecord& o) { return o.m_ulObjectId == objectId; });
+        if (object == poll.objects.end()) continue;  // gone since it fired
+        SSceneObjectFact fact;
+        fact.csName = ObjectText(objectId);
+        for (const CNorvMicro& micro : poll.micros) {
+            const double distance = Distance(object->m_position, micro.m_record.m_position);
+            if (!fact.distanceToMicro || distance < *fact.distanceToMicro) fact.distanceToMicro = distance;
+        }
+        fact.rollOff = RollOffOf(*object);
+        // The paths found are the propagation scene's, not the object poll's: left at 0.
+        facts.objects.push_back(std::move(fact));
+    }
+    return facts;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> DataObjectId(const SInspectSubject& subject) {
+    constexpr std::uint32_t kInner = 0x0FFFFFFFu;
+    if (subject.resourceId) return 0x20000000u | (*subject.resourceId & kInner);
+    if (subject.eventId) return 0x10000000u | (*subject.eventId & kInner);
+    return std::nullopt;
+}
+
+SInspectionFacts GatherFacts(const SInspectSubject& subject, const SFactSources& sources, std::int64_t nowMs) {
+    SInspectionFacts facts;
+    facts.subject = subject;
+    facts.llNowMs = nowMs;
+    if (subject.eventId && Readable(sources.events)) {
+        SEventHistory history = EventsOf(*subject.eventId, *sources.events, nowMs);
+        facts.events = std::move(history.facts);
+        if (sources.objects) facts.scene = SceneOf(history.recentObjects, *sources.objects);
+    }
+    if (subject.resourceId) {
+        const std::uint32_t id = *subject.resourceId;
+        if (Readable(sources.resources)) facts.resource = ResourceOf(id, *sources.resources, nowMs);
+        if (sources.voices) facts.voices = VoicesOf(id, *sources.voices);
+        if (sources.mixer) facts.mix = MixOf(id, *sources.mixer);
+    }
+    if (const auto objectId = DataObjectId(subject))
+        facts.data = DataOf(*objectId, sources.loaded, sources.loading, nowMs);
+    return facts;
+}
