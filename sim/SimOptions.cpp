@@ -34,6 +34,8 @@ const char* SimUsage() {
            "  --loaded N                   N further sound banks loaded, 3 GiB in all, a percent of them\n"
            "                               changing every half second\n"
            "  --voices N                   N further voices, up to a tenth of them coming and going\n"
+           "  --voice-limit N              at most N voices audible at once (1 to 100000); the lowest\n"
+           "                               priorities beyond it turn virtual, of equals the newest\n"
            "  --write-editor-project FILE  write the editor project (LCB file) that the game plays and exit\n"
            "  --help, -h                   show this text\n";
 }
@@ -91,7 +93,8 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
             }
             options->ulDurationMs = static_cast<std::uint32_t>(seconds * 1000);
             ++i;
-        } else if (name == "--scene-size" || name == "--objects" || name == "--loaded" || name == "--voices") {
+        } else if (name == "--scene-size" || name == "--objects" || name == "--loaded" || name == "--voices" ||
+                   name == "--voice-limit") {
             // Each a count within bounds that keep the game's lists in memory and on the wire.
             struct Bound {
                 const char* name;
@@ -100,7 +103,8 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
             } const bounds[] = {{"--scene-size", &options->scale.ulSceneSize, 4, 100000},
                                 {"--objects", &options->scale.ulObjects, 1, 100000},
                                 {"--loaded", &options->scale.ulLoaded, 0, 1000000},
-                                {"--voices", &options->scale.ulVoices, 0, 100000}};
+                                {"--voices", &options->scale.ulVoices, 0, 100000},
+                                {"--voice-limit", &options->scale.ulVoiceLimit, 1, 100000}};
             if (!need("a number")) return false;
             for (const Bound& b : bounds) {
                 if (name != b.name) continue;

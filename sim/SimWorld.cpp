@@ -566,6 +566,23 @@ void CSimWorld::FillVoices(TRpcArray<CNorvVoiceRecord>& voices) const {
         v.m_ulNameLength = static_cast<std::uint32_t>(std::min<std::size_t>(resource->csName.size(), NORV_VOICE_NAME_MAX));
         std::memcpy(v.m_szName, resource->csName.data(), v.m_ulNameLength);
     }
+    ApplyVoiceLimit(voices);
+}
+
+void CSimWorld::ApplyVoiceLimit(TRpcArray<CNorvVoiceRecord>& voices) const {
+    if (m_scale.ulVoiceLimit == 0) return;
+    std::vector<CNorvVoiceRecord*> audible;
+    for (CNorvVoiceRecord& v : voices)
+        if (v.m_ulStatus == 1) audible.push_back(&v);
+    if (audible.size() <= m_scale.ulVoiceLimit) return;
+    // Equal priorities are ranked by voice id, so the same voices lose at every poll.
+    const auto keptFirst = [](const CNorvVoiceRecord* a, const CNorvVoiceRecord* b) {
+        if (a->m_lPriority != b->m_lPriority) return a->m_lPriority > b->m_lPriority;
+        return a->m_lVoiceId < b->m_lVoiceId;
+    };
+    const auto cut = audible.begin() + m_scale.ulVoiceLimit;
+    std::nth_element(audible.begin(), cut, audible.end(), keptFirst);
+    for (auto it = cut; it != audible.end(); ++it) (*it)->m_ulStatus = 2;
 }
 
 void CSimWorld::FillLoaded(TRpcArray<CNorvLoadedObjectRecord>& loaded) const {

@@ -37,6 +37,9 @@ struct SSimScale {
     std::uint32_t ulLoaded = 0;
     // Further voices beside those of the playing resources, some coming and going.
     std::uint32_t ulVoices = 0;
+    // Voices audible at once (0: no limit). Beyond it the lowest priorities turn
+    // virtual; of equal priorities the higher voice id, the newer voice, goes first.
+    std::uint32_t ulVoiceLimit = 0;
 };
 
 class CSimWorld {
@@ -118,6 +121,7 @@ private:
     // The further loaded objects: a percent of them change their state or leave for another.
     void ChurnExtraLoaded();
     std::uint32_t ExtraVoiceCount() const;
+    void ApplyVoiceLimit(TRpcArray<CNorvVoiceRecord>& voices) const;
     void Load(std::uint32_t objectId, ISimOutput& to);
     void SceneTick();
     std::int32_t EffectiveVolume(const SimResource& resource) const;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,6 +213,83 @@ TEST(SimWorld, AMixedResourcePlaysAtTheMixersVolumeInsteadOfTheEditors) {
                 reported.insert(static_cast<std::int32_t>(std::stoul(out.lines[i].substr(out.lines[i].rfind(' ') + 1))));
     }
     EXPECT_EQ(reported, std::set<std::int32_t>({-12 * 65536}));
+}
+
+// The voices' status by voice id.
+std::map<std::int32_t, std::uint32_t> VoiceStatus(const CSimWorld& world) {
+    TRpcArray<CNorvVoiceRecord> voices;
+    world.FillVoices(voices);
+    std::map<std::int32_t, std::uint32_t> status;
+    for (const auto& v : voices) status[v.m_lVoiceId] = v.m_ulStatus;
+    return status;
+}
+
+TEST(SimWorld, AVoiceLimitKeepsOnlyTheHighestPrioritiesAudible) {
+    // Five further voices of priorities 0 to 4 (their id less 1000000), some of them
+    // virtual anyway in each second of the game; of the rest the limit keeps two.
+    struct Second {
+        std::uint64_t ulFromMs;
+        std::map<std::int32_t, std::uint32_t> status;
+    } const seconds[] = {
+        {0, {{1000000, 2}, {1000001, 2}, {1000002, 1}, {1000003, 2}, {1000004, 1}}},     // 0, 3 virtual anyway
+        {1000, {{1000000, 2}, {1000001, 2}, {1000002, 2}, {1000003, 1}, {1000004, 1}}},  // 2 virtual anyway
+        {2000, {{1000000, 2}, {1000001, 2}, {1000002, 1}, {1000003, 1}, {1000004, 2}}},  // 1, 4 virtual anyway
+    };
+    Transcript out;
+    SSimScale scale;
+    scale.ulVoices = 5;
+    scale.ulVoiceLimit = 2;
+    CSimWorld world(1, 0, &out, scale);
+    for (const Second& s : seconds) {
+        while (world.GameTimeMs() < s.ulFromMs) world.Tick();
+        for (int t = 0; t < 1000 / int(SIM_TICK_MS) - 1; ++t) {
+            ASSERT_EQ(VoiceStatus(world), s.status) << "at " << world.GameTimeMs() << " ms";
+            world.Tick();
+        }
+    }
+}
+
+TEST(SimWorld, AVoiceLimitTurnsTheLowestPrioritiesVirtualAndChangesNothingElse) {
+    struct Case {
+        std::uint32_t limit, furtherVoices;
+    } const cases[] = {{2, 0}, {2, 6}, {1, 250}, {40, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + ", further voices " + std::to_string(c.furtherVoices));
+        Transcript freeOut, limitedOut;
+        SSimScale scale;
+        scale.ulVoices = c.furtherVoices;
+        CSimWorld free(9, 200, &freeOut, scale);
+        scale.ulVoiceLimit = c.limit;
+        CSimWorld limited(9, 200, &limitedOut, scale);
+        std::size_t ticksOverTheLimit = 0;
+        for (int t = 0; t < 4000 / int(SIM_TICK_MS); ++t) {
+            free.Tick();
+            limited.Tick();
+            TRpcArray<CNorvVoiceRecord> all, kept;
+            free.FillVoices(all);
+            limited.FillVoices(kept);
+            ASSERT_EQ(all.Count(), kept.Count());
+            // Ranked by priority, then the older (lower) voice id first.
+            std::vector<std::pair<std::int32_t, std::int32_t>> audible;
+            for (const auto& v : all)
+                if (v.m_ulStatus == 1) audible.push_back({-v.m_lPriority, v.m_lVoiceId});
+            std::sort(audible.begin(), audible.end());
+            std::set<std::int32_t> expected;
+            for (std::size_t i = 0; i < std::min<std::size_t>(c.limit, audible.size()); ++i)
+                expected.insert(audible[i].second);
+            ticksOverTheLimit += audible.size() > c.limit;
+            std::set<std::int32_t> heard;
+            for (std::uint32_t i = 0; i < kept.Count(); ++i) {
+                EXPECT_EQ(kept[i].m_lVoiceId, all[i].m_lVoiceId);
+                EXPECT_EQ(kept[i].m_lPriority, all[i].m_lPriority);
+                EXPECT_TRUE(kept[i].m_ulStatus == 1 || kept[i].m_ulStatus == 2);
+                if (kept[i].m_ulStatus == 1) heard.insert(kept[i].m_lVoiceId);
+            }
+            ASSERT_EQ(heard, expected) << "at " << limited.GameTimeMs() << " ms";
+        }
+        EXPECT_GT(ticksOverTheLimit, 50u) << "the limit was tried";
+        EXPECT_EQ(freeOut.lines, limitedOut.lines) << "the limit changes only the voices' status";
+    }
 }
 
 }  // namespace

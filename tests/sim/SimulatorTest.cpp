@@ -11,6 +11,7 @@
 
 #include "remote/NotificationSinks.h"
 #include "remote/QuorvelFactories.h"
+#include "sim/SimOptions.h"
 #include "sim/SimProject.h"
 #include "support/RawPeer.h"
 #include "support/RunningSimulator.h"
@@ -331,6 +332,40 @@ TEST(Simulator, TheShippedSampleProjectIsWhatTheSimulatorWrites) {
     EXPECT_EQ(again.str(), text.str());
     EXPECT_FALSE(SimWriteEditorProject("/nonexistent-dir/x.lcb", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(SimOptions, VoiceLimitTakesACountFromOneTo100000) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::uint32_t limit;
+    } const cases[] = {
+        {{}, true, 0},
+        {{"--voice-limit", "1"}, true, 1},
+        {{"--voice-limit", "2", "--voices", "10"}, true, 2},
+        {{"--voice-limit", "100000"}, true, 100000},
+        {{"--voice-limit", "0"}, false, 0},
+        {{"--voice-limit", "100001"}, false, 0},
+        {{"--voice-limit", "-2"}, false, 0},
+        {{"--voice-limit", "2x"}, false, 0},
+        {{"--voice-limit", ""}, false, 0},
+        {{"--voice-limit"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"norvsim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        SimOptions options;
+        bool help = false;
+        std::string error;
+        const bool ok = SimParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &help, &error);
+        SCOPED_TRACE(args.size() > 2 ? args[2] : "(none)");
+        EXPECT_EQ(ok, c.ok) << error;
+        if (ok) EXPECT_EQ(options.scale.ulVoiceLimit, c.limit);
+        else EXPECT_NE(error.find("--voice-limit"), std::string::npos) << error;
+    }
+    EXPECT_NE(std::string(SimUsage()).find("--voice-limit N"), std::string::npos);
 }
 
 }  // namespace
