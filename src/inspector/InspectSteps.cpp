@@ -16,7 +16,7 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// At most three names, then how many more: the pane's line stays short.
+// At most three names, then how many more, so that a finding stays one line.
 std::string Names(const std::vector<std::string>& names) {
     std::string text;
     const std::size_t shown = std::min<std::size_t>(names.size(), 3);
@@ -41,7 +41,7 @@ std::string Memory(std::uint64_t bytes) {
 SInspectStepResult JudgeEvent(const std::optional<SEventFacts>& events) {
     const EInspectStep step = EInspectStep::Event;
     if (!events) return Step(step, EInspectState::Unknown, "the event logger is not recording");
-    const std::string last = events->lastMs ? "last at " + InspectTimeMs(*events->lastMs) : "never seen";
+    const std::string last = events->lastMs ? "last at " + LocalClockText(*events->lastMs, true) : "never seen";
     if (events->ulCountLast10s == 0) return Step(step, EInspectState::Warn, "no event in 10 s, " + last, events->lastMs);
     std::string text = "fired " + Count(events->ulCountLast10s, "time", "times") + " in 10 s";
     if (!events->objects.empty()) text += " by " + Names(events->objects);
@@ -55,14 +55,14 @@ SInspectStepResult JudgeResource(const std::optional<SResourceFacts>& resource) 
     std::string text = resource->ulStartsLast10s > 0
                            ? "started " + Count(resource->ulStartsLast10s, "time", "times") + " in 10 s"
                            : std::string("not started in 10 s");
-    text += resource->lastStartMs ? ", last at " + InspectTimeMs(*resource->lastStartMs) : ", never seen";
+    text += resource->lastStartMs ? ", last at " + LocalClockText(*resource->lastStartMs, true) : ", never seen";
     if (resource->volume) {
         text += ", volume " + InspectDb(*resource->volume);
         if (!resource->editorVolume) {
             text += " (no editor project)";
         } else {
             text += " (editor " + InspectDb(*resource->editorVolume) + ")";
-            // A volume the engine plays apart from the project's is a volume changed
+            // The engine playing another volume than the editor's means a change made
             // at run time and not saved, or a project not rebuilt: worth a look.
             if (*resource->editorVolume != *resource->volume && state == EInspectState::Ok) state = EInspectState::Warn;
         }
@@ -77,7 +77,7 @@ SInspectStepResult JudgeData(const std::optional<SDataFacts>& data) {
     if (data->lastChange) {
         static const char* const kChange[] = {"loaded", "unloaded", "failed to load"};
         change = ", " + std::string(kChange[static_cast<int>(data->lastChange->eChange)]) + " at " +
-                 InspectTimeMs(data->lastChange->llTimeMs);
+                 LocalClockText(data->lastChange->llTimeMs, true);
     }
     const std::string holding =
         Count(data->ulReferences, "reference", "references") + ", " + Memory(data->ullMemoryBytes);

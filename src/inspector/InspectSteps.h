@@ -1,6 +1,7 @@
 #pragma once
-// Each step of the inspection on its own facts: its state, its evidence and when it
-// was last seen true. The verdict (SoundVerdict) weighs them against each other.
+// One finding per kind of fact (the event, the resource, its data, its voices, the
+// mix, the scene), each judged on its own: ok, warn, fail or unknown, the evidence,
+// and when it was last seen true. SoundVerdict weighs the findings together.
 
 #include <optional>
 

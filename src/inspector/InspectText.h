@@ -1,14 +1,13 @@
 #pragma once
-// The inspector's small texts: local times of day and 16.16 fixed-point decibels.
+// How the inspector writes its numbers: volumes, priorities and distances. Times
+// of day are the lists' shared clock text (viewers/CellText.h).
 
 #include <cstdint>
 #include <string>
 
-// "HH:MM:SS.mmm", local time.
-std::string InspectTimeMs(std::int64_t ms);
-// "HH:MM:SS", local time.
-std::string InspectTime(std::int64_t ms);
-// "-6.0 dB".
+#include "viewers/CellText.h"  // LocalClockText
+
+// A volume in fixed-point decibels (65536 to a decibel): "-6.0 dB".
 std::string InspectDb(std::int64_t fixedDb);
 // A voice's priority, "0x10".
 std::string InspectPriority(std::uint32_t priority);

@@ -43,8 +43,8 @@ bool AllBeyondHearing(const SSceneFacts& scene) {
 
 std::optional<SSoundVerdict> DataReason(const SDataFacts& data) {
     const auto at = [&](EDataChange change) {
-        return data.lastChange && data.lastChange->eChange == change ? " at " + InspectTime(data.lastChange->llTimeMs)
-                                                                      : std::string();
+        const bool known = data.lastChange && data.lastChange->eChange == change;
+        return known ? " at " + LocalClockText(data.lastChange->llTimeMs, false) : std::string();
     };
     switch (data.eState) {
     case EDataLoadState::Loaded: return std::nullopt;

@@ -350,7 +350,7 @@ void MarkersLane(STimelineLaneGeometry& lane, const STimelineData& data, const S
         int told = 0;
         for (auto m = begin; m != end && told < kMarkersTold; ++m, ++told) {
             if (!marker.csText.empty()) marker.csText += '\n';
-            marker.csText += TimelineClockText(m->llMs, true) + "  " + m->csText;
+            marker.csText += LocalClockText(m->llMs, true) + "  " + m->csText;
         }
         if (marker.nCount > told) marker.csText += "\n... and " + std::to_string(marker.nCount - told) + " more";
         lane.markers.push_back(std::move(marker));
@@ -413,7 +413,7 @@ std::vector<std::string> TimelineValuesText(const STimelineData& data, std::int6
         return data.levels[static_cast<std::size_t>(l)].At(toMs - 1, value);
     };
     const bool ms = toMs - fromMs < 1000 || fromMs % 1000 != 0;
-    lines.push_back(TimelineClockText(fromMs, ms) + " to " + TimelineClockText(toMs, ms));
+    lines.push_back(LocalClockText(fromMs, ms) + " to " + LocalClockText(toMs, ms));
     std::string events;
     std::uint64_t total = 0;
     for (int s = 0; s <= TIMELINE_COUNT_OTHER_EVENTS; ++s) {
@@ -450,7 +450,7 @@ std::vector<std::string> TimelineValuesText(const STimelineData& data, std::int6
                                       [](const STimelineMarkerEntry& m, std::int64_t t) { return m.llMs < t; });
     int told = 0;
     for (auto m = begin; m != end && told < kMarkersTold; ++m, ++told)
-        lines.push_back(TimelineClockText(m->llMs, true) + "  " + m->csText);
+        lines.push_back(LocalClockText(m->llMs, true) + "  " + m->csText);
     if (end - begin > told) lines.push_back("... and " + std::to_string(end - begin - told) + " more");
     return lines;
 }

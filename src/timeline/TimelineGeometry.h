@@ -100,5 +100,3 @@ struct STimelineGeometry {
 // The axis's ticks for a span widthPx wide starting at x = left; labelled ones at
 // least ~80 pixels apart on round local times.
 std::vector<STimelineTick> TimelineTicks(const STimelineSpan& span, int left, int widthPx);
-// The local wall-clock time of ms, to the second or to the millisecond.
-std::string TimelineClockText(std::int64_t ms, bool milliseconds);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "timeline/TimelineGeometry.h"
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -34,20 +35,6 @@ std::int64_t LocalOffsetMs(std::int64_t ms) {
 
 }  // namespace
 
-std::string TimelineClockText(std::int64_t ms, bool milliseconds) {
-    const std::int64_t within = ((ms % 1000) + 1000) % 1000;
-    const std::time_t seconds = static_cast<std::time_t>((ms - within) / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    if (milliseconds)
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                      static_cast<int>(within));
-    else
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
-}
-
 std::vector<STimelineTick> TimelineTicks(const STimelineSpan& span, int left, int widthPx) {
     std::vector<STimelineTick> ticks;
     if (widthPx <= 0 || span.Width() <= 0) return ticks;
@@ -76,7 +63,7 @@ std::vector<STimelineTick> TimelineTicks(const STimelineSpan& span, int left, in
         STimelineTick tick;
         tick.nX = left + TimelineXOfMs(span, widthPx, t);
         tick.bMajor = major;
-        if (major) tick.csLabel = TimelineClockText(t, withMs);
+        if (major) tick.csLabel = LocalClockText(t, withMs);
         ticks.push_back(std::move(tick));
     }
     return ticks;

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 
 std::string FormatCell(const char* format, ...) {
     char text[256];
@@ -50,4 +51,18 @@ const char* EventTypeName(std::uint32_t eventType) {
                                          "EVT_SON_EFFET",    "EVT_SON_EXTRA", "EVT_SON_CHANGE_VOLUME",
                                          "EVT_SON_SWITCH"};
     return eventType < 12 ? kNames[eventType] : "EVT_INVALID";
+}
+
+std::string LocalClockText(std::int64_t ms, bool milliseconds) {
+    const std::int64_t within = ((ms % 1000) + 1000) % 1000;
+    const std::time_t seconds = static_cast<std::time_t>((ms - within) / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    if (milliseconds)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                      static_cast<int>(within));
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
 }

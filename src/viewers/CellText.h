@@ -15,6 +15,9 @@ std::string HexCell(std::uint32_t value);
 // An id in as few digits as it needs, as the loggers show it: "0X2A".
 std::string ShortHexCell(std::uint32_t value);
 
+// The local wall-clock time of ms (since 1970), "HH:MM:SS" or "HH:MM:SS.mmm";
+// a time before 1970 names its own second.
+std::string LocalClockText(std::int64_t ms, bool milliseconds);
 // A sound event's type as the engine names it: "EVT_SON_PLAY"; "EVT_INVALID" past the known ones.
 const char* EventTypeName(std::uint32_t eventType);
 // The name of a code from a list indexed by it; "N/A" past its end.

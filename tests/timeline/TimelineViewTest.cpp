@@ -11,6 +11,7 @@
 #include <map>
 
 #include "timeline/SessionTimeline.h"
+#include "viewers/CellText.h"
 
 #include "TimelineTestRecords.h"
 
@@ -323,8 +324,8 @@ TEST_F(UtcClock, TicksFallOnRoundTimesWithTheZoomsPrecision) {
     const std::vector<STimelineTick> years = TimelineTicks({kStart, kStart + 3650LL * 86'400'000, false}, 0, 800);
     EXPECT_LE(years.size(), 10u);
     EXPECT_GE(years.size(), 5u);
-    EXPECT_EQ(TimelineClockText(kStart + 61'007, true), "05:47:41.007");
-    EXPECT_EQ(TimelineClockText(-1, true), "23:59:59.999") << "before 1970 too";
+    EXPECT_EQ(LocalClockText(kStart + 61'007, true), "05:47:41.007");
+    EXPECT_EQ(LocalClockText(-1, true), "23:59:59.999") << "before 1970 too";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "timeline/views/TimelinePaint.h"
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -141,12 +142,12 @@ void CSessionTimelineView::UpdateBar() {
     QString text;
     if (!m_extent.bEmpty) {
         const bool ms = m_span.Width() < 10000;
-        text = Text(TimelineClockText(m_span.llFromMs, ms)) + " \u2013 " + Text(TimelineClockText(m_span.llToMs, ms)) +
+        text = Text(LocalClockText(m_span.llFromMs, ms)) + " \u2013 " + Text(LocalClockText(m_span.llToMs, ms)) +
                "  (" + WidthText(m_span.Width()) + ")";
     }
     if (const auto& range = m_link.Range())
-        text += "     Range " + Text(TimelineClockText(range->llFromMs, true)) + " \u2013 " +
-                Text(TimelineClockText(range->llToMs, true));
+        text += "     Range " + Text(LocalClockText(range->llFromMs, true)) + " \u2013 " +
+                Text(LocalClockText(range->llToMs, true));
     m_spanText->setText(text);
 }
 
@@ -301,7 +302,7 @@ void CSessionTimelineView::Hover(int x) {
     const std::int64_t start = std::min(from, from - ((from % bucket) + bucket) % bucket);
     const std::int64_t to = std::max(MsOfX(x + 1), start + bucket);
     const bool ms = TimelineMsPerPixel(m_span, lanes.width()) < 1000;
-    m_hoverText = {Text(TimelineClockText(from, ms))};
+    m_hoverText = {Text(LocalClockText(from, ms))};
     for (const std::string& line : m_timeline.ValuesAt(start, to)) m_hoverText << Text(line);
     // A marker within a few pixels says what it was.
     for (const STimelineLaneGeometry& lane : geometry.lanes)
