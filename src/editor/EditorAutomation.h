@@ -56,4 +56,15 @@ struct IEditorAutomation {
     // Event collection: method 8 (by full id, or 0). Event: property 2 (name).
     virtual bool EventById(EditorObject events, std::uint32_t id, EditorObject* event) = 0;
     virtual bool EventName(EditorObject event, std::string* name) = 0;
+
+    // The events of a group by position, and what an event is: its full id, its type (1 play,
+    // 2 stop, ...) and the resource it acts on (0 for none). An editor that does not
+    // tell answers false here without that being an error: the sound inspector then
+    // knows events and resources by their own ids only.
+    virtual bool EventCount(EditorObject /*events*/, std::int32_t* /*count*/) { return false; }
+    virtual bool EventAt(EditorObject /*events*/, std::int32_t /*index*/, EditorObject* /*event*/) { return false; }
+    virtual bool EventAction(EditorObject /*event*/, std::uint32_t* /*id*/, std::int32_t* /*type*/,
+                             std::uint32_t* /*resourceId*/) {
+        return false;
+    }
 };

@@ -128,6 +128,30 @@ EditorGroupTree CEditorLink::ReadGroups(bool readFromEditor, const OutputLine& o
     return tree;
 }
 
+std::vector<SEditorEventRecord> CEditorLink::ReadEvents() {
+    std::lock_guard lock(m_lock);
+    std::vector<SEditorEventRecord> records;
+    if (!m_bOpen) return records;
+    std::int32_t groupCount = 0;
+    if (!m_automation->GroupCount(m_groups, &groupCount)) return Failed(std::vector<SEditorEventRecord>());
+    for (std::int32_t i = 0; i < groupCount; ++i) {
+        EditorObject group = 0, events = 0;
+        if (!m_automation->GroupAt(m_groups, i, &group) || !m_automation->GroupEvents(group, &events))
+            return Failed(std::vector<SEditorEventRecord>());
+        std::int32_t count = 0;
+        if (!events || !m_automation->EventCount(events, &count)) return {};  // the editor does not list them
+        for (std::int32_t j = 0; j < count; ++j) {
+            SEditorEventRecord record;
+            EditorObject event = 0;
+            if (!m_automation->EventAt(events, j, &event) || !m_automation->EventName(event, &record.csName) ||
+                !m_automation->EventAction(event, &record.ulId, &record.lType, &record.ulResourceId))
+                return {};
+            records.push_back(std::move(record));
+        }
+    }
+    return records;
+}
+
 std::int32_t CEditorLink::WriteVolume(std::uint32_t resourceId, std::int32_t volume, bool saveFile) {
     std::lock_guard lock(m_lock);
     if (!m_bOpen) return QV_EDITOR_FAILED;

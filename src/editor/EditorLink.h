@@ -32,6 +32,15 @@ struct SEditorGroupRecord {
 };
 using EditorGroupTree = std::vector<std::shared_ptr<const SEditorGroupRecord>>;
 
+// An event of the editor's project and what it does, as ReadEvents reads it.
+struct SEditorEventRecord {
+    std::uint32_t ulId = 0;
+    std::string csName;
+    std::int32_t lType = 0;          // 1 play, 2 stop, ...
+    std::uint32_t ulResourceId = 0;  // the resource it acts on; 0 for none
+};
+inline constexpr std::int32_t QV_EDITOR_EVENT_PLAY = 1;
+
 inline constexpr std::int32_t QV_EDITOR_FAILED = static_cast<std::int32_t>(0x80004005);
 
 class CEditorLink final : public INameResolver {
@@ -60,6 +69,9 @@ public:
     // The group tree, with its progress lines for the Output viewer (text, show).
     using OutputLine = std::function<void(const std::string&, bool)>;
     EditorGroupTree ReadGroups(bool readFromEditor, const OutputLine& output);
+    // Every event of every group, in the file's order; empty when the link is closed
+    // or the editor does not list its events (which is not an error).
+    std::vector<SEditorEventRecord> ReadEvents();
 
     // What a resource sent from the editor's tree to the mixer starts with: its type,
     // volume and name as the editor holds them. False when the editor has no such

@@ -136,7 +136,13 @@ bool CLcbProject::Parse(const std::string& path) {
             if (!m_eventById.emplace(static_cast<std::uint32_t>(id), m_events.size()).second)
                 return !Fail(path + ": event id " + std::to_string(id) + " appears twice");
             m_groups[g].events.push_back(m_events.size());
-            m_events.push_back({g, static_cast<std::uint32_t>(id), event.attribute("name").value()});
+            // What an event does was never checked when files were opened: a type or
+            // resource that does not read as one is taken as none, not refused.
+            std::int64_t type = 0, resource = 0;
+            NumberOf(event, "type", &type);
+            if (!NumberOf(event, "resource", &resource) || resource < 0 || resource > 0xFFFFFFFF) resource = 0;
+            m_events.push_back({g, static_cast<std::uint32_t>(id), event.attribute("name").value(),
+                                static_cast<std::int32_t>(type), static_cast<std::uint32_t>(resource)});
         }
     }
     // Names of the loaded sound data and settings (readers of format 1 that do not
@@ -407,5 +413,30 @@ bool CLcbProject::EventName(EditorObject event, std::string* name) {
     std::size_t e;
     if (!IndexOf(event, EVENT, m_events.size(), &e)) return false;
     *name = m_events[e].name;
+    return true;
+}
+
+bool CLcbProject::EventCount(EditorObject events, std::int32_t* count) {
+    std::size_t g;
+    if (!IndexOf(events, EVENTS, m_groups.size(), &g)) return false;
+    *count = static_cast<std::int32_t>(m_groups[g].events.size());
+    return true;
+}
+
+bool CLcbProject::EventAt(EditorObject events, std::int32_t index, EditorObject* event) {
+    std::size_t g;
+    if (!IndexOf(events, EVENTS, m_groups.size(), &g) || index < 0 ||
+        static_cast<std::size_t>(index) >= m_groups[g].events.size())
+        return false;
+    *event = Handle(EVENT, m_groups[g].events[static_cast<std::size_t>(index)]);
+    return true;
+}
+
+bool CLcbProject::EventAction(EditorObject event, std::uint32_t* id, std::int32_t* type, std::uint32_t* resourceId) {
+    std::size_t e;
+    if (!IndexOf(event, EVENT, m_events.size(), &e)) return false;
+    *id = m_events[e].id;
+    *type = m_events[e].type;
+    *resourceId = m_events[e].resource;
     return true;
 }

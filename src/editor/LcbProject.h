@@ -48,6 +48,9 @@ public:
 
     bool EventById(EditorObject events, std::uint32_t id, EditorObject* event) override;
     bool EventName(EditorObject event, std::string* name) override;
+    bool EventCount(EditorObject events, std::int32_t* count) override;
+    bool EventAt(EditorObject events, std::int32_t index, EditorObject* event) override;
+    bool EventAction(EditorObject event, std::uint32_t* id, std::int32_t* type, std::uint32_t* resourceId) override;
 
 private:
     struct Group {
@@ -73,6 +76,8 @@ private:
         std::size_t group;
         std::uint32_t id;
         std::string name;
+        std::int32_t type = 0;
+        std::uint32_t resource = 0;  // none
     };
     // Which object a handle names: its kind in the top byte, an index below.
     enum EKind : std::uint64_t { GROUPS = 1, GROUP, RESOURCES, RESOURCE, EVENTS, EVENT, LOADING };

@@ -78,6 +78,7 @@ struct SMixFacts {
 // are those its voice uses (switched-off ones left out); the largest is where it
 // becomes inaudible.
 struct SSceneObjectFact {
+    std::uint32_t ulObjectId = 0;
     std::string csName;
     std::optional<double> distanceToMicro;  // empty without a microphone
     std::vector<double> rollOff;

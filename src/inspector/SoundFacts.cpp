@@ -203,13 +203,15 @@ SSceneFacts SceneOf(const std::vector<std::uint32_t>& playing, const SObjectPoll
                                          [&](const CNorvObjectRecord& o) { return o.m_ulObjectId == objectId; });
         if (object == poll.objects.end()) continue;  // gone since it fired
         SSceneObjectFact fact;
+        fact.ulObjectId = objectId;
         fact.csName = ObjectText(objectId);
         for (const CNorvMicro& micro : poll.micros) {
             const double distance = Distance(object->m_position, micro.m_record.m_position);
             if (!fact.distanceToMicro || distance < *fact.distanceToMicro) fact.distanceToMicro = distance;
         }
         fact.rollOff = RollOffOf(*object);
-        // The paths found are the propagation scene's, not the object poll's: left at 0.
+        // The paths found are the propagation scene's, not the object poll's: the
+        // caller that holds the scene adds them.
         facts.objects.push_back(std::move(fact));
     }
     return facts;

@@ -47,6 +47,31 @@ struct EditorFiles : ::testing::Test {
     std::string path;
 };
 
+TEST_F(EditorFiles, EventsAreReadWithWhatTheyDo) {
+    CEditorLink link;
+    ASSERT_EQ(link.Open(path), 0) << link.LastError();
+    const std::vector<SEditorEventRecord> events = link.ReadEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].ulId, 0x10001u);
+    EXPECT_EQ(events[0].csName, "Ambience start");
+    EXPECT_EQ(events[0].lType, QV_EDITOR_EVENT_PLAY);
+    EXPECT_EQ(events[0].ulResourceId, 0x10001u);
+    EXPECT_EQ(events[1].ulId, 0x20001u);
+    EXPECT_EQ(events[1].ulResourceId, 0u) << "no resource attribute";
+    EXPECT_TRUE(link.IsOpen());
+
+    // A resource that does not read as an id is none, as it always was: the file opens.
+    CEditorLink odd;
+    ASSERT_EQ(odd.Open(Write("odd.lcb", R"(<?xml version="1.0"?>
+<CueforgeProject formatVersion="1"><Group number="1" name="G">
+  <Event id="0x00010001" name="E" type="1" resource="-1"/>
+</Group></CueforgeProject>)")),
+              0)
+        << odd.LastError();
+    ASSERT_EQ(odd.ReadEvents().size(), 1u);
+    EXPECT_EQ(odd.ReadEvents()[0].ulResourceId, 0u);
+}
+
 TEST_F(EditorFiles, NamesComeFromTheProjectThroughItsIndexes) {
     CEditorLink link;
     ASSERT_EQ(link.Open(path), 0) << link.LastError();
