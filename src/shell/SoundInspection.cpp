@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
@@ -23,23 +24,24 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 // "65537" or "0x10001", nothing else: a name that starts with a digit stays a name.
+// Decimal even with a leading zero: an id is never written in octal.
 std::optional<std::uint32_t> IdOf(const std::string& text) {
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+                     std::isxdigit(static_cast<unsigned char>(text[2]));
     char* end = nullptr;
     errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    const unsigned long long value = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
     if (*end != '\0' || errno == ERANGE || value > 0xFFFFFFFFull) return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
 
-// The first of the entries whose name matches exactly, else ignoring case.
+// The first of the entries whose name matches: exactly, or with ignoringCase, ignoring case.
 template <class Entries, class NameOf>
-auto FindByName(const Entries& entries, const std::string& name, NameOf nameOf) {
-    auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return nameOf(e) == name; });
-    if (found == entries.end())
-        found = std::find_if(entries.begin(), entries.end(),
-                             [&](const auto& e) { return SameIgnoringCase(nameOf(e), name); });
-    return found;
+auto FindByName(const Entries& entries, const std::string& name, bool ignoringCase, NameOf nameOf) {
+    return std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+        return ignoringCase ? SameIgnoringCase(nameOf(e), name) : nameOf(e) == name;
+    });
 }
 
 template <class Commander>
@@ -73,20 +75,26 @@ std::optional<SInspectSubject> CInspectSubjects::Find(EInspectKind kind, const s
         (event ? subject.eventId : subject.resourceId) = *id;
         return Complete(std::move(subject));
     }
-    if (kind != EInspectKind::Event)
-        if (const auto r = FindByName(m_resources, text, resourceName); r != m_resources.end()) {
-            subject.resourceId = r->ulId;
-            return Complete(std::move(subject));
-        }
-    if (kind != EInspectKind::Resource)
-        if (const auto e = FindByName(m_events, text, eventName); e != m_events.end()) {
-            subject.eventId = e->ulId;
-            return Complete(std::move(subject));
-        }
-    const char* what = kind == EInspectKind::Resource ? "resource" : kind == EInspectKind::Event ? "event" : "resource or event";
+    // An exact name of either kind before one that differs in case.
+    for (const bool ignoringCase : {false, true}) {
+        if (kind != EInspectKind::Event)
+            if (const auto r = FindByName(m_resources, text, ignoringCase, resourceName); r != m_resources.end()) {
+                subject.resourceId = r->ulId;
+                return Complete(std::move(subject));
+            }
+        if (kind != EInspectKind::Resource)
+            if (const auto e = FindByName(m_events, text, ignoringCase, eventName); e != m_events.end()) {
+                subject.eventId = e->ulId;
+                return Complete(std::move(subject));
+            }
+    }
+    const std::string what = kind == EInspectKind::Resource ? "resource"
+                             : kind == EInspectKind::Event  ? "event"
+                                                            : "resource or event";
+    const std::string whats = kind == EInspectKind::Any ? "resources or events" : what + "s";
     if (error)
-        *error = Empty() ? "\"" + text + "\" is not an id, and no editor project names " + what + "s"
-                         : "no " + std::string(what) + " named \"" + text + "\" in the editor project";
+        *error = Empty() ? "\"" + text + "\" is not an id, and no editor project names " + whats
+                         : "no " + what + " named \"" + text + "\" in the editor project";
     return std::nullopt;
 }
 
@@ -94,7 +102,9 @@ SInspectSubject CInspectSubjects::Complete(SInspectSubject subject) const {
     if (subject.eventId && !subject.resourceId) {
         for (const SEditorEventRecord& event : m_events)
             if (event.ulId == *subject.eventId) {
-                if (event.ulResourceId != 0) subject.resourceId = event.ulResourceId;
+                // A stop or a volume change acts on its resource without playing it.
+                if (event.ulResourceId != 0 && event.lType == QV_EDITOR_EVENT_PLAY)
+                    subject.resourceId = event.ulResourceId;
                 if (subject.csName.empty()) subject.csName = event.csName;
                 break;
             }

@@ -30,12 +30,14 @@ public:
     // Reads the names from the editor (nothing when the link is closed).
     void Read(CEditorLink& link, const EditorGroupTree& groups);
 
-    // An id ("65537", "0x10001") or a name, exact or else ignoring case. An id of no
-    // known subject is still a subject: the engine may play what the editor does not
-    // name. With EInspectKind::Any an id is a resource's unless only an event has it,
-    // and a name a resource's before an event's. None, with the reason, otherwise.
+    // An id ("65537", "0x10001"; decimal despite a leading zero) or a name, exact or
+    // else ignoring case. An id of no known subject is still a subject: the engine may
+    // play what the editor does not name. With EInspectKind::Any an id is a resource's
+    // unless only an event has it, and a name an exact one of either kind before one
+    // differing in case, a resource's before an event's. None, with the reason, otherwise.
     std::optional<SInspectSubject> Find(EInspectKind kind, const std::string& text, std::string* error) const;
-    // The subject with the other id and its name added where the editor knows them.
+    // The subject with the other id and its name added where the editor knows them;
+    // only a play event ties an event and a resource.
     SInspectSubject Complete(SInspectSubject subject) const;
     // The resources' names, then the events', for completion.
     std::vector<std::string> Names() const;
