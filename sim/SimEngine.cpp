@@ -7,7 +7,8 @@
 #include "sim/SimServedObjects.h"
 
 CSimEngine::CSimEngine(const SimOptions& options, CRpcInstance* instance)
-    : m_options(options), m_pInstance(instance), m_world(options.ulSeed, options.rEventRate, this, options.scale) {}
+    : m_options(options), m_pInstance(instance),
+      m_world(options.ulSeed, options.rEventRate, this, options.scale, options.silences) {}
 
 CSimEngine::~CSimEngine() { CloseAllListeners(); }
 
@@ -30,6 +31,7 @@ void CSimEngine::AddListener(const std::shared_ptr<CSimListener>& listener) {
     m_listeners.push_back(listener);
     ++m_ulListenersOpened;
     if (listener->Kind() == NORV_LISTENER_SCENE) m_world.SendScene(*listener);
+    if (listener->Kind() == NORV_LISTENER_ATOMIC_LOADING) m_world.SendLoadingState(*listener);
 }
 
 std::shared_ptr<CSimListener> CSimEngine::FindListener(const std::string& address, std::int32_t port,

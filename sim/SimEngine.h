@@ -28,6 +28,8 @@ struct SimOptions {
     std::uint32_t ulResources = 0;
     // The game's size (sim/SimWorld.h).
     SSimScale scale;
+    // Reasons for silence staged on demand (sim/SimSilences.h).
+    SSimSilences silences;
 };
 
 struct SimCounts {

@@ -12,6 +12,17 @@ bool ParseNumber(const char* text, T* value) {
     return ec == std::errc() && ptr == end;
 }
 
+// An event's or a resource's id as the project writes it (0x00010001) or in decimal.
+bool ParseId(const char* text, std::uint32_t* value) {
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        const char* digits = text + 2;
+        const char* end = digits + std::strlen(digits);
+        auto [ptr, ec] = std::from_chars(digits, end, *value, 16);
+        return digits != end && ec == std::errc() && ptr == end;
+    }
+    return ParseNumber(text, value);
+}
+
 }  // namespace
 
 const char* SimUsage() {
@@ -36,6 +47,12 @@ const char* SimUsage() {
            "  --voices N                   N further voices, up to a tenth of them coming and going\n"
            "  --voice-limit N              at most N voices audible at once (1 to 100000); the lowest\n"
            "                               priorities beyond it turn virtual, of equals the newest\n"
+           "  --beyond-hearing EVENT       the far object (id 0x00100000) fires play event EVENT once a\n"
+           "                               second, and nothing else does: 52 m from the microphone, beyond\n"
+           "                               its inaudible distance of 50 m, its voice virtual\n"
+           "  --unloaded-resource RES      the data of resource RES is unloaded from the start and every\n"
+           "                               start of it fails to load it (\"Load Failed\"); a play event\n"
+           "                               of RES fires once a second\n"
            "  --write-editor-project FILE  write the editor project (LCB file) that the game plays and exit\n"
            "  --help, -h                   show this text\n";
 }
@@ -122,6 +139,17 @@ bool SimParseOptions(int argc, char** argv, SimOptions* options, bool* help, std
                 *error = "not a positive number for " + name + ": " + value;
                 return false;
             }
+            ++i;
+        } else if (name == "--beyond-hearing" || name == "--unloaded-resource") {
+            // Whether the project has them is known once it is chosen (SimCheckSilences).
+            if (!need(name == "--beyond-hearing" ? "an event id" : "a resource id")) return false;
+            std::uint32_t id = 0;
+            if (!ParseId(value, &id)) {
+                *error = name + " takes an id, in decimal or as 0x00010001: " + value;
+                return false;
+            }
+            SSimSilences& s = options->silences;
+            (name == "--beyond-hearing" ? s.beyondHearingEvent : s.unloadedResource) = id;
             ++i;
         } else if (name == "--write-editor-project") {
             if (!need("a file name")) return false;

@@ -20,6 +20,10 @@ CVec2 Units(const CVec2& v) { return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre
 constexpr float kPi = 3.14159265358979f;
 constexpr std::int32_t kDb = 65536;
 constexpr std::int32_t kSilence = -96 * kDb;
+// The microphone circles the middle of the map once a minute.
+constexpr float kMicCentre = 20.f;
+constexpr float kMicRadius = 12.f;
+constexpr float kMicSpeed = 2 * kPi * kMicRadius / 60.f;  // metres a second
 
 struct PortalGeometry {
     std::int32_t lId, lZoneA, lZoneB;
@@ -71,9 +75,12 @@ std::int32_t SimZoneAt(const CVec3& p) {
     return 1 + col + 2 * row;
 }
 
-CSimWorld::CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, const SSimScale& scale)
-    : m_ulSeed(seed), m_rEventsPerSecond(eventsPerSecond), m_pOutput(output), m_scale(scale),
+CSimWorld::CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, const SSimScale& scale,
+                     const SSimSilences& silences)
+    : m_ulSeed(seed), m_rEventsPerSecond(eventsPerSecond), m_pOutput(output), m_scale(scale), m_silences(silences),
       m_nSceneSize(std::max(scale.ulSceneSize, 4u)) {
+    if (silences.beyondHearingEvent) m_pBeyondHearingEvent = SimFindEvent(*silences.beyondHearingEvent);
+    if (silences.unloadedResource) m_pUnloadedResourceEvent = SimPlayEventOf(*silences.unloadedResource);
     Restart();
 }
 
@@ -139,6 +146,7 @@ void CSimWorld::Tick() {
     MoveWalkers();
     MoveMicrophone();
     FireEvents();
+    if (m_ulTimeMs % 1000 == 0) FireSilencedEvents();
     ExpireResources();
     if (m_ulTimeMs % 2000 == 0) ChurnLoading();
     if (m_scale.ulLoaded > 0 && m_ulTimeMs % 500 == 0) ChurnExtraLoaded();
@@ -165,7 +173,7 @@ void CSimWorld::MoveWalkers() {
 
 void CSimWorld::MoveMicrophone() {
     const float angle = 2 * kPi * static_cast<float>(m_ulTimeMs % 60000) / 60000.f;
-    m_microphone = {20 + 12 * std::cos(angle), 20 + 12 * std::sin(angle), 1.7f};
+    m_microphone = {kMicCentre + kMicRadius * std::cos(angle), kMicCentre + kMicRadius * std::sin(angle), 1.7f};
     m_micDirection = {-std::sin(angle), std::cos(angle)};
 }
 
@@ -175,9 +183,21 @@ void CSimWorld::FireEvents() {
         m_rEventDebt -= 1;
         const SimGroup& group = SimSampleProject()[Random(static_cast<std::uint32_t>(SimSampleProject().size()))];
         const SimEvent& event = group.events[Random(static_cast<std::uint32_t>(group.events.size()))];
-        FireEvent(event, static_cast<std::int32_t>(Random(100)),
-                  m_walkers[Random(static_cast<std::uint32_t>(m_walkers.size()))].lId, *m_pOutput);
+        // The object is drawn before the priority, as the game has always drawn them.
+        const std::int32_t objectId = m_walkers[Random(static_cast<std::uint32_t>(m_walkers.size()))].lId;
+        const auto priority = static_cast<std::int32_t>(Random(100));
+        // Only the far object fires the event kept out of hearing, so that every
+        // record of it names that object.
+        if (&event == m_pBeyondHearingEvent) continue;
+        FireEvent(event, priority, objectId, *m_pOutput);
     }
+}
+
+void CSimWorld::FireSilencedEvents() {
+    constexpr auto kFar = static_cast<std::int32_t>(SIM_FAR_OBJECT_ID);
+    if (m_pBeyondHearingEvent) FireEvent(*m_pBeyondHearingEvent, SIM_SILENCE_PRIORITY, kFar, *m_pOutput);
+    if (m_pUnloadedResourceEvent)
+        FireEvent(*m_pUnloadedResourceEvent, SIM_SILENCE_PRIORITY, m_walkers[0].lId, *m_pOutput);
 }
 
 void CSimWorld::FireEvent(const SimEvent& event, std::int32_t priority, std::int32_t objectId, ISimOutput& to) {
@@ -192,6 +212,11 @@ void CSimWorld::StartResource(std::uint32_t resourceId, std::int32_t priority, s
                               ISimOutput& to) {
     const SimResource* resource = SimFindResource(resourceId);
     if (!resource) return;
+    if (IsUnloadedResource(resourceId)) {
+        // Its data cannot be loaded: the start fails before anything plays.
+        to.Loading(SIM_DATA_RESOURCE | resourceId, SIM_LOADING_FAILED, SIM_DATA_RESOURCE, true);
+        return;
+    }
     Load(SIM_DATA_RESOURCE | resourceId, to);
     const bool loops = resource->ulType == 5;
     const std::uint64_t endsAt = loops ? 0 : m_ulTimeMs + 1000 + Random(5000);
@@ -454,6 +479,11 @@ void CSimWorld::SendScene(ISimOutput& to) const {
     }
 }
 
+void CSimWorld::SendLoadingState(ISimOutput& to) const {
+    if (m_silences.unloadedResource)
+        to.Loading(SIM_DATA_RESOURCE | *m_silences.unloadedResource, 5, SIM_DATA_RESOURCE, true);
+}
+
 void CSimWorld::LoadNotification(std::uint32_t listenerKind, ISimOutput& to) {
     const auto& project = SimSampleProject();
     const SimGroup& group = project[Random(static_cast<std::uint32_t>(project.size()))];
@@ -503,7 +533,7 @@ bool CSimWorld::Audible(std::uint32_t resourceId) const {
 }
 
 void CSimWorld::FillObjects(TRpcArray<CNorvObjectRecord>& objects) const {
-    if (!objects.Allocate(static_cast<std::uint32_t>(m_walkers.size()))) return;
+    if (!objects.Allocate(static_cast<std::uint32_t>(m_walkers.size() + (m_pBeyondHearingEvent ? 1 : 0)))) return;
     for (std::size_t i = 0; i < m_walkers.size(); ++i) {
         const Walker& w = m_walkers[i];
         CNorvObjectRecord& r = objects[static_cast<std::uint32_t>(i)];
@@ -516,6 +546,9 @@ void CSimWorld::FillObjects(TRpcArray<CNorvObjectRecord>& objects) const {
         if (r.m_ulRollOffPresent)
             r.m_rRollOffA = w.lId % 2 ? -1.0f : 20.0f, r.m_rRollOffB = 40, r.m_rRollOffC = 65536, r.m_rRollOffD = 5;
     }
+    if (m_pBeyondHearingEvent)
+        objects[static_cast<std::uint32_t>(m_walkers.size())] =
+            SimFarObject(m_microphone, {m_micDirection.x * kMicSpeed, m_micDirection.y * kMicSpeed, 0});
 }
 
 void CSimWorld::FillMicros(CNorvMicroList& micros) const {
@@ -532,10 +565,8 @@ void CSimWorld::FillVoices(TRpcArray<CNorvVoiceRecord>& voices) const {
     const std::uint32_t extra = ExtraVoiceCount();
     if (!voices.Allocate(static_cast<std::uint32_t>(m_playing.size()) + extra)) return;
     std::uint32_t i = 0;
-    const auto& project = SimSampleProject();
     for (std::uint32_t k = 0; k < extra; ++k) {
-        const SimGroup& group = project[k % project.size()];
-        const SimResource& resource = group.resources[(k / project.size()) % group.resources.size()];
+        const SimResource& resource = ExtraVoiceResource(k);
         CNorvVoiceRecord& v = voices[i++];
         v.m_ulType = VoiceType(resource.ulType);
         v.m_lPriority = static_cast<std::int32_t>(k % 100);
@@ -556,17 +587,36 @@ void CSimWorld::FillVoices(TRpcArray<CNorvVoiceRecord>& voices) const {
         v.m_lInstance = p.lInstance;
         v.m_lVoiceId = static_cast<std::int32_t>(p.ulVoiceId);
         v.m_lResourceId = static_cast<std::int32_t>(resourceId);
-        v.m_ulStatus = Audible(resourceId) ? 1 : 2;
+        // A voice out of hearing is virtual, as its engine keeps it.
+        const bool far = p.lObjectId == static_cast<std::int32_t>(SIM_FAR_OBJECT_ID);
+        v.m_ulStatus = Audible(resourceId) && !far ? 1 : 2;
         v.m_ulWord8 = static_cast<std::uint32_t>(EffectiveVolume(*resource) / kDb);  // dB, truncated
         v.m_ulRollOffPresent = p.lObjectId % 3 == 0 ? 0 : 1;
         v.m_lRollOff1 = kDb;
         v.m_lRollOff4 = p.lObjectId % 2 ? -1 : 20 * kDb;
         v.m_lRollOff2 = 5 * kDb;
         v.m_lRollOff3 = 40 * kDb;
+        if (far) {  // the far object's own roll-off
+            v.m_ulRollOffPresent = 1;
+            v.m_lRollOff4 = -1;
+            v.m_lRollOff2 = static_cast<std::int32_t>(SIM_FAR_LINEAR) * kDb;
+            v.m_lRollOff3 = static_cast<std::int32_t>(SIM_FAR_INAUDIBLE) * kDb;
+        }
         v.m_ulNameLength = static_cast<std::uint32_t>(std::min<std::size_t>(resource->csName.size(), NORV_VOICE_NAME_MAX));
         std::memcpy(v.m_szName, resource->csName.data(), v.m_ulNameLength);
     }
     ApplyVoiceLimit(voices);
+}
+
+const SimResource& CSimWorld::ExtraVoiceResource(std::uint32_t k) const {
+    const auto& project = SimSampleProject();
+    const auto pick = [&](std::uint32_t n) -> const SimResource& {
+        const SimGroup& group = project[n % project.size()];
+        return group.resources[(n / project.size()) % group.resources.size()];
+    };
+    // The resource kept unloaded plays nowhere: its voices play the next one.
+    const SimResource& resource = pick(k);
+    return IsUnloadedResource(resource.ulId) ? pick(k + 1) : resource;
 }
 
 void CSimWorld::ApplyVoiceLimit(TRpcArray<CNorvVoiceRecord>& voices) const {

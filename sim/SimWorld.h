@@ -17,6 +17,7 @@
 #include "remote/NorvRecords.h"
 #include "sim/SimOutput.h"
 #include "sim/SimProject.h"
+#include "sim/SimSilences.h"
 
 inline constexpr std::uint32_t SIM_TICK_MS = 20;
 
@@ -44,7 +45,8 @@ struct SSimScale {
 
 class CSimWorld {
 public:
-    CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, const SSimScale& scale = {});
+    CSimWorld(std::uint32_t seed, double eventsPerSecond, ISimOutput* output, const SSimScale& scale = {},
+              const SSimSilences& silences = {});
 
     // Back to game time 0, with the seed's generator and nothing playing.
     void Restart();
@@ -53,6 +55,9 @@ public:
 
     // What a new scene listener is given first.
     void SendScene(ISimOutput& to) const;
+    // What a new atomic loading listener is given first: the unload of the resource
+    // kept unloaded, if any.
+    void SendLoadingState(ISimOutput& to) const;
     // One notification of the kind, for load runs: as cheap as the game allows.
     void LoadNotification(std::uint32_t listenerKind, ISimOutput& to);
 
@@ -114,6 +119,12 @@ private:
     void MoveMicrophone();
     void FireEvents();
     void FireEvent(const SimEvent& event, std::int32_t priority, std::int32_t objectId, ISimOutput& to);
+    // The staged silences' events, once a second.
+    void FireSilencedEvents();
+    bool IsUnloadedResource(std::uint32_t resourceId) const {
+        return m_silences.unloadedResource && *m_silences.unloadedResource == resourceId;
+    }
+    const SimResource& ExtraVoiceResource(std::uint32_t k) const;
     void StartResource(std::uint32_t resourceId, std::int32_t priority, std::int32_t objectId, ISimOutput& to);
     void StopResource(std::uint32_t resourceId, ISimOutput& to);
     void ExpireResources();
@@ -152,6 +163,10 @@ private:
     std::map<std::uint32_t, Loaded> m_loaded;    // atomic objects by id
     bool m_bZone4Removed = false;
     const SSimScale m_scale;
+    const SSimSilences m_silences;
+    // The events the staged silences fire, resolved once: the project does not change.
+    const SimEvent* m_pBeyondHearingEvent = nullptr;
+    const SimEvent* m_pUnloadedResourceEvent = nullptr;
     const std::uint32_t m_nSceneSize;
     std::int32_t m_lOccluderId[5] = {};  // of rooms 1 to 4; renamed now and then
     std::vector<CVec3> m_extraObjects;   // centres the large scene's objects circle

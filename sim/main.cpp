@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "norvsim: %s\n", error.c_str());
         return 2;
     }
+    if (!SimCheckSilences(options.silences, &error)) {
+        std::fprintf(stderr, "norvsim: %s\n", error.c_str());
+        return 2;
+    }
     if (!options.csEditorProject.empty()) {
         if (!SimWriteEditorProject(options.csEditorProject, &error)) {
             std::fprintf(stderr, "norvsim: %s\n", error.c_str());

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,6 +291,146 @@ TEST(SimWorld, AVoiceLimitTurnsTheLowestPrioritiesVirtualAndChangesNothingElse) 
         }
         EXPECT_GT(ticksOverTheLimit, 50u) << "the limit was tried";
         EXPECT_EQ(freeOut.lines, limitedOut.lines) << "the limit changes only the voices' status";
+    }
+}
+
+// The staged silences over a few seconds of one game, the same seed without them beside.
+struct SilencedGame {
+    Transcript out, freeOut;
+    CSimWorld world, free;
+    SilencedGame(const SSimSilences& silences, const SSimScale& scale = {})
+        : world(11, 20, &out, scale, silences), free(11, 20, &freeOut, scale) {}
+    void Tick() {
+        world.Tick();
+        free.Tick();
+    }
+};
+
+std::string EventPrefix(std::uint32_t eventId) { return "event " + std::to_string(eventId) + " "; }
+
+TEST(SimWorld, AnEventBeyondHearingIsFiredOnlyByTheFarObjectFiftyTwoMetresFromTheMicrophone) {
+    // A one-shot that nothing stops, and a theme that loops and a stop event ends.
+    for (const std::uint32_t eventId : {0x00010002u, 0x00040001u}) {
+        SCOPED_TRACE(eventId);
+        const std::uint32_t resourceId = SimFindEvent(eventId)->ulResourceId;
+        SSimSilences silences;
+        silences.beyondHearingEvent = eventId;
+        SilencedGame game(silences);
+        std::size_t virtualSeen = 0;
+        for (int t = 0; t < 5000 / int(SIM_TICK_MS); ++t) {
+            game.Tick();
+            TRpcArray<CNorvObjectRecord> objects;
+            CNorvMicroList micros;
+            game.world.FillObjects(objects);
+            game.world.FillMicros(micros);
+            ASSERT_EQ(objects.Count(), 6u) << "the five walkers and the far object";
+            const CNorvObjectRecord& far = objects[5];
+            ASSERT_EQ(far.m_ulObjectId, SIM_FAR_OBJECT_ID);
+            const CVec3& mic = micros[0].m_record.m_position;
+            ASSERT_NEAR(std::hypot(far.m_position.x - mic.x, far.m_position.y - mic.y, far.m_position.z - mic.z), 52.0,
+                        1e-3)
+                << "at " << game.world.GameTimeMs() << " ms";
+            EXPECT_EQ(far.m_ulRollOffPresent, 1u);
+            EXPECT_EQ(std::max({far.m_rRollOffA, far.m_rRollOffB, far.m_rRollOffD}), 50.0f) << "inaudible at 50 m";
+            EXPECT_EQ(far.m_rRollOffB, 50.0f);
+
+            TRpcArray<CNorvVoiceRecord> voices;
+            game.world.FillVoices(voices);
+            bool playing = false;
+            for (const auto& v : voices) {
+                if (static_cast<std::uint32_t>(v.m_lResourceId) != resourceId) continue;
+                playing = true;
+                ASSERT_EQ(v.m_ulStatus, 2u) << "out of hearing, so virtual";
+                EXPECT_EQ(v.m_lRollOff3, 50 * 65536);
+            }
+            if (game.world.GameTimeMs() % 1000 == 0) {
+                EXPECT_TRUE(playing) << "fired this tick";
+            }
+            virtualSeen += playing;
+        }
+        EXPECT_GT(virtualSeen, 50u);
+        std::size_t fired = 0;
+        for (const std::string& line : game.out.lines)
+            if (line.rfind(EventPrefix(eventId), 0) == 0) {
+                ++fired;
+                EXPECT_EQ(line, EventPrefix(eventId) + "1 50 " + std::to_string(SIM_FAR_OBJECT_ID) + " 1");
+            }
+        EXPECT_EQ(fired, 5u) << "once a second, and never by the game's random events";
+        EXPECT_GT(game.freeOut.Count(EventPrefix(eventId)), 0u) << "which do pick it in the same game without it";
+
+        // Without the option there is no far object.
+        TRpcArray<CNorvObjectRecord> objects;
+        game.free.FillObjects(objects);
+        EXPECT_EQ(objects.Count(), 5u);
+    }
+}
+
+TEST(SimWorld, AnUnloadedResourceFailsToLoadAtEveryStartAndNeverPlays) {
+    constexpr std::uint32_t kGravel = 0x00020001, kGravelData = SIM_DATA_RESOURCE | kGravel;
+    const std::string data = std::to_string(kGravelData), resource = "resource " + std::to_string(kGravel) + " ";
+    SSimSilences silences;
+    silences.unloadedResource = kGravel;
+    SSimScale scale;
+    scale.ulVoices = 60;  // further voices named after every resource of the project
+    SilencedGame game(silences, scale);
+
+    Transcript greeting;
+    game.world.SendLoadingState(greeting);
+    EXPECT_EQ(greeting.lines, std::vector<std::string>{"loading " + data + " 5 536870912 1"});
+    Transcript none;
+    game.free.SendLoadingState(none);
+    EXPECT_TRUE(none.lines.empty());
+
+    const auto voicesOf = [](const CSimWorld& world, std::uint32_t resourceId) {
+        TRpcArray<CNorvVoiceRecord> voices;
+        world.FillVoices(voices);
+        return std::count_if(voices.begin(), voices.end(), [&](const CNorvVoiceRecord& v) {
+            return static_cast<std::uint32_t>(v.m_lResourceId) == resourceId;
+        });
+    };
+    const auto held = [](const CSimWorld& world, std::uint32_t objectId) {
+        TRpcArray<CNorvLoadedObjectRecord> loaded;
+        world.FillLoaded(loaded);
+        return std::any_of(loaded.begin(), loaded.end(),
+                           [&](const CNorvLoadedObjectRecord& l) { return l.m_ulObjectId == objectId; });
+    };
+    std::size_t freeTicksPlaying = 0;
+    for (int t = 0; t < 5000 / int(SIM_TICK_MS); ++t) {
+        game.Tick();
+        ASSERT_EQ(voicesOf(game.world, kGravel), 0) << "at " << game.world.GameTimeMs() << " ms";
+        ASSERT_FALSE(held(game.world, kGravelData));
+        freeTicksPlaying += voicesOf(game.free, kGravel) > 0;
+    }
+    EXPECT_EQ(game.out.Count(resource), 0u);
+    EXPECT_EQ(game.out.Count("loading " + data + " 4 "), 0u) << "never loaded";
+    const std::size_t starts = game.out.Count(EventPrefix(kGravel));
+    EXPECT_GE(starts, 5u) << "its play event once a second, besides the game's";
+    EXPECT_EQ(game.out.Count("loading " + data + " 9 536870912 1"), starts) << "each start failed";
+    EXPECT_GE(game.out.Count(EventPrefix(kGravel) + "1 50 1 1"), 5u);
+
+    // The same seed without the option plays it.
+    EXPECT_GT(game.freeOut.Count(resource), 0u);
+    EXPECT_GT(game.freeOut.Count("loading " + data + " 4 "), 0u);
+    EXPECT_EQ(game.freeOut.Count("loading " + data + " 9 "), 0u);
+    EXPECT_GT(freeTicksPlaying, 0u);
+}
+
+TEST(SimWorld, StagedSilencesAreCheckedAgainstThePlayedProject) {
+    struct Case {
+        std::optional<std::uint32_t> event, resource;
+        const char* error;  // empty when accepted
+    } const cases[] = {
+        {std::nullopt, std::nullopt, ""},
+        {0x00010002, 0x00020001, ""},
+        {0x00010004, std::nullopt, "--beyond-hearing: event 0x00010004 (Ambience stop) is not a play event"},
+        {0x00050004, std::nullopt, "--beyond-hearing: event 0x00050004 (Volume duck) is not a play event"},
+        {0x00990001, std::nullopt, "--beyond-hearing: the played project has no event 0x00990001"},
+        {std::nullopt, 0x00020004, "--unloaded-resource: the played project has no resource 0x00020004"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(SimCheckSilences({c.event, c.resource}, &error), *c.error == '\0') << error;
+        EXPECT_EQ(error, c.error);
     }
 }
 

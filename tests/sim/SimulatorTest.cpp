@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -31,6 +33,7 @@ class Recorder : public IEventSource,
 public:
     struct Counts {
         std::vector<std::uint32_t> events, resources, loading, notices, zones, portals;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> loads;  // object id, event type
         std::vector<std::int32_t> volumes;
         std::size_t scenes = 0, occluders = 0;
     };
@@ -43,8 +46,11 @@ public:
             c.volumes.push_back(volume);
         });
     }
-    RpcResult OnAtomicLoading(std::uint32_t id, std::uint32_t, std::uint32_t dataType) override {
-        return With([&](Counts& c) { c.loading.push_back(dataType == 0 ? id : (id & 0xF0000000) ^ dataType); });
+    RpcResult OnAtomicLoading(std::uint32_t id, std::uint32_t type, std::uint32_t dataType) override {
+        return With([&](Counts& c) {
+            c.loading.push_back(dataType == 0 ? id : (id & 0xF0000000) ^ dataType);
+            c.loads.push_back({id, type});
+        });
     }
     RpcResult PostToTargets(std::uint32_t code, std::uint32_t) override {
         return With([&](Counts& c) { c.notices.push_back(code); });
@@ -332,6 +338,64 @@ TEST(Simulator, TheShippedSampleProjectIsWhatTheSimulatorWrites) {
     EXPECT_EQ(again.str(), text.str());
     EXPECT_FALSE(SimWriteEditorProject("/nonexistent-dir/x.lcb", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(Simulator, AnUnloadedResourceIsUnloadedForEachLoadingListenerAndFailsAtEveryStart) {
+    constexpr std::uint32_t kGravel = 0x00020001, kGravelData = 0x20000000 | kGravel;
+    SimOptions options = RunningSimulator::Defaults();
+    options.silences.unloadedResource = kGravel;
+    RunningSimulator engine(options);
+    Recorder recorder;
+    QuorvelSide quorvel;
+    ASSERT_EQ(quorvel.Connect(engine.Port()), 0);
+    ASSERT_EQ(quorvel.Listen<IResourceSource>(&recorder), 0);
+    ASSERT_EQ(quorvel.Listen<IAtomicLoadingSource>(&recorder), 0);
+    const auto failures = [&](const Recorder::Counts& c) {
+        return std::count(c.loads.begin(), c.loads.end(), std::pair{kGravelData, 9u});
+    };
+    ASSERT_TRUE(recorder.WaitUntil([&](const Recorder::Counts& c) { return failures(c) >= 3; }));
+    const auto c = recorder.Snapshot();
+    ASSERT_FALSE(c.loads.empty());
+    EXPECT_EQ(c.loads.front(), std::pair(kGravelData, 5u)) << "unloaded before anything else";
+    EXPECT_EQ(std::count(c.loads.begin(), c.loads.end(), std::pair{kGravelData, 4u}), 0);
+    EXPECT_EQ(std::count(c.resources.begin(), c.resources.end(), kGravel), 0);
+    EXPECT_GT(c.resources.size(), 10u) << "the others play";
+}
+
+TEST(SimOptions, StagedSilencesTakeAnIdInDecimalOrHex) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::uint32_t> event, resource;  // none: refused
+    } const cases[] = {
+        {{"--beyond-hearing", "0x00010002"}, 0x00010002, std::nullopt},
+        {{"--beyond-hearing", "65538", "--unloaded-resource", "0X00020001"}, 0x00010002, 0x00020001},
+        {{"--unloaded-resource", "131073"}, std::nullopt, 0x00020001},
+        {{"--beyond-hearing", "0x"}, std::nullopt, std::nullopt},
+        {{"--beyond-hearing", "0x1g"}, std::nullopt, std::nullopt},
+        {{"--unloaded-resource", "-1"}, std::nullopt, std::nullopt},
+        {{"--unloaded-resource", "0x100000000"}, std::nullopt, std::nullopt},
+        {{"--unloaded-resource"}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"norvsim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        SimOptions options;
+        bool help = false;
+        std::string error;
+        SCOPED_TRACE(args.size() > 2 ? args[2] : args[1]);
+        const bool ok = SimParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &help, &error);
+        EXPECT_EQ(ok, c.event || c.resource) << error;
+        if (!ok) {
+            EXPECT_NE(error.find(c.args[0]), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(options.silences.beyondHearingEvent, c.event);
+        EXPECT_EQ(options.silences.unloadedResource, c.resource);
+    }
+    for (const char* option : {"--beyond-hearing EVENT", "--unloaded-resource RES"})
+        EXPECT_NE(std::string(SimUsage()).find(option), std::string::npos) << option;
 }
 
 TEST(SimOptions, VoiceLimitTakesACountFromOneTo100000) {
