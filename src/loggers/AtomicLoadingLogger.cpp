@@ -1,15 +1,16 @@
 #include "loggers/AtomicLoadingLogger.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "base/StringTable.h"
 #include "viewers/CellText.h"
 #include "viewers/NumericText.h"
 
 const char* AtomicLoadingEventName(std::uint32_t eventType) {
-    static const char* const kNames[] = {"API Load",    "API Unload",  "API Prefetch", "API Reload", "Load",
-                                         "Unload",      "Soft Reload", "Hard Reload",  "Create"};
-    return eventType < 9 ? kNames[eventType] : "ATM_INVALID";
+    static const char* const kNames[] = {"API Load", "API Unload",  "API Prefetch", "API Reload", "Load",
+                                         "Unload",   "Soft Reload", "Hard Reload",  "Create",     "Load Failed"};
+    return eventType < std::size(kNames) ? kNames[eventType] : "ATM_INVALID";
 }
 
 const char* AtomicLoadingDataTypeName(std::uint32_t dataType) {

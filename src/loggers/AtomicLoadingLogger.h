@@ -9,7 +9,8 @@
 #include "loggers/InfoRecords.h"
 #include "loggers/LoggerViewerDoc.h"
 
-// "Load", "Unload" and the others; "ATM_INVALID" above 8.
+// "Load", "Unload" and the others up to 9 "Load Failed" (a start whose data could
+// not be loaded); "ATM_INVALID" above.
 const char* AtomicLoadingEventName(std::uint32_t eventType);
 // "Event", "Resource", "Sound Data", "Project Settings"; "Unknown" otherwise.
 const char* AtomicLoadingDataTypeName(std::uint32_t dataType);

@@ -142,7 +142,9 @@ TEST(AtomicLoadingLogger, CellsFilterAndSavedForms) {
     EXPECT_EQ(AtomicLoadingCellText(*r, LOADING_COLUMN_OBJECT_ID), "0X20000013");
     EXPECT_EQ(AtomicLoadingCellText(*r, LOADING_COLUMN_EVENT), "Load");
     EXPECT_EQ(AtomicLoadingCellText(*r, LOADING_COLUMN_DATA), "Resource");
-    EXPECT_STREQ(AtomicLoadingEventName(9), "ATM_INVALID");
+    EXPECT_STREQ(AtomicLoadingEventName(8), "Create");
+    EXPECT_STREQ(AtomicLoadingEventName(9), "Load Failed");
+    EXPECT_STREQ(AtomicLoadingEventName(10), "ATM_INVALID");
     EXPECT_STREQ(AtomicLoadingDataTypeName(0), "Unknown");
     EXPECT_STREQ(LoadStateName(1), "Unloaded");
 

@@ -87,7 +87,7 @@ const LoadingRow kLoadingDataType =
 
 const std::vector<LoadingRow> kLoadingLoggerRows = {
     LoadingList("Atomic Loading Event", "Atomic Loading Event Type to filter (empty to ignore)", LOADING_BY_EVENT_TYPE,
-                NamedCodes<AtomicLoadingEventName, 9>, &CAtomicLoadingInfoContainer::EventType),
+                NamedCodes<AtomicLoadingEventName, 10>, &CAtomicLoadingInfoContainer::EventType),
     kLoadingDataType,
     kLoadingObjectId,
     kLoadingObjectName,

@@ -755,5 +755,7 @@ void FilterViewTest::theResourceAndAtomicLoadingPanesOfferTheirCriteria() {
                  QStringList({"Atomic Loading Event", "Data Type", "Object Id", "Object Name"}));
         pane.Choose(1, "Atomic Loading Event", 8);
         QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Atomic Loading Event")), QString("Create"));
+        pane.Choose(1, "Atomic Loading Event", 9);
+        QCOMPARE(CPropertyGrid::Text(pane.Row(1, "Atomic Loading Event")), QString("Load Failed"));
     }
 }
