@@ -126,7 +126,7 @@ int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
     }
     const std::vector<std::string>& words = a.Words();
     if (words.empty() || (words[0] != "show" && words[0] != "export" && words[0] != "stats"))
-        return CliRefuse("capture: show FILE, export FILE or stats FILE (see quorvel-cli capture --help)");
+        return CliRefuse("capture: show FILE, export FILE, stats FILE or why FILE (see quorvel-cli capture --help)");
     if (words.size() != 2) return CliRefuse("capture " + words[0] + ": one capture file");
     o->bShow = words[0] == "show";
     o->bStats = words[0] == "stats";
@@ -234,6 +234,9 @@ void ExportLines(CCaptureReader& reader, CQuorvelDoc& document, const std::vecto
 }  // namespace
 
 int CliCapture(const std::vector<std::string>& args) {
+    // why takes options of its own.
+    const auto word = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a.rfind('-', 0) != 0; });
+    if (word != args.end() && *word == "why") return CliCaptureWhy(args);
     SExportOptions options;
     if (const int bad = ParseCapture(args, &options); bad != CLI_OK) return bad;
     if (options.bHelp) {

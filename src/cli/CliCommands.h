@@ -16,9 +16,15 @@ enum ECliExit : int {
     CLI_NO_SUCH_PRESET = 9,
     CLI_MIX_FAILED = 10,
     CLI_EDITOR_SAVE_FAILED = 11,
+    // why and capture why: the verdict.
+    CLI_VERDICT_UNKNOWN = 12,
+    CLI_SILENT = 13,  // silent, or not playing
 };
 
 int CliRecords(const std::vector<std::string>& args);
 int CliConnect(const std::vector<std::string>& args);
 int CliProject(const std::vector<std::string>& args);
 int CliCapture(const std::vector<std::string>& args);
+int CliWhy(const std::vector<std::string>& args);
+// capture why FILE ...: the arguments after "capture".
+int CliCaptureWhy(const std::vector<std::string>& args);

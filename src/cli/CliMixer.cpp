@@ -9,15 +9,16 @@
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "shell/QuorvelDoc.h"
 
-int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
+CResourceMixerPreset* FindMixerPreset(CQuorvelDoc& document, const std::string& name) {
     auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
-    CResourceMixerPreset* preset = nullptr;
-    if (mixer && name.empty()) {
-        preset = mixer->CurrentPreset();
-    } else if (mixer) {
-        const int index = mixer->FindPresetIndex(name);
-        preset = index >= 0 ? mixer->PresetAt(static_cast<std::size_t>(index)) : nullptr;
-    }
+    if (!mixer) return nullptr;
+    if (name.empty()) return mixer->CurrentPreset();
+    const int index = mixer->FindPresetIndex(name);
+    return index >= 0 ? mixer->PresetAt(static_cast<std::size_t>(index)) : nullptr;
+}
+
+int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json, bool quiet) {
+    CResourceMixerPreset* preset = FindMixerPreset(document, name);
     if (!preset) {
         std::fprintf(stderr, name.empty() ? "quorvel-cli: the project has no current mixer preset\n"
                                           : "quorvel-cli: the project has no mixer preset named \"%s\"\n",
@@ -30,6 +31,7 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
         return CLI_MIX_FAILED;
     }
     preset->SendToEngine();
+    if (quiet) return CLI_OK;
     for (std::size_t l = 0; l < preset->LineCount(); ++l) {
         const CMixerLineDoc& line = *preset->LineAt(l);
         for (CMixerModuleDoc* module : line.Modules()) {
@@ -56,9 +58,7 @@ int PushMixerPreset(CQuorvelDoc& document, const std::string& name, bool json) {
 }
 
 int SaveMixerPreset(CQuorvelDoc& document, const std::string& name) {
-    auto* mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
-    CResourceMixerPreset* preset =
-        name.empty() ? mixer->CurrentPreset() : mixer->PresetAt(static_cast<std::size_t>(mixer->FindPresetIndex(name)));
+    CResourceMixerPreset* preset = FindMixerPreset(document, name);
     if (!preset) return CLI_NO_SUCH_PRESET;
     const std::size_t before = document.OutputText().size();
     const bool saved = preset->SaveInEditor();

@@ -157,13 +157,8 @@ void CCliSession::SSessionRecords::AddTable(std::uint8_t table, std::int64_t tim
 }
 
 void CCliSession::NoteMixPushed() {
-    auto* mixer = m_document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
-    if (!mixer) return;
-    const int index = m_options.csMixPreset.empty() ? -1 : mixer->FindPresetIndex(m_options.csMixPreset);
-    const CResourceMixerPreset* preset = m_options.csMixPreset.empty() ? mixer->CurrentPreset()
-                                         : index >= 0 ? mixer->PresetAt(static_cast<std::size_t>(index))
-                                                      : nullptr;
-    if (preset) m_document.NoteMixerPushes(PresetPushStates(*preset));
+    if (const CResourceMixerPreset* preset = FindMixerPreset(m_document, m_options.csMixPreset))
+        m_document.NoteMixerPushes(PresetPushStates(*preset));
 }
 
 void CCliSession::PrintStats(bool last) {
@@ -193,7 +188,9 @@ void CCliSession::Subscribe() {
         // With a mixer here, its notices come through the mixer's own source.
         if (kind == NORV_LISTENER_MIXER && m_options.bMix) continue;
         CLoggerSource* source = kind == NORV_LISTENER_MIXER ? nullptr : m_document.SourceListeningTo(kind);
-        if (source && kind == NORV_LISTENER_SCENE) {
+        if (source && m_options.bWhy) {
+            // Watching: the records stay in the source's history, for the judgement.
+        } else if (source && kind == NORV_LISTENER_SCENE) {
             source->SetTap(m_sceneLines.get());
         } else if (source) {
             // Records are printed once and never shown again: no history, so that a
@@ -214,7 +211,7 @@ void CCliSession::Subscribe() {
     m_pObjects = m_document.GetCommanderOf<CObjectCommander>(COMMANDER_OBJECTS);
     m_pLoaded = m_document.GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING);
     m_pMixerNotices = static_cast<CResMixerSource*>(m_document.GetLoggerSource(SOURCE_MIXER));
-    if (m_options.bMix) m_pMixerNotices->AddTarget(&m_frame, WM_MIXER_RESOURCE_EVENT);
+    if (m_options.bMix && !m_options.bWhy) m_pMixerNotices->AddTarget(&m_frame, WM_MIXER_RESOURCE_EVENT);
     if (!m_options.llStatsMs) return;
     // The statistics count events, resources and loading whether they are printed or
     // not: the loggers not asked for are switched on too, keeping nothing.
@@ -251,8 +248,14 @@ int CCliSession::SwitchOn() {
             std::fprintf(stderr, "quorvel-cli: cannot enable %s (0X%X)\n", commander->GetName().c_str(), unsigned(r));
     }
     if (!m_options.bMix) return CLI_OK;
-    if (RpcFailed(m_pMixerNotices->Enable(true))) std::fprintf(stderr, "quorvel-cli: the engine refused the mixer's notices\n");
-    const int pushed = PushMixerPreset(m_document, m_options.csMixPreset, m_options.bJson);
+    if (m_options.bWhy) {
+        // The judgement reads the current preset: the one pushed becomes it.
+        if (CResourceMixerPreset* preset = FindMixerPreset(m_document, m_options.csMixPreset))
+            m_document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER)->SetCurrentPreset(preset);
+    } else if (RpcFailed(m_pMixerNotices->Enable(true))) {
+        std::fprintf(stderr, "quorvel-cli: the engine refused the mixer's notices\n");
+    }
+    const int pushed = PushMixerPreset(m_document, m_options.csMixPreset, m_options.bJson, m_options.bWhy);
     if (pushed == CLI_OK) NoteMixPushed();
     return pushed;
 }
@@ -304,14 +307,26 @@ bool CCliSession::Reconnect() {
 void CCliSession::Poll() {
     if (std::chrono::steady_clock::now() < m_nextPoll) return;
     m_nextPoll += std::chrono::milliseconds(m_options.nIntervalMs);
-    if (m_options.bPollVoices && m_pVoices->IsEnabled() && RpcSucceeded(m_pVoices->Poll()))
+    PollNow();
+}
+
+void CCliSession::PollNow() {
+    const bool print = !m_options.bWhy;
+    if (m_options.bPollVoices && m_pVoices->IsEnabled() && RpcSucceeded(m_pVoices->Poll()) && print)
         m_printer->PrintVoices(m_pVoices->CopyVoiceList());
     if (m_options.bPollObjects && m_pObjects->IsEnabled()) {
         m_pObjects->Poll();
-        m_printer->PrintObjects(m_pObjects->CopyMicroList(), m_pObjects->CopyObjectList());
+        if (print) m_printer->PrintObjects(m_pObjects->CopyMicroList(), m_pObjects->CopyObjectList());
     }
-    if (m_options.bPollLoaded && m_pLoaded->IsEnabled() && RpcSucceeded(m_pLoaded->Poll()))
+    if (m_options.bPollLoaded && m_pLoaded->IsEnabled() && RpcSucceeded(m_pLoaded->Poll()) && print)
         m_printer->PrintLoaded(*m_pLoaded->Loaded());
+}
+
+SInspection CCliSession::Inspect(const SInspectSubject& subject) {
+    // The lists as they are now, not as they were up to a second ago; after an
+    // interrupt the answer comes from what was seen, without waiting on the engine.
+    if (!Interrupted()) PollNow();
+    return InspectSound(m_document, subject);
 }
 
 void CCliSession::Handle(const CCliFrame::Message& message) {
@@ -355,6 +370,7 @@ void CCliSession::Handle(const CCliFrame::Message& message) {
 int CCliSession::Run() {
     const bool polling = m_options.bPollVoices || m_options.bPollObjects || m_options.bPollLoaded;
     m_nStatus = CLI_OK;
+    if (m_options.bWhy) std::fprintf(stderr, "quorvel-cli: watching %g s ...\n", m_options.rSeconds);
     while (m_nStatus == CLI_OK && !Interrupted() && TimeLeft()) {
         if (polling) Poll();
         auto wait = std::chrono::milliseconds(50);

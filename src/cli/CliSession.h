@@ -11,6 +11,11 @@
 //   if (status == CLI_OK) status = session.Start();   // subscribe, switch on, mix
 //   if (status == CLI_OK) status = session.Run();
 //   return session.Close(status);
+//
+// `quorvel-cli why` runs the same session watching (ConnectOptions::bWhy): what
+// arrives stays in the loggers' histories and the lists' last polls, nothing of it
+// is printed, the mixer's preset is pushed quietly, and after Run, Inspect judges
+// the subject from them before Close.
 
 #include <chrono>
 #include <memory>
@@ -30,6 +35,7 @@
 #include "loggers/NotificationTap.h"
 #include "remote/NorvInterfaces.h"
 #include "shell/QuorvelDoc.h"
+#include "shell/SoundInspection.h"
 #include "timeline/TimelineStats.h"
 
 class CAtomicLoadingCommander;
@@ -60,12 +66,20 @@ public:
     // capture, closes the link and saves the project when asked; the exit code.
     int Close(int status);
 
+    // why, after Run: polls the lists once more (not after an interrupt) and judges
+    // the subject from what the watch kept.
+    SInspection Inspect(const SInspectSubject& subject);
+    // The project, where the editor's names are read before connecting.
+    CQuorvelDoc& Document() { return m_document; }
+
 private:
     // Switches on, on the link as it is now: the subscribed sources, the listeners,
     // the polled lists, the mixer. At the start and after every reconnection.
     int SwitchOn();
     void Subscribe();
+    // Polls the lists asked for once the interval is up; printed unless watching.
     void Poll();
+    void PollNow();
     void Handle(const CCliFrame::Message& message);
     // The link is closed as when the game quit; then the engine is asked again
     // every 2 s and switched on again. False when the time ran out or interrupted.

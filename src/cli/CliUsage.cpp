@@ -64,6 +64,23 @@ constexpr const char* kConnect = R"(Connecting:
 
 )";
 
+constexpr const char* kWhy = R"(Why a sound is not heard (docs/cli-output.md):
+  why --resource ID|NAME [options]       connect as connect does, watch the engine for a few
+  why --event ID|NAME [options]          seconds, then print the resource's or event's chain
+                                         (event, resource, data, voice, mix, scene: each ok,
+                                         warn, fail or unknown, with its evidence and when it
+                                         was last seen true) under the verdict: audible,
+                                         silent, not playing or unknown, and why; a NAME is
+                                         the editor project's (--lcb); nothing else is printed
+    --watch-seconds S                    how long to watch (default 3, at most 3600)
+    --mix [PRESET]                       push the project's current mixer preset (or PRESET)
+                                         first; the mix step judges the preset pushed
+    --json                               the chain as one JSON object on one line
+    RECORD, --address A --port P, --local-port N, --accept-callbacks-from any|ADDRESS,
+    --connect-timeout S, --accept-version-mismatch, --project FILE, --lcb FILE: as for connect
+
+)";
+
 constexpr const char* kCapture = R"(Captures (docs/capture-file.md):
   capture show FILE                      the engine, the records by kind, the time span, losses
   capture export FILE [--json|--csv]     the records as connect printed them (text or --json), or
@@ -74,6 +91,10 @@ constexpr const char* kCapture = R"(Captures (docs/capture-file.md):
                                          unloads, mixer changes, and the polls' voices, objects,
                                          microphones and loaded bytes (left out when no poll
                                          fell in it)
+  capture why FILE --resource ID|NAME    why's chain and verdict from the capture as it stood
+    (or --event ID|NAME) [--at TIME]     at TIME (HH:MM:SS[.mmm] of the capture's day; default
+    [--project P] [--lcb F] [--json]     its last record); the project gives the mixer's
+                                         preset, the editor project (--lcb) the names
 
 )";
 
@@ -87,21 +108,23 @@ constexpr const char* kExitCodes = R"(Exit codes: 0 done; 2 bad arguments; 3 the
 4 the connection cannot be established; 5 the engine's version was refused;
 6 the connection was lost; 7 no such record; 8 a file (record list, project, LCB file,
 capture) could not be read or written, or is not what it should be; 9 the project has no
-such mixer preset; 10 the engine refused the mixer; 11 the
-volumes could not be saved into the LCB file.
+such mixer preset; 10 the engine refused the mixer; 11 the volumes could not be saved into
+the LCB file; 12 why: the verdict is unknown (a fact it needs is missing); 13 why: silent
+or not playing (0: audible).
 )";
 
 }  // namespace
 
 const char* CliUsage() {
     static const std::string whole =
-        std::string(kHead) + kRecords + kConnect + kCapture + kProject + kExitCodes;
+        std::string(kHead) + kRecords + kConnect + kWhy + kCapture + kProject + kExitCodes;
     return whole.c_str();
 }
 
 std::string CliCommandUsage(const std::string& command) {
     const char* section = command == "records"   ? kRecords
                           : command == "connect" ? kConnect
+                          : command == "why"     ? kWhy
                           : command == "capture" ? kCapture
                           : command == "project" ? kProject
                                                  : nullptr;

@@ -8,28 +8,43 @@
 
 namespace {
 
-const std::vector<CCliArgs::SOption> kOptions = {
+// The link, the project and the mix: what connect and why share.
+const std::vector<CCliArgs::SOption> kLinkOptions = {
     {"--address", CCliArgs::VALUE_REQUIRED},
     {"--port", CCliArgs::VALUE_REQUIRED},
     {"--local-port", CCliArgs::VALUE_REQUIRED},
     {"--accept-callbacks-from", CCliArgs::VALUE_REQUIRED},
     {"--connect-timeout", CCliArgs::VALUE_REQUIRED},
     {"--accept-version-mismatch", CCliArgs::VALUE_NONE},
+    {"--project", CCliArgs::VALUE_REQUIRED},
+    {"--lcb", CCliArgs::VALUE_REQUIRED},
+    {"--mix", CCliArgs::VALUE_OPTIONAL},
+    {"--json", CCliArgs::VALUE_NONE},
+};
+
+const std::vector<CCliArgs::SOption> kConnectOptions = {
     {"--for-seconds", CCliArgs::VALUE_REQUIRED},
     {"--log", CCliArgs::VALUE_REQUIRED},
     {"--poll", CCliArgs::VALUE_REQUIRED},
     {"--interval-ms", CCliArgs::VALUE_REQUIRED},
-    {"--project", CCliArgs::VALUE_REQUIRED},
     {"--save-project", CCliArgs::VALUE_REQUIRED},
-    {"--lcb", CCliArgs::VALUE_REQUIRED},
-    {"--mix", CCliArgs::VALUE_OPTIONAL},
     {"--save-to-editor", CCliArgs::VALUE_NONE},
     {"--capture", CCliArgs::VALUE_REQUIRED},
     {"--reconnect", CCliArgs::VALUE_NONE},
     {"--stats-ms", CCliArgs::VALUE_REQUIRED},
-    {"--json", CCliArgs::VALUE_NONE},
     {"--csv", CCliArgs::VALUE_NONE},
 };
+
+const std::vector<CCliArgs::SOption> kWhyOptions = {
+    {"--resource", CCliArgs::VALUE_REQUIRED},
+    {"--event", CCliArgs::VALUE_REQUIRED},
+    {"--watch-seconds", CCliArgs::VALUE_REQUIRED},
+};
+
+std::vector<CCliArgs::SOption> Joined(std::vector<CCliArgs::SOption> a, const std::vector<CCliArgs::SOption>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // The kinds --log takes, in the order of their listener kinds.
 const std::vector<std::string> kLogNames = {"events", "resources", "loading", "mixer", "scene"};
@@ -37,29 +52,17 @@ const std::uint32_t kLogKinds[] = {NORV_LISTENER_EVENTS, NORV_LISTENER_RESOURCES
                                    NORV_LISTENER_MIXER, NORV_LISTENER_SCENE};
 const std::vector<std::string> kPollNames = {"voices", "objects", "loaded"};
 
-}  // namespace
-
-int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
-    CCliArgs a;
-    if (const int bad = a.Read(args, kOptions, "connect"); bad != CLI_OK) return bad;
-    if (a.HelpAsked()) {
-        o->bHelp = true;
-        return CLI_OK;
-    }
-    if (a.Words().size() > 1) return CliRefuse("connect: one record name at most: " + a.Words()[1]);
+// The options of kLinkOptions and the record's name; CLI_OK or CLI_USAGE once said.
+int ReadLinkOptions(const CCliArgs& a, const std::string& command, ConnectOptions* o) {
+    if (a.Words().size() > 1) return CliRefuse(command + ": one record name at most: " + a.Words()[1]);
     if (!a.Words().empty()) o->csRecord = a.Words()[0];
     o->bAcceptMismatch = a.Has("--accept-version-mismatch");
     o->bJson = a.Has("--json");
-    o->bCsv = a.Has("--csv");
-    o->bReconnect = a.Has("--reconnect");
-    o->bSaveToEditor = a.Has("--save-to-editor");
     o->bMix = a.Has("--mix");
     o->csMixPreset = a.Value("--mix");
     o->csAddress = a.Value("--address");
     o->csProject = a.Value("--project");
-    o->csSaveProject = a.Value("--save-project");
     o->csLcb = a.Value("--lcb");
-    o->csCapture = a.Value("--capture");
     if (a.Has("--address") && o->csAddress.empty()) return CliRefuseValue("--address", "an address", "");
     int port = 0;
     if (a.Has("--port")) {
@@ -70,13 +73,41 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
         if (!CliPort("--local-port", a.Value("--local-port"), &port, true)) return CLI_USAGE;
         o->lLocalPort = port;
     }
-    if (a.Has("--for-seconds") && !CliSeconds("--for-seconds", a.Value("--for-seconds"), 1e9, &o->rSeconds))
-        return CLI_USAGE;
     if (a.Has("--connect-timeout")) {
         double seconds = 0;
         if (!CliSeconds("--connect-timeout", a.Value("--connect-timeout"), 3600, &seconds)) return CLI_USAGE;
         o->ulConnectTimeoutMs = static_cast<std::uint32_t>(seconds * 1000);
     }
+    if (a.Has("--accept-callbacks-from")) {
+        o->csCallbacksFrom = a.Value("--accept-callbacks-from");
+        if (o->csCallbacksFrom->empty() || !ParseCallbacksFrom(*o->csCallbacksFrom, nullptr))
+            return CliRefuseValue("--accept-callbacks-from", "\"any\" or a dotted IPv4 address", *o->csCallbacksFrom);
+    }
+    for (const char* file : {"--project", "--lcb"})
+        if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
+    if (!o->csRecord.empty() && !o->csAddress.empty())
+        return CliRefuse(command + ": give a record name or --address, not both");
+    if (o->csAddress.empty() != o->csPort.empty()) return CliRefuse(command + ": --address and --port go together");
+    return CLI_OK;
+}
+
+}  // namespace
+
+int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
+    CCliArgs a;
+    if (const int bad = a.Read(args, Joined(kLinkOptions, kConnectOptions), "connect"); bad != CLI_OK) return bad;
+    if (a.HelpAsked()) {
+        o->bHelp = true;
+        return CLI_OK;
+    }
+    if (const int bad = ReadLinkOptions(a, "connect", o); bad != CLI_OK) return bad;
+    o->bCsv = a.Has("--csv");
+    o->bReconnect = a.Has("--reconnect");
+    o->bSaveToEditor = a.Has("--save-to-editor");
+    o->csSaveProject = a.Value("--save-project");
+    o->csCapture = a.Value("--capture");
+    if (a.Has("--for-seconds") && !CliSeconds("--for-seconds", a.Value("--for-seconds"), 1e9, &o->rSeconds))
+        return CLI_USAGE;
     if (a.Has("--interval-ms")) {
         long interval = 0;
         if (!CliInteger("--interval-ms", a.Value("--interval-ms"), 10, 3600000, &interval)) return CLI_USAGE;
@@ -97,17 +128,35 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
         if (!CliList("--poll", a.Value("--poll"), kPollNames, false, &chosen)) return CLI_USAGE;
         for (std::size_t i : chosen) (i == 0 ? o->bPollVoices : i == 1 ? o->bPollObjects : o->bPollLoaded) = true;
     }
-    if (a.Has("--accept-callbacks-from")) {
-        o->csCallbacksFrom = a.Value("--accept-callbacks-from");
-        if (o->csCallbacksFrom->empty() || !ParseCallbacksFrom(*o->csCallbacksFrom, nullptr))
-            return CliRefuseValue("--accept-callbacks-from", "\"any\" or a dotted IPv4 address", *o->csCallbacksFrom);
-    }
-    for (const char* file : {"--project", "--save-project", "--lcb", "--capture"})
+    for (const char* file : {"--save-project", "--capture"})
         if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
-    if (!o->csRecord.empty() && !o->csAddress.empty()) return CliRefuse("connect: give a record name or --address, not both");
-    if (o->csAddress.empty() != o->csPort.empty()) return CliRefuse("connect: --address and --port go together");
     if (o->bSaveToEditor && !o->bMix) return CliRefuse("connect: --save-to-editor goes with --mix");
     if (o->bCsv && !o->llStatsMs) return CliRefuse("connect: --csv goes with --stats-ms");
     if (o->bCsv && o->bJson) return CliRefuse("connect: --json or --csv, not both");
+    return CLI_OK;
+}
+
+int ParseWhy(const std::vector<std::string>& args, ConnectOptions* o) {
+    CCliArgs a;
+    if (const int bad = a.Read(args, Joined(kLinkOptions, kWhyOptions), "why"); bad != CLI_OK) return bad;
+    if (a.HelpAsked()) {
+        o->bHelp = true;
+        return CLI_OK;
+    }
+    if (const int bad = ReadLinkOptions(a, "why", o); bad != CLI_OK) return bad;
+    if (a.Has("--resource") == a.Has("--event")) return CliRefuse("why: --resource or --event, one of them");
+    o->eWhyKind = a.Has("--resource") ? EInspectKind::Resource : EInspectKind::Event;
+    const char* subject = a.Has("--resource") ? "--resource" : "--event";
+    o->csWhySubject = a.Value(subject);
+    if (o->csWhySubject.empty()) return CliRefuse(std::string(subject) + ": needs an id or a name");
+    o->rSeconds = 3;
+    if (a.Has("--watch-seconds") && !CliSeconds("--watch-seconds", a.Value("--watch-seconds"), 3600, &o->rSeconds))
+        return CLI_USAGE;
+    o->bWhy = true;
+    // What the judgement reads: the three loggers' histories and the scene's paths,
+    // the lists polled about every second.
+    o->logKinds = {NORV_LISTENER_EVENTS, NORV_LISTENER_RESOURCES, NORV_LISTENER_ATOMIC_LOADING, NORV_LISTENER_SCENE};
+    o->bPollVoices = o->bPollObjects = o->bPollLoaded = true;
+    o->nIntervalMs = 1000;
     return CLI_OK;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// What `quorvel-cli connect` was asked to do, read from its arguments.
+// What `quorvel-cli connect` was asked to do, read from its arguments; and
+// `quorvel-cli why`, a session of the same kind that watches instead of printing.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/SoundInspection.h"
 #include "transport/RpcInstance.h"
 
 struct ConnectOptions {
@@ -32,9 +34,18 @@ struct ConnectOptions {
     std::int64_t llStatsMs = 0;  // a statistics line per bucket of this many ms; none when 0
     bool bCsv = false;           // the statistics as CSV rows
     std::optional<std::string> csCallbacksFrom;  // the project's setting unless given
+    // why: the subject as typed and the kind it names; the session keeps what arrives
+    // in the loggers' histories and the lists' last polls instead of printing it.
+    bool bWhy = false;
+    EInspectKind eWhyKind = EInspectKind::Any;
+    std::string csWhySubject;
 };
 
 
 // Reads and checks the arguments into o before anything connects or opens; CLI_OK,
 // or CLI_USAGE after saying what is wrong (the option and the value).
 int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o);
+// The same for why: connect's options of the link, the project and the mix, the
+// subject, and the watch (--watch-seconds, 3 by default) as the session's time, with
+// the loggers and the lists it needs switched on and the lists polled every second.
+int ParseWhy(const std::vector<std::string>& args, ConnectOptions* o);

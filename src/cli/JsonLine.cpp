@@ -73,4 +73,21 @@ CJsonLine& CJsonLine::IntObject(const char* key, const std::vector<std::pair<std
     return *this;
 }
 
+CJsonLine& CJsonLine::Object(const char* key, const CJsonLine& value) {
+    Key(key);
+    m_text += value.Text();
+    return *this;
+}
+
+CJsonLine& CJsonLine::Objects(const char* key, const std::vector<CJsonLine>& values) {
+    Key(key);
+    m_text += '[';
+    for (const CJsonLine& value : values) {
+        if (m_text.back() != '[') m_text += ',';
+        m_text += value.Text();
+    }
+    m_text += ']';
+    return *this;
+}
+
 void CJsonLine::Print() { CCliOutput::Stdout().Line(Text()); }

@@ -11,6 +11,9 @@
 
 #include "viewers/ColumnSet.h"
 
+// Appends the cell padded to width, and the two blanks that part it from the next.
+void AppendTextCell(std::string* line, const std::string& cell, std::size_t width);
+
 class CTextTable {
 public:
     // The shown columns of a layout, in display order; cells come from cell(id).

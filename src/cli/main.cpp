@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     if (command == "connect") return CliConnect(args);
     if (command == "project") return CliProject(args);
     if (command == "capture") return CliCapture(args);
+    if (command == "why") return CliWhy(args);
     std::fprintf(stderr, "quorvel-cli: unknown command %s (see --help)\n", command.c_str());
     return CLI_USAGE;
 }

@@ -125,11 +125,13 @@ SInspectSubject CInspectSubjects::Complete(SInspectSubject subject) const {
     return subject;
 }
 
-std::vector<std::string> CInspectSubjects::Names() const {
+std::vector<std::string> CInspectSubjects::Names(EInspectKind kind) const {
     std::vector<std::string> names;
     names.reserve(m_resources.size() + m_events.size());
-    for (const SResource& resource : m_resources) names.push_back(resource.csName);
-    for (const SEditorEventRecord& event : m_events) names.push_back(event.csName);
+    if (kind != EInspectKind::Event)
+        for (const SResource& resource : m_resources) names.push_back(resource.csName);
+    if (kind != EInspectKind::Resource)
+        for (const SEditorEventRecord& event : m_events) names.push_back(event.csName);
     return names;
 }
 

@@ -39,8 +39,8 @@ public:
     // The subject with the other id and its name added where the editor knows them;
     // only a play event ties an event and a resource.
     SInspectSubject Complete(SInspectSubject subject) const;
-    // The resources' names, then the events', for completion.
-    std::vector<std::string> Names() const;
+    // The resources' names, then the events' (those of the kind), for completion.
+    std::vector<std::string> Names(EInspectKind kind = EInspectKind::Any) const;
     bool Empty() const { return m_resources.empty() && m_events.empty(); }
 
 private:

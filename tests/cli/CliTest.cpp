@@ -31,6 +31,7 @@
 #include "support/RawPeer.h"
 #include "support/RunningSimulator.h"
 #include "support/SilentListener.h"
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -193,6 +194,25 @@ TEST_F(Cli, FollowsTheCommandLinesConventions) {
         {"connect One Two", 2, "connect: one record name at most: Two"},
         {"capture export x.qvc --kinds events,noise", 2, "--kinds: not a list of events, resources, loading"},
         {"capture export x.qvc --csv --kinds events,resources", 2, "--csv exports one logger's rows"},
+        {"why --help", 0, "--watch-seconds"},
+        {"capture why --help", 0, "capture why FILE --resource ID|NAME"},
+        {"why", 2, "why: --resource or --event, one of them"},
+        {"why --resource 1 --event 2", 2, "why: --resource or --event, one of them"},
+        {"why --resource ''", 2, "--resource: needs an id or a name"},
+        {"why --event 1 --watch-seconds 0", 2, "--watch-seconds: not a number of seconds above 0 and at most 3600: 0"},
+        {"why --event 1 --log events", 2, "why: unknown option: --log"},
+        {"why --event 1 --address 127.0.0.1", 2, "why: --address and --port go together"},
+        {"why --event 1 One Two", 2, "why: one record name at most: Two"},
+        // A name the editor's project lacks, and the names near it; nothing connects.
+        {"why --resource 'steps gravl' --lcb '" QUORVEL_SOURCE_DIR "/sim/sample.lcb' --address 127.0.0.1 --port 1", 2,
+         "no resource named \"steps gravl\" in the editor project (near: \"Steps gravel\")"},
+        {"why --event 'Steps gravel' --address 127.0.0.1 --port 1", 2,
+         "\"Steps gravel\" is not an id, and no editor project names events"},
+        {"capture why x.qvc", 2, "capture why: --resource or --event, one of them"},
+        {"capture why --resource 1", 2, "capture why: one capture file"},
+        {"capture why x.qvc --event 1 --at 25:00:00", 2, "--at: not a time of day (HH:MM:SS or HH:MM:SS.mmm): 25:00:00"},
+        {"capture why x.qvc --event 1 --at 12:3:04", 2, "--at: not a time of day (HH:MM:SS or HH:MM:SS.mmm): 12:3:04"},
+        {"capture why x.qvc --event 1 --bucket-ms 5", 2, "capture: unknown option: --bucket-ms"},
         {"records add Studio 10.0.0.5 abc", 2, "PORT: not a port (1 to 65535): abc"},
         {"records add Studio 10.0.0.5 99999", 2, "PORT: not a port (1 to 65535): 99999"},
         {"frobnicate", 2, "unknown command frobnicate"},
@@ -202,6 +222,8 @@ TEST_F(Cli, FollowsTheCommandLinesConventions) {
         {"capture export " + dir + "/none.qvc", 8, dir + "/none.qvc: No such file or directory"},
         {"capture show " + dir, 8, dir + ": Is a directory"},
         {"capture show " + dir + "/text.qvc", 8, dir + "/text.qvc: the file is not a Quorvel capture"},
+        {"capture why " + dir + "/none.qvc --event 1", 8, dir + "/none.qvc: No such file or directory"},
+        {"capture why " + dir + "/text.qvc --event 1", 8, dir + "/text.qvc: the file is not a Quorvel capture"},
         {"project show " + dir + "/none.qvl", 8, dir + "/none.qvl: No such file or directory"},
         {"project show " + dir + "/text.qvl", 8, dir + "/text.qvl: not a project file"},
         {"project convert " + dir + "/text.qvl " + dir, 8, dir + ": Is a directory"},
@@ -664,6 +686,195 @@ TEST_F(Cli, MutedAndSoloedResourcesPlayVirtualVoicesInTheEngine) {
             }
         }
     }
+}
+
+// What `why --json` and `capture why --json` answered: the one line, its verdict and
+// reason, and each step's state by name.
+struct WhyAnswer {
+    std::string line, verdict, reason;
+    std::map<std::string, std::string> states;
+};
+
+WhyAnswer ReadWhy(const std::string& out) {
+    WhyAnswer answer;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"kind\":\"why\",", 0) == 0) answer.line = line;
+    std::smatch m;
+    if (std::regex_search(answer.line, m, std::regex(R"re("verdict":"([a-z-]+)","reason":"((?:[^"\\]|\\.)*)")re"))) {
+        answer.verdict = m[1];
+        answer.reason = m[2];
+    }
+    static const std::regex step(R"re(\{"step":"([a-z]+)","state":"([a-z]+)")re");
+    for (auto it = std::sregex_iterator(answer.line.begin(), answer.line.end(), step); it != std::sregex_iterator(); ++it)
+        answer.states[(*it)[1]] = (*it)[2];
+    return answer;
+}
+
+// A game and a question about it, and the answer expected: one per verdict.
+struct WhyCase {
+    const char* name;
+    double eventRate = 100;
+    std::uint32_t voiceLimit = 0;  // none
+    std::uint32_t muted = 0, soloed = 0;  // in a pushed preset of the three footsteps; 0: no preset
+    const char* subject;  // the editor's name of a footstep
+    const char* verdict;
+    const char* reason;  // its beginning
+    const char* failing;  // the step that gives the reason; none when audible
+    int exit;
+};
+
+constexpr std::uint32_t kGravel = 0x20001, kWood = 0x20002;
+const WhyCase kWhyCases[] = {
+    {"audible, unmixed", 100, 0, 0, 0, "Steps gravel", "audible", "audible", "", 0},
+    {"muted by the preset", 100, 0, kGravel, 0, "Steps gravel", "silent", "silent: muted in preset 'New Mixer'", "mix", 13},
+    {"another resource soloed", 100, 0, 0, kWood, "Steps gravel", "silent", "silent: '", "mix", 13},
+    // Of the footsteps, which play all the time, the water's voice has the lowest
+    // priority in the seed's game (0x0B): with one voice audible it is virtual.
+    {"voice virtual", 100, 1, 0, 0, "Steps water", "silent", "silent: voice virtual (priority 0x0B, ", "voice", 13},
+    {"nothing fires it", 0, 0, 0, 0, "Steps gravel", "not-playing", "not playing: no event for it in 10 s", "event", 13},
+};
+
+struct CliWhy : Cli {
+    // Starts the case's game; with a preset, saves the project that holds it.
+    std::unique_ptr<RunningSimulator> Game(const WhyCase& c) {
+        SimOptions options = RunningSimulator::Defaults();
+        options.rEventRate = c.eventRate;
+        options.scale.ulVoiceLimit = c.voiceLimit;
+        if (c.muted || c.soloed)
+            SaveMixerProject(Project(), {0x20001u, 0x20002u, 0x20003u}, 0.0f, [&](CQuorvelDoc&, CResourceMixerPreset& preset) {
+                if (c.muted) preset.FindModuleByResourceId(c.muted)->SetMute(true);
+                if (c.soloed) preset.FindModuleByResourceId(c.soloed)->SetSolo(true);
+            });
+        return std::make_unique<RunningSimulator>(options);
+    }
+    std::string Engine(const RunningSimulator& game) const {
+        return "--address 127.0.0.1 --port " + game.PortText() + " --local-port 0";
+    }
+    // The editor's names, and the project with its preset when the case has one.
+    std::string Names(const WhyCase& c, bool mix) const {
+        std::string names = " --lcb '" + lcb + "'";
+        if (c.muted || c.soloed) names += " --project '" + Project().string() + "'" + (mix ? " --mix" : "");
+        return names;
+    }
+    void Expect(const WhyCase& c, const WhyAnswer& answer, const std::string& out) {
+        EXPECT_EQ(answer.verdict, c.verdict) << out;
+        EXPECT_EQ(answer.reason.rfind(c.reason, 0), 0u) << answer.reason;
+        EXPECT_EQ(answer.states.size(), 6u) << "every step: " << answer.line;
+        for (const auto& [step, state] : answer.states) {
+            if (step == c.failing) {
+                EXPECT_EQ(state, "fail") << step;
+            } else if (!*c.failing && step != "scene") {
+                EXPECT_EQ(state, "ok") << step << " of an audible sound: " << answer.line;
+            }
+        }
+    }
+    fs::path Project() const { return home / "why.qvl"; }
+    const std::string lcb = QUORVEL_SOURCE_DIR "/sim/sample.lcb";
+};
+
+// why against the game: a table of one case per verdict, each its exit code, its
+// reason and the step that gives it; the answer is one JSON object on stdout.
+TEST_F(CliWhy, SaysWhyASoundIsHeardOrNot) {
+    for (const WhyCase& c : kWhyCases) {
+        SCOPED_TRACE(c.name);
+        auto game = Game(c);
+        std::string out, err;
+        EXPECT_EQ(RunApart("why " + Engine(*game) + Names(c, true) + " --resource '" + c.subject +
+                               "' --watch-seconds 2 --json",
+                           &out, &err),
+                  c.exit)
+            << out << err;
+        const WhyAnswer answer = ReadWhy(out);
+        EXPECT_TRUE(JsonCheck::IsObject(answer.line)) << answer.line;
+        EXPECT_EQ(out, answer.line + "\n") << "nothing else on stdout";
+        EXPECT_NE(err.find("quorvel-cli: watching 2 s ..."), std::string::npos) << err;
+        Expect(c, answer, out);
+        EXPECT_NE(answer.line.find(std::string("\"name\":\"") + c.subject + "\""), std::string::npos) << answer.line;
+        if (c.muted || c.soloed) {
+            EXPECT_EQ(out.find("mixerModule"), std::string::npos) << "the preset is pushed without a line";
+        }
+    }
+    // The same as text: the verdict line, then a line per step, aligned.
+    RunningSimulator game;
+    std::string out, err;
+    ASSERT_EQ(RunApart("why " + Engine(game) + " --lcb '" + lcb + "' --event 'step wood' --watch-seconds 1", &out, &err),
+              0) << err;
+    EXPECT_EQ(out.rfind("Step wood (resource 0X20002, event 0X20002): audible\n", 0), 0u) << out;
+    for (const char* step : {"event     ok       ", "resource  ok       ", "data      ok       ", "voice     ok       ",
+                             "mix       ok       [0-9:.]{12}  not in preset 'New Mixer'", "scene     [a-z]+ +"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(std::string("\n") + step))) << step << "\n" << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7) << out;
+}
+
+// capture why on a capture that connect recorded from the same game gives the
+// answer why gave live.
+TEST_F(CliWhy, ACaptureGivesTheAnswerTheGameGaveLive) {
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        const WhyCase& c = kWhyCases[i];
+        SCOPED_TRACE(c.name);
+        auto game = Game(c);
+        const std::string subject = " --resource '" + std::string(c.subject) + "' --json";
+        std::string live, captured, err;
+        ASSERT_EQ(RunApart("why " + Engine(*game) + Names(c, true) + subject + " --watch-seconds 2", &live, &err), c.exit)
+            << err;
+        const fs::path capture = home / "why.qvc";
+        ASSERT_EQ(RunApart("connect " + Engine(*game) + Names(c, true) + " --log events,resources,loading --for-seconds 2"
+                           " --capture '" + capture.string() + "'", &captured, &err), 0) << err;
+        ASSERT_EQ(RunApart("capture why '" + capture.string() + "'" + Names(c, false) + subject, &captured, &err), c.exit)
+            << captured << err;
+        const WhyAnswer answer = ReadWhy(captured);
+        EXPECT_TRUE(JsonCheck::IsObject(answer.line)) << answer.line;
+        Expect(c, answer, captured);
+        EXPECT_EQ(answer.reason, ReadWhy(live).reason);
+    }
+}
+
+// A capture without the polled lists (an earlier Quorvel's) cannot say whether its
+// voices were heard: the verdict is unknown, and named. --at answers at a moment of
+// the capture's day, and a moment outside it is refused with its span.
+TEST_F(Cli, ACaptureWithoutPollsLeavesTheVerdictUnknown) {
+    const std::int64_t t = 1'765'000'000'000;
+    std::string v1 = EncodeCaptureHeader({t, "22.2.1", "127.0.0.1", 12987, ""});
+    v1[8] = 1;
+    v1.pop_back();
+    EncodeCaptureSync(v1, t, 0);
+    std::int64_t previous = t;
+    for (std::int64_t ms = t + 100; ms < t + 2000; ms += 500) {
+        SCaptureRecord event, resource;
+        event.llTimeMs = ms;
+        event.values = {0x20001, 1, 0x15, 1, 1};
+        resource.eKind = CAPTURE_RESOURCE;
+        resource.llTimeMs = ms;
+        resource.values = {0x20001, 4, -3 * 65536};
+        EncodeCaptureRecord(v1, event, previous);
+        EncodeCaptureRecord(v1, resource, ms);
+        previous = ms;
+    }
+    const fs::path capture = home / "v1.qvc";
+    { std::ofstream(capture, std::ios::binary) << v1; }
+    const std::string lcb = " --lcb '" QUORVEL_SOURCE_DIR "/sim/sample.lcb'";
+    std::string out, err;
+    ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --resource 'Steps gravel'" + lcb, &out, &err), 12) << err;
+    EXPECT_EQ(out.rfind("Steps gravel (resource 0X20001, event 0X20001): unknown: the voice list is not polled\n", 0), 0u)
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\nevent     ok       [0-9:.]{12}  fired 4 times in 10 s by 0x00000001")))
+        << out;
+    EXPECT_NE(out.find("\nvoice     unknown  -             the voice list is not polled\n"), std::string::npos) << out;
+
+    ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --event 0x20001 --json --at " +
+                           LocalClockText(t + 1100, true),
+                       &out, &err), 12) << err;
+    EXPECT_EQ(ReadWhy(out).verdict, "unknown");
+    EXPECT_NE(out.find("\"subject\":{\"event\":131073,\"name\":\"\"}"), std::string::npos) << "no name without --lcb: " << out;
+
+    const std::string early = LocalClockText(t, false);
+    ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --event 0x20001 --at " + early, &out, &err), 2);
+    EXPECT_NE(err.find("--at: not a time within the capture (" + LocalClockText(t + 100, true) + " to " +
+                       LocalClockText(t + 1600, true) + "): " + early),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(out.empty()) << out;
 }
 
 TEST_F(Cli, NorvsimWritesTheLargeProjectItPlays) {
