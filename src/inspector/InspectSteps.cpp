@@ -79,6 +79,10 @@ SInspectStepResult JudgeData(const std::optional<SDataFacts>& data) {
         change = ", " + std::string(kChange[static_cast<int>(data->lastChange->eChange)]) + " at " +
                  LocalClockText(data->lastChange->llTimeMs, true);
     }
+    // A start refused for want of its data, unless that failure is already the change.
+    const bool failureIsTheChange = data->lastChange && data->lastChange->eChange == EDataChange::Failure;
+    if (data->lastFailureMs && !failureIsTheChange)
+        change += ", a load failed at " + LocalClockText(*data->lastFailureMs, true);
     const std::string holding =
         Count(data->ulReferences, "reference", "references") + ", " + Memory(data->ullMemoryBytes);
     switch (data->eState) {

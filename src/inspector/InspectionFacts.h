@@ -42,12 +42,14 @@ struct SDataChangeFact {
 };
 
 // The atomic loading viewer's last poll of the subject's data, and the loading
-// logger's last change of it.
+// logger's last change of it. A load that failed is a start refused, not a change:
+// it is kept apart, and is the last change only of data never loaded or unloaded.
 struct SDataFacts {
     EDataLoadState eState = EDataLoadState::Loaded;
     std::uint32_t ulReferences = 0;
     std::uint64_t ullMemoryBytes = 0;
     std::optional<SDataChangeFact> lastChange;
+    std::optional<std::int64_t> lastFailureMs;
 };
 
 struct SVoiceFact {

@@ -106,9 +106,10 @@ SResourceFacts ResourceOf(std::uint32_t resourceId, CLoggerSource& source, std::
 
 // The loading logger's event types: 0 to 3 are asked through the engine's interface
 // (load, unload, prefetch, reload), 4 to 8 done by the engine (load, unload, soft and
-// hard reload, create). No type reports a failure.
+// hard reload, create), 9 a start whose data could not be loaded.
 bool IsUnload(std::uint32_t eventType) { return eventType == 1 || eventType == 5; }
 bool IsRequest(std::uint32_t eventType) { return eventType <= 3; }
+bool IsFailure(std::uint32_t eventType) { return eventType == 9; }
 
 std::optional<SDataFacts> DataOf(std::uint32_t objectId, const CLoadedSet* loaded, CLoggerSource* loading,
                                  std::int64_t nowMs) {
@@ -122,16 +123,36 @@ std::optional<SDataFacts> DataOf(std::uint32_t objectId, const CLoadedSet* loade
         facts.ullMemoryBytes = fields.objectSize;
     }
     if (!Readable(loading)) return facts;
+    bool engineChanged = false;  // the engine loaded or unloaded it within the history
+    std::optional<bool> newestIsFailure;
     for (const SDated& dated : NewestFirst(*loading, nowMs)) {
         const auto& record = static_cast<const CAtomicLoadingInfoContainer&>(*dated.record);
         if (record.ObjectId() != objectId) continue;
         const std::uint32_t type = record.EventType();
-        facts.lastChange = SDataChangeFact{IsUnload(type) ? EDataChange::Unload : EDataChange::Load, dated.llTimeMs};
-        // A load asked for since the set was last seen without it: under way, as far
-        // as anything here tells.
-        if (facts.eState == EDataLoadState::Unloaded && !IsUnload(type) && IsRequest(type))
-            facts.eState = EDataLoadState::Loading;
-        break;
+        if (!newestIsFailure) newestIsFailure = IsFailure(type);
+        if (IsFailure(type)) {
+            if (!facts.lastFailureMs) facts.lastFailureMs = dated.llTimeMs;
+            continue;
+        }
+        if (!facts.lastChange) {
+            const EDataChange change = IsUnload(type) ? EDataChange::Unload : EDataChange::Load;
+            facts.lastChange = SDataChangeFact{change, dated.llTimeMs};
+            // A load asked for since the set was last seen without it, and not failed
+            // since: under way, as far as anything here tells.
+            const bool failedSince = facts.lastFailureMs.has_value();
+            if (facts.eState == EDataLoadState::Unloaded && !IsUnload(type) && IsRequest(type) && !failedSince)
+                facts.eState = EDataLoadState::Loading;
+        }
+        if (!IsRequest(type)) {
+            engineChanged = true;
+            break;
+        }
+    }
+    // Not held, its newest record a failure and never loaded or unloaded by the engine
+    // as far back as the history goes: it failed to load.
+    if (facts.eState == EDataLoadState::Unloaded && newestIsFailure.value_or(false) && !engineChanged) {
+        facts.eState = EDataLoadState::Failed;
+        facts.lastChange = SDataChangeFact{EDataChange::Failure, *facts.lastFailureMs};
     }
     return facts;
 }

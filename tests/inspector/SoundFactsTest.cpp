@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "loggers/LoggerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "support/MixerHostStub.h"
+#include "viewers/CellText.h"
 
 namespace {
 
@@ -132,6 +134,74 @@ TEST_F(SoundFacts, DataUnloadedIsDatedByTheLoadingLoggersLastChangeOfIt) {
     EXPECT_EQ(again.data->eState, EDataLoadState::Loaded);
     EXPECT_EQ(again.data->ulReferences, 2u);
     EXPECT_EQ(again.data->ullMemoryBytes, 4096u);
+}
+
+TEST_F(SoundFacts, ALoadThatFailedIsAStartRefusedNotAChangeOfTheData) {
+    struct Record {
+        std::uint32_t type;
+        const char* second;
+        std::uint32_t objectId = kRainData;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;  // oldest first
+        bool held;
+        EDataLoadState state;
+        std::optional<EDataChange> change;
+        const char* changedAt;
+        std::optional<std::int64_t> lastFailureMs;
+        const char* dataText;
+        const char* reason;  // empty when the data is no reason
+    };
+    const Case cases[] = {
+        {"unloaded, then its starts failed", {{5, "12:03:01"}, {9, "12:03:02"}, {9, "12:03:03"}}, false,
+         EDataLoadState::Unloaded, EDataChange::Unload, "12:03:01", LocalMs(12, 3, 3),
+         "unloaded, unloaded at 12:03:01.000, a load failed at 12:03:03.000", "silent: data unloaded at 12:03:01"},
+        {"a failure in the second of the unload", {{5, "12:03:01"}, {9, "12:03:01"}}, false, EDataLoadState::Unloaded,
+         EDataChange::Unload, "12:03:01", LocalMs(12, 3, 1),
+         "unloaded, unloaded at 12:03:01.000, a load failed at 12:03:01.000", "silent: data unloaded at 12:03:01"},
+        {"never loaded or unloaded, only failed", {{9, "12:03:02"}, {9, "12:03:05"}}, false, EDataLoadState::Failed,
+         EDataChange::Failure, "12:03:05", LocalMs(12, 3, 5), "failed, failed to load at 12:03:05.000",
+         "silent: data failed to load at 12:03:05"},
+        {"asked for, then failed", {{0, "12:03:01"}, {9, "12:03:02"}}, false, EDataLoadState::Failed,
+         EDataChange::Failure, "12:03:02", LocalMs(12, 3, 2), "failed, failed to load at 12:03:02.000",
+         "silent: data failed to load at 12:03:02"},
+        {"failed, then asked for again", {{9, "12:03:01"}, {0, "12:03:02"}}, false, EDataLoadState::Loading,
+         EDataChange::Load, "12:03:02", LocalMs(12, 3, 1),
+         "loading, 0 references, 0 bytes, loaded at 12:03:02.000, a load failed at 12:03:01.000",
+         "silent: data still loading"},
+        {"loaded, then a start failed", {{4, "12:03:01"}, {9, "12:03:02"}}, true, EDataLoadState::Loaded,
+         EDataChange::Load, "12:03:01", LocalMs(12, 3, 2),
+         "loaded, 2 references, 4.0 KB, loaded at 12:03:01.000, a load failed at 12:03:02.000", ""},
+        {"a failure before its last load", {{9, "12:03:01"}, {4, "12:03:02"}}, false,
+         EDataLoadState::Unloaded, EDataChange::Load, "12:03:02", std::nullopt, "unloaded, loaded at 12:03:02.000",
+         "silent: data unloaded"},
+        {"another object's failure", {{5, "12:03:01"}, {9, "12:03:02", kRainData + 1}}, false, EDataLoadState::Unloaded,
+         EDataChange::Unload, "12:03:01", std::nullopt, "unloaded, unloaded at 12:03:01.000",
+         "silent: data unloaded at 12:03:01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loading.EmptyHistory();
+        loaded.clear();
+        if (c.held) HoldLoaded(loaded, kRainData, 0);
+        for (const Record& r : c.records)
+            Feed(loading, new CAtomicLoadingInfoContainer(r.objectId, r.type, 0x20000000), r.second);
+        const SInspectionFacts facts = Gather({kRain, std::nullopt, ""});
+        ASSERT_TRUE(facts.data);
+        EXPECT_EQ(facts.data->eState, c.state);
+        ASSERT_TRUE(facts.data->lastChange);
+        EXPECT_EQ(facts.data->lastChange->eChange, c.change);
+        EXPECT_EQ(LocalClockText(facts.data->lastChange->llTimeMs, false), c.changedAt);
+        EXPECT_EQ(facts.data->lastFailureMs, c.lastFailureMs);
+        const SInspection inspection = Judge(facts);
+        EXPECT_EQ(inspection.steps[static_cast<std::size_t>(EInspectStep::Data)].csText, c.dataText);
+        if (*c.reason) {
+            EXPECT_EQ(inspection.verdict.csReason, c.reason);
+        } else {
+            EXPECT_NE(inspection.verdict.step, EInspectStep::Data) << inspection.verdict.csReason;
+        }
+    }
 }
 
 TEST_F(SoundFacts, NothingGivenOrLoggersOffLeaveEveryFactUnknownAndTheVerdictNamesWhatIsMissing) {

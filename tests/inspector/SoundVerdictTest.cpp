@@ -18,10 +18,10 @@ SInspectionFacts Playing() {
     facts.events = SEventFacts{3, {"Door", "Player"}, LocalMs(12, 3, 4, 250)};
     facts.resource = SResourceFacts{3, LocalMs(12, 3, 4, 251), -6 * kDb, -6 * kDb};
     facts.data = SDataFacts{EDataLoadState::Loaded, 2, 3 * 1024 * 1024,
-                            SDataChangeFact{EDataChange::Load, LocalMs(12, 0, 0, 5)}};
+                            SDataChangeFact{EDataChange::Load, LocalMs(12, 0, 0, 5)}, std::nullopt};
     facts.voices = SVoicesFacts{LocalMs(12, 3, 9), {{true, 0x20, true}}, 12};
     facts.mix = SMixFacts{true, "Ambience", false, std::nullopt, -6 * kDb, -3 * kDb};
-    facts.scene = SSceneFacts{LocalMs(12, 3, 9), {{"Door", 12.0, {5.0, 20.0, 50.0}, 2}}};
+    facts.scene = SSceneFacts{LocalMs(12, 3, 9), {{0, "Door", 12.0, {5.0, 20.0, 50.0}, 2}}};
     return facts;
 }
 
@@ -61,6 +61,13 @@ const SVerdictCase kCases[] = {
     {"beyond hearing", FarAway, EVerdictKind::Silent, "silent: beyond the inaudible distance (52.0 m > 50.0 m)",
      EInspectStep::Scene},
     {"data unloaded", Unloaded, EVerdictKind::Silent, "silent: data unloaded at 12:03:04", EInspectStep::Data},
+    // Its starts failing since it was unloaded: the unload is the reason.
+    {"data unloaded, loads failed since",
+     [](SInspectionFacts& f) {
+         Unloaded(f);
+         f.data->lastFailureMs = LocalMs(12, 3, 9, 500);
+     },
+     EVerdictKind::Silent, "silent: data unloaded at 12:03:04", EInspectStep::Data},
     {"data failed",
      [](SInspectionFacts& f) {
          f.data->eState = EDataLoadState::Failed;
@@ -80,7 +87,7 @@ const SVerdictCase kCases[] = {
      EVerdictKind::Audible, "audible", std::nullopt},
     {"one object of two in hearing",
      [](SInspectionFacts& f) {
-         f.scene->objects.push_back({"Far", 80.0, {10.0, 60.0}, 0});
+         f.scene->objects.push_back({0, "Far", 80.0, {10.0, 60.0}, 0});
          Virtual(f);
      },
      EVerdictKind::Silent, "silent: voice virtual (priority 0x10, 64 voices audible)", EInspectStep::Voice},
@@ -184,7 +191,7 @@ TEST(SoundVerdict, TheChainNamesItsEvidenceAndWhenItWasSeen) {
 TEST(SoundVerdict, StepsSayWhatIsMissingOrDoubtful) {
     SInspectionFacts facts;
     facts.resource = SResourceFacts{1, LocalMs(1, 2, 3), -3 * kDb, std::nullopt};
-    facts.scene = SSceneFacts{0, {{"Door", std::nullopt, {30.0}, 0}}};
+    facts.scene = SSceneFacts{0, {{0, "Door", std::nullopt, {30.0}, 0}}};
     SInspection inspection = Judge(facts);
     const auto& s = inspection.steps;
     EXPECT_EQ(s[0].csText, "the event logger is not recording");
@@ -201,6 +208,19 @@ TEST(SoundVerdict, StepsSayWhatIsMissingOrDoubtful) {
     // The engine playing a volume apart from the editor project's is worth a look.
     facts.resource->editorVolume = 0;
     EXPECT_EQ(Judge(facts).steps[1].eState, EInspectState::Warn);
+}
+
+TEST(SoundVerdict, TheDataStepNamesTheLastFailedLoadApartFromItsChange) {
+    SInspectionFacts facts = Playing();
+    facts.data->lastFailureMs = LocalMs(12, 3, 9, 500);
+    EXPECT_EQ(Judge(facts).steps[2].csText,
+              "loaded, 2 references, 3.0 MB, loaded at 12:00:00.005, a load failed at 12:03:09.500");
+    Unloaded(facts);
+    EXPECT_EQ(Judge(facts).steps[2].csText, "unloaded, unloaded at 12:03:04.999, a load failed at 12:03:09.500");
+    // A failure that is the last change is named once.
+    facts.data->eState = EDataLoadState::Failed;
+    facts.data->lastChange = SDataChangeFact{EDataChange::Failure, LocalMs(12, 3, 9, 500)};
+    EXPECT_EQ(Judge(facts).steps[2].csText, "failed, failed to load at 12:03:09.500");
 }
 
 TEST(SoundVerdict, NamesForJson) {
