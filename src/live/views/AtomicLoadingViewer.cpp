@@ -8,6 +8,7 @@
 
 #include "viewers/views/ColumnLayout.h"
 #include "viewers/views/Icons.h"
+#include "viewers/views/InspectAction.h"
 #include "viewers/views/ListFindBar.h"
 #include "viewers/views/ListRowMenu.h"
 
@@ -70,6 +71,7 @@ CAtomicLoadingViewer::CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CA
     connect(m_tree, &QTreeView::customContextMenuRequested, this,
             [this](const QPoint& at) { BuildRowMenu()->exec(m_tree->viewport()->mapToGlobal(at)); });
     layout->addWidget(m_tree, 14);
+    ChooseCurrentRow(*m_tree, m_subjectChoice, [this](int row) { return SubjectAt(row); });
     CListFindBar::Attach(*m_tree, *m_tree->header(), *this, *layout);
 
     m_total = new QLabel(this);
@@ -200,8 +202,27 @@ std::unique_ptr<QMenu> CAtomicLoadingViewer::BuildRowMenu() {
     items.filterOne = AtomicObjectRowFilter().pszOne;
     items.filterMany = AtomicObjectRowFilter().pszMany;
     items.filterTo = [this] { FilterToSelection(); };
+    items.own = [this](QMenu& menu) {
+        AddInspectAction(menu, m_subjectChoice, *m_tree, [this](int row) { return SubjectAt(row); });
+    };
     items.columns = [this] { return BuildColumnMenu(); };
     return BuildListRowMenu(*m_tree, *m_tree->header(), items);
+}
+
+std::optional<SChosenSubject> CAtomicLoadingViewer::SubjectAt(int row) const {
+    const CAtomicLoadingInfoContainer* record = m_model->RecordAt(row);
+    if (!record) return std::nullopt;
+    const CAtomicLoadingInfoContainer::Fields fields = record->Get();
+    return SubjectOfDataObject(fields.objectId, fields.objectName);
+}
+
+bool CAtomicLoadingViewer::SelectObject(std::uint32_t objectId) {
+    const int row = m_model->RowOf(objectId);
+    const QModelIndex index = row < 0 ? QModelIndex() : m_model->index(row, 0);
+    if (!index.isValid()) return false;
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    return true;
 }
 
 void CAtomicLoadingViewer::FilterToSelection() {

@@ -22,6 +22,7 @@
 #include "viewers/views/HeaderEditWatch.h"
 #include "viewers/views/MessageTarget.h"
 #include "viewers/views/ScreenStateView.h"
+#include "viewers/SubjectChoice.h"
 
 inline constexpr int ID_LOADED_REFRESH = 10008;
 inline constexpr int ID_LOADED_EXPAND_ALL = 10010;
@@ -30,7 +31,10 @@ inline constexpr int ID_LOADED_AUTO_REFRESH = 1033;
 inline constexpr int ID_LOADED_INTERVAL = 1036;
 inline constexpr int ID_LOADED_COLUMN_FIRST = 10050;
 
-class CAtomicLoadingViewer final : public CPolledView, public ICopyableList, public IScreenStateView {
+class CAtomicLoadingViewer final : public CPolledView,
+                                   public ICopyableList,
+                                   public IScreenStateView,
+                                   public ISubjectSource {
     Q_OBJECT
 public:
     CAtomicLoadingViewer(CAtomicLoadingViewerDoc& document, CAtomicLoadingCommander& commander,
@@ -50,6 +54,10 @@ public:
     void FilterToSelection();
     void SaveLayout();
     void StoreScreenState() override { SaveLayout(); }
+    // An object that is an event's or a resource's data names that sound.
+    CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
+    // Selects the object's line; false when the tree shows none of it.
+    bool SelectObject(std::uint32_t objectId);
 
     QTreeView* Tree() const { return m_tree; }
     CLoadedObjectModel* Model() const { return m_model; }
@@ -69,6 +77,7 @@ private:
     void ShowColumn(std::int32_t id, bool fromMenu);
     void HideColumn(std::int32_t id);
     void OnAutoRefreshClicked(bool checked);
+    std::optional<SChosenSubject> SubjectAt(int row) const;
 
     CAtomicLoadingViewerDoc& m_document;
     CAtomicLoadingCommander& m_commander;
@@ -83,4 +92,5 @@ private:
     QLabel* m_total = nullptr;
     QLabel* m_filteredTotal = nullptr;
     std::optional<CHeaderEditWatch> m_headerWatch;  // from the tree's making on
+    CSubjectChoice m_subjectChoice;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "viewers/views/InspectAction.h"
+
 namespace {
 
 // A list over records the document keeps (the vector stays, its contents change).
@@ -39,6 +41,15 @@ CObjectViewer::CObjectViewer(CObjectViewerDoc& document, CObjectCommander& comma
     Layout()->addWidget(m_objects, 5);
     m_micros->SetRowCount(document.Micros().size());
     m_objects->SetRowCount(document.Objects().size());
+    const auto subjectAt = [this](int row) -> std::optional<SChosenSubject> {
+        const auto& objects = m_document.Objects();
+        if (row < 0 || static_cast<std::size_t>(row) >= objects.size()) return std::nullopt;
+        return SChosenSubject{ESubjectKind::Object, objects[static_cast<std::size_t>(row)].m_ulObjectId, {}};
+    };
+    ChooseCurrentRow(*m_objects->Table(), m_subjectChoice, subjectAt);
+    m_objects->SetOwnMenuItems([this, subjectAt](QMenu& menu) {
+        AddInspectAction(menu, m_subjectChoice, *m_objects->Table(), subjectAt);
+    });
     Poller().Start(QV_LIVE_LIST_POLL_MS);
 }
 
@@ -53,4 +64,14 @@ void CObjectViewer::OnPolled() {
     m_document.SetLists(m_commander.CopyMicroList(), m_commander.CopyObjectList());
     m_micros->EndReplace(m_document.Micros().size());
     m_objects->EndReplace(m_document.Objects().size());
+}
+
+bool CObjectViewer::SelectObject(std::uint32_t objectId) {
+    const auto& objects = m_document.Objects();
+    for (std::size_t row = 0; row < objects.size(); ++row)
+        if (objects[row].m_ulObjectId == objectId) {
+            m_objects->SelectRow(static_cast<int>(row));
+            return true;
+        }
+    return false;
 }

@@ -9,11 +9,12 @@
 #include "live/views/PolledView.h"
 #include "viewers/views/RecordListView.h"
 #include "viewers/views/ScreenStateView.h"
+#include "viewers/SubjectChoice.h"
 
 inline constexpr int ID_MICRO_COLUMN_FIRST = 10250;
 inline constexpr int ID_OBJECT_COLUMN_FIRST = 10350;
 
-class CObjectViewer final : public CPolledView, public IScreenStateView {
+class CObjectViewer final : public CPolledView, public IScreenStateView, public ISubjectSource {
     Q_OBJECT
 public:
     CObjectViewer(CObjectViewerDoc& document, CObjectCommander& commander, QWidget* parent = nullptr);
@@ -26,6 +27,12 @@ public:
         m_objects->SaveLayout();
     }
 
+    // An object names no sound of its own: it is chosen as an object, which the
+    // shell may tie to the sound it fired last.
+    CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
+    // Selects the object's row; false when the list has none of it.
+    bool SelectObject(std::uint32_t objectId);
+
 protected:
     // The document takes the commander's lists and the lists their counts.
     void OnPolled() override;
@@ -36,4 +43,5 @@ private:
     CRecordListView* m_micros;
     CRecordListView* m_objects;
     bool m_bPollWaiting = false;  // a poll ended while a list was held
+    CSubjectChoice m_subjectChoice;
 };

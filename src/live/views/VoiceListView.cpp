@@ -4,6 +4,8 @@
 #include <QColor>
 #include <utility>
 
+#include "viewers/views/InspectAction.h"
+
 QVariant VoiceRowBackground(std::uint32_t status) {
     // Soft tints, so the text keeps its contrast in either.
     switch (status) {
@@ -27,6 +29,17 @@ CVoiceListView::CVoiceListView(CVoiceListViewDoc& document, CVoiceListCommander&
         if (std::exchange(m_bPollWaiting, false)) OnPolled();
     });
     Layout()->addWidget(m_list, 1);
+    const auto subjectAt = [this](int row) -> std::optional<SChosenSubject> {
+        const auto& voices = m_document.Voices();
+        if (row < 0 || static_cast<std::size_t>(row) >= voices.size()) return std::nullopt;
+        const CNorvVoiceRecord& voice = voices[static_cast<std::size_t>(row)];
+        return SChosenSubject{ESubjectKind::Resource, static_cast<std::uint32_t>(voice.m_lResourceId),
+                              std::string(voice.m_szName, std::min(voice.m_ulNameLength, NORV_VOICE_NAME_MAX))};
+    };
+    ChooseCurrentRow(*m_list->Table(), m_subjectChoice, subjectAt);
+    m_list->SetOwnMenuItems([this, subjectAt](QMenu& menu) {
+        AddInspectAction(menu, m_subjectChoice, *m_list->Table(), subjectAt);
+    });
     m_list->SetRowCount(document.Voices().size());
     Poller().Start(QV_LIVE_LIST_POLL_MS);
 }
@@ -40,4 +53,14 @@ void CVoiceListView::OnPolled() {
     m_list->BeginReplace();
     m_document.SetVoices(m_commander.CopyVoiceList());
     m_list->EndReplace(m_document.Voices().size());
+}
+
+bool CVoiceListView::SelectVoiceOf(std::uint32_t resourceId) {
+    const auto& voices = m_document.Voices();
+    for (std::size_t row = 0; row < voices.size(); ++row)
+        if (static_cast<std::uint32_t>(voices[row].m_lResourceId) == resourceId) {
+            m_list->SelectRow(static_cast<int>(row));
+            return true;
+        }
+    return false;
 }

@@ -9,19 +9,24 @@
 #include "live/views/PolledView.h"
 #include "viewers/views/RecordListView.h"
 #include "viewers/views/ScreenStateView.h"
+#include "viewers/SubjectChoice.h"
 
 inline constexpr int ID_VOICE_COLUMN_FIRST = 10150;
 
 // The row's tint by the voice's status: audible and virtual voices apart at a glance.
 QVariant VoiceRowBackground(std::uint32_t status);
 
-class CVoiceListView final : public CPolledView, public IScreenStateView {
+class CVoiceListView final : public CPolledView, public IScreenStateView, public ISubjectSource {
     Q_OBJECT
 public:
     CVoiceListView(CVoiceListViewDoc& document, CVoiceListCommander& commander, QWidget* parent = nullptr);
 
     CRecordListView* List() const { return m_list; }
     void StoreScreenState() override { m_list->SaveLayout(); }
+    // A voice names the resource it plays.
+    CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
+    // Selects the first voice that plays the resource; false when none does.
+    bool SelectVoiceOf(std::uint32_t resourceId);
 
 protected:
     // The document takes the commander's list and the list its count.
@@ -32,4 +37,5 @@ private:
     CVoiceListCommander& m_commander;
     CRecordListView* m_list;
     bool m_bPollWaiting = false;  // a poll ended while the list was held
+    CSubjectChoice m_subjectChoice;
 };

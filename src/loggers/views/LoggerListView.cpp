@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "viewers/views/Icons.h"
+#include "viewers/views/InspectAction.h"
 #include "viewers/views/ListFindBar.h"
 #include "viewers/views/ListRowMenu.h"
 #include "viewers/views/RecordListView.h"
@@ -75,6 +76,12 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     KeepRowsInPlace();
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { m_layout->FitUnsizedColumns(first, last); });
+    ChooseCurrentRow(*m_table, m_subjectChoice, [this](int row) { return SubjectAt(row); });
+}
+
+std::optional<SChosenSubject> CLoggerListView::SubjectAt(int row) const {
+    const CInfoContainer* record = m_model->RecordAt(row);
+    return record && m_traits.subjectOf ? m_traits.subjectOf(*record) : std::nullopt;
 }
 
 std::size_t CLoggerListView::WriteRows(std::ostream& out, EExportFormat format) const {
@@ -155,11 +162,25 @@ void CLoggerListView::OnScrollToTime(std::int64_t ms) {
     // A row still waiting to be announced (the list held) gives way to the newest announced.
     const int row = std::max(0, static_cast<int>(*nearest) - m_model->PendingCount());
     if (row >= m_model->rowCount()) return;
+    SelectModelRow(row);
+}
+
+void CLoggerListView::SelectModelRow(int row) {
     const QModelIndex index = m_model->index(row, 0);
     if (!index.isValid()) return;  // no column shown
     m_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool CLoggerListView::SelectNewestWithKey(std::uint32_t key) {
+    m_model->Flush();  // the newest rows may hold it
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const CInfoContainer* record = m_model->RecordAt(row); record && record->Key() == key) {
+            SelectModelRow(row);
+            return m_model->index(row, 0).isValid();
+        }
+    return false;
 }
 
 QAction* CLoggerListView::Action(int id) const { return findChild<QAction*>(QString::number(id)); }
@@ -217,7 +238,10 @@ std::unique_ptr<QMenu> CLoggerListView::BuildRowMenu() {
         items.filterMany = filter->pszMany;
         items.filterTo = [this] { FilterToSelection(); };
     }
-    if (m_rowMenu) items.own = [this](QMenu& menu) { m_rowMenu(menu, SelectedRecords()); };
+    items.own = [this](QMenu& menu) {
+        if (m_rowMenu) m_rowMenu(menu, SelectedRecords());
+        AddInspectAction(menu, m_subjectChoice, *m_table, [this](int row) { return SubjectAt(row); });
+    };
     items.columns = [this] { return BuildColumnMenu(); };
     return BuildListRowMenu(*m_table, *m_table->horizontalHeader(), items);
 }

@@ -24,6 +24,7 @@
 #include "viewers/views/MessageTarget.h"
 #include "viewers/views/MouseHold.h"
 #include "viewers/views/ScreenStateView.h"
+#include "viewers/SubjectChoice.h"
 #include "viewers/TimeLink.h"
 
 // A logger's toolbar commands are its first command plus these.
@@ -45,6 +46,8 @@ struct SLoggerViewTraits {
     CLoggerRows::CellText cell;
     // "Filter to this ..." on the rows; none for a logger without it.
     const SRowFilter* pRowFilter = nullptr;
+    // The sound a record names, for the inspector; none when it names none.
+    std::optional<SChosenSubject> (*subjectOf)(const CInfoContainer& record) = nullptr;
 };
 
 // The event logger's commands.
@@ -57,6 +60,7 @@ class CLoggerListView : public QWidget,
                         public ICopyableList,
                         public IExportableList,
                         public IScreenStateView,
+                        public ISubjectSource,
                         private ITimeLinkWatcher {
     Q_OBJECT
 public:
@@ -107,6 +111,12 @@ public:
     std::size_t WriteRows(std::ostream& out, EExportFormat format) const override;
     QString SelectionText() const override;
 
+    // The current row follows the selection to the inspector; "Inspect" on the rows.
+    CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
+    // Selects and shows the newest row whose record has the key (an event's or a
+    // resource's id); false when no row shown has it.
+    bool SelectNewestWithKey(std::uint32_t key);
+
     QTableView* Table() const { return m_table; }
     const QTableView* ShownTable() const override { return m_table; }
     CLoggerTableModel* Model() const { return m_model; }
@@ -127,6 +137,8 @@ private:
     // the top with nothing selected the list follows the newest. While a mouse
     // button is held on the rows, new rows wait for its release.
     void KeepRowsInPlace();
+    void SelectModelRow(int row);
+    std::optional<SChosenSubject> SubjectAt(int row) const;
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
     CLoggerSource& m_source;
@@ -143,4 +155,5 @@ private:
     QTableView* m_table = nullptr;
     std::unique_ptr<CColumnLayout> m_layout;
     CMouseHold* m_hold = nullptr;
+    CSubjectChoice m_subjectChoice;
 };

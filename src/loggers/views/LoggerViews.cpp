@@ -7,6 +7,22 @@ std::string CellOf(const CInfoContainer& record, std::int32_t column) {
     return Cell(static_cast<const Record&>(record), column);
 }
 
+std::optional<SChosenSubject> EventSubject(const CInfoContainer& record) {
+    const auto& event = static_cast<const CEventInfoContainer&>(record);
+    return SChosenSubject{ESubjectKind::Event, event.EventId(), event.Name()};
+}
+
+std::optional<SChosenSubject> ResourceSubject(const CInfoContainer& record) {
+    const auto& resource = static_cast<const CResourceInfoContainer&>(record);
+    return SChosenSubject{ESubjectKind::Resource, resource.ResourceId(), resource.Name()};
+}
+
+// An object that is an event's or a resource's data names that sound.
+std::optional<SChosenSubject> LoadedObjectSubject(const CInfoContainer& record) {
+    const CAtomicLoadingInfoContainer::Fields fields = static_cast<const CAtomicLoadingInfoContainer&>(record).Get();
+    return SubjectOfDataObject(fields.objectId, fields.objectName);
+}
+
 constexpr const char* kEmptyListTip = "Empty list control (only the screen will be deleted but not the history)";
 
 SLoggerViewTraits EventTraits() {
@@ -14,7 +30,8 @@ SLoggerViewTraits EventTraits() {
             {"Empty Event History", kEmptyListTip, "Refresh the list of events from history and NORV",
              "Disable the refresh of the list of events"},
             CellOf<CEventInfoContainer, EventCellText>,
-            &EventRowFilter()};
+            &EventRowFilter(),
+            EventSubject};
 }
 
 SLoggerViewTraits ResourceTraits() {
@@ -22,7 +39,8 @@ SLoggerViewTraits ResourceTraits() {
             {"Empty Resource History", kEmptyListTip, "Refresh the list of resources from history and NORV",
              "Disable the refresh of the list of resources"},
             CellOf<CResourceInfoContainer, ResourceCellText>,
-            &ResourceRowFilter()};
+            &ResourceRowFilter(),
+            ResourceSubject};
 }
 
 SLoggerViewTraits AtomicLoadingTraits() {
@@ -32,7 +50,8 @@ SLoggerViewTraits AtomicLoadingTraits() {
              "Refresh the list of atomic loading from history and NORV",
              "Disable the refresh of the list of atomic loading"},
             CellOf<CAtomicLoadingInfoContainer, AtomicLoadingCellText>,
-            &AtomicObjectRowFilter()};
+            &AtomicObjectRowFilter(),
+            LoadedObjectSubject};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "mixer/MixerMessages.h"
 #include "mixer/views/SendToMixerMenuView.h"
 #include "viewers/views/Icons.h"
+#include "viewers/views/InspectAction.h"
 
 namespace {
 
@@ -88,7 +89,16 @@ CCueforgeResourceView::CCueforgeResourceView(SHooks hooks, QWidget* parent)
     connect(this, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
         if (std::unique_ptr<QMenu> menu = BuildMenu()) menu->exec(viewport()->mapToGlobal(at));
     });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        m_subjectChoice.Choose(SubjectAt(current), ESubjectIntent::Selected);
+    });
     Refresh();
+}
+
+std::optional<SChosenSubject> CCueforgeResourceView::SubjectAt(const QModelIndex& index) const {
+    const STreeSelection item = m_model->ItemOf(index);
+    if (!item.pGroup || !item.pResource) return std::nullopt;
+    return SChosenSubject{ESubjectKind::Resource, item.pGroup->ResourceId(*item.pResource), item.pResource->csName};
 }
 
 void CCueforgeResourceView::Refresh() {
@@ -121,6 +131,7 @@ std::unique_ptr<QMenu> CCueforgeResourceView::BuildMenu() {
         action->setObjectName(QString::number(id));
         connect(action, &QAction::triggered, this, [this, how = id] { CreateMixers(how); });
     }
+    AddInspectAction(*menu, m_subjectChoice, SubjectAt(currentIndex()));
     return menu;
 }
 

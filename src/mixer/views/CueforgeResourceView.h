@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mixer/EditorResources.h"
+#include "viewers/SubjectChoice.h"
 
 class CEditorTreeModel final : public QAbstractItemModel {
 public:
@@ -39,7 +40,7 @@ private:
     std::vector<QIcon> m_types;
 };
 
-class CCueforgeResourceView final : public QTreeView {
+class CCueforgeResourceView final : public QTreeView, public ISubjectSource {
     Q_OBJECT
 public:
     struct SHooks {
@@ -57,8 +58,13 @@ public:
     // 9950, 9951, 9952: a preset per group; the preset pane hears of each.
     void CreateMixers(EAutoMixers how);
     CEditorTreeModel* Model() const { return m_model; }
+    // A resource item chosen is that resource; a group names no sound.
+    CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
 
 private:
+    std::optional<SChosenSubject> SubjectAt(const QModelIndex& index) const;
+
     SHooks m_hooks;
     CEditorTreeModel* m_model;
+    CSubjectChoice m_subjectChoice;
 };

@@ -1,6 +1,7 @@
 #include "mixer/views/ResourceMixerView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -18,8 +19,13 @@
 #include "mixer/MixerUserSettings.h"
 #include "mixer/MixerVolume.h"
 #include "viewers/CellText.h"
+#include "viewers/views/InspectAction.h"
 
 namespace {
+
+std::optional<SChosenSubject> SubjectOf(const CMixerModuleDoc& module) {
+    return SChosenSubject{ESubjectKind::Resource, module.ResourceId(), module.Resource().csResourceName};
+}
 
 const QColor kLight(215, 217, 225);
 const QColor kDragFrame(114, 172, 146);
@@ -289,6 +295,31 @@ int CResourceMixerView::Pixels(int deskCoordinate) const {
     return static_cast<int>(std::lround(deskCoordinate * Scale()));
 }
 
+void CResourceMixerView::contextMenuEvent(QContextMenuEvent* event) {
+    if (std::unique_ptr<QMenu> menu = BuildStripMenu(event->pos())) menu->exec(event->globalPos());
+}
+
+std::unique_ptr<QMenu> CResourceMixerView::BuildStripMenu(const QPoint& viewportPoint) {
+    const QPoint at = ToDesk(viewportPoint);
+    const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y());
+    if (!module || !m_subjectChoice.Heard()) return nullptr;
+    auto menu = std::make_unique<QMenu>();
+    AddInspectAction(*menu, m_subjectChoice, SubjectOf(*module->pModule));
+    return menu;
+}
+
+bool CResourceMixerView::ShowResource(std::uint32_t resourceId) {
+    for (const SLinePlace& line : m_desk.Lines())
+        for (const SModulePlace& module : line.modules)
+            if (module.pModule->ResourceId() == resourceId) {
+                // The strip's left and top edges at the viewport's, as far as the scroll goes.
+                horizontalScrollBar()->setValue(Pixels(module.rect.nLeft));
+                verticalScrollBar()->setValue(Pixels(line.rect.nTop));
+                return true;
+            }
+    return false;
+}
+
 QPoint CResourceMixerView::ToDesk(const QPoint& p) const {
     // The desk point whose pixels hold p: Pixels rounds, so the pixel's middle tells.
     const auto desk = [this](int pixel) { return static_cast<int>(std::floor((pixel + 0.5) / Scale())); };
@@ -535,8 +566,10 @@ void CResourceMixerView::mousePressEvent(QMouseEvent* event) {
             !ModuleControlRect(r, mode, MODULE_DISPLAY_MODE).Contains(at.x(), at.y()))
             return StartDrag(*header->pModule);
     }
-    if (const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y()))
+    if (const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y())) {
+        m_subjectChoice.Choose(SubjectOf(*module->pModule), ESubjectIntent::Selected);
         if (PressModule(*module, at.x(), at.y())) return;
+    }
     if (const SLinePlace* line = m_desk.LineAt(at.x(), at.y()))
         if (line->OwnPart().Contains(at.x(), at.y())) PressLine(*line, at.x(), at.y());
 }

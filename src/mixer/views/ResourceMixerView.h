@@ -23,6 +23,7 @@
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "viewers/views/MenuContributor.h"
 #include "viewers/views/MessageTarget.h"
+#include "viewers/SubjectChoice.h"
 
 // The "Resource Mixer" menu's commands.
 enum EMixerCommand : int {
@@ -40,7 +41,7 @@ enum EMixerCommand : int {
     ID_MIXER_KEEP_MIX = 32833,
 };
 
-class CResourceMixerView final : public QAbstractScrollArea, public IMenuContributor {
+class CResourceMixerView final : public QAbstractScrollArea, public IMenuContributor, public ISubjectSource {
     Q_OBJECT
 public:
     // The view takes the source's resource events while it exists; clearOutput
@@ -79,6 +80,13 @@ public:
     // desk point under anchor (a viewport point) stays under it.
     int Zoom() const { return m_nZoom; }
     void SetZoom(int percent, const QPoint& anchor = {});
+    // A strip pressed is its resource chosen; a right click on it offers "Inspect".
+    CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
+    // Scrolls the current preset's strip of the resource into view; false when the
+    // preset shows none.
+    bool ShowResource(std::uint32_t resourceId);
+    // The menu of a right click at a viewport point: "Inspect" on a strip; none elsewhere.
+    std::unique_ptr<QMenu> BuildStripMenu(const QPoint& viewportPoint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +94,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     // Ctrl and the wheel zoom the desk.
@@ -143,6 +152,7 @@ private:
     CMixerDesk m_desk;
     std::uint32_t m_ulShownPreset = 0;  // the id of the preset the desk was built from
     std::unique_ptr<QMenu> m_menu;
+    CSubjectChoice m_subjectChoice;
     std::unordered_map<const CMixerModuleDoc*, EPlaying> m_playing;
     std::unordered_map<const CMixerLineDoc*, int> m_linePlaying;
     std::unordered_map<const CMixerLineDoc*, CLineSliderDrag> m_lineSliders;

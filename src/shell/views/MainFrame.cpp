@@ -12,6 +12,7 @@
 #include "base/StringTable.h"
 #include "connection/views/ConnectionView.h"
 #include "shell/views/EditCommands.h"
+#include "shell/views/InspectorRouting.h"
 #include "shell/views/MainMenus.h"
 #include "shell/views/SettingsDialog.h"
 #include "viewers/views/ExportableList.h"
@@ -102,6 +103,17 @@ void CMainFrame::CreateBars() {
     contextDock->setWidget(m_contextBar);
     m_contextBar->setMinimumWidth(QV_MIN_DOCK_WIDTH);
     addDockWidget(Qt::RightDockWidgetArea, contextDock);
+
+    // Under the context bar, in the same area; shown when asked for.
+    auto* inspectorDock = new QDockWidget("Sound Inspector", this);
+    inspectorDock->setObjectName(QV_INSPECTOR_DOCK);
+    m_inspector = new CSoundInspectorPane(m_document, inspectorDock);
+    m_inspector->setMinimumWidth(QV_MIN_DOCK_WIDTH);
+    inspectorDock->setWidget(m_inspector);
+    addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+    splitDockWidget(contextDock, inspectorDock, Qt::Vertical);
+    inspectorDock->hide();
+    m_inspectorRouting = new CInspectorRouting(m_document, *m_view, *m_inspector, *inspectorDock, this);
 
     m_status = new CStatusPanes(m_document, *this);
     connect(m_status, &CStatusPanes::ReconnectClicked, this, &CMainFrame::OnReconnectClicked);

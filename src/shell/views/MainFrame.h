@@ -32,7 +32,9 @@
 #include "viewers/views/MessageTarget.h"
 
 class CConnectionView;
+class CInspectorRouting;
 class CMainMenus;
+class CSoundInspectorPane;
 class CEditActionsState;
 struct IExportableList;
 
@@ -90,6 +92,10 @@ public:
     CModuleView& Navigator() const { return *m_navigator; }
     CConnectionView& Connections() const { return *m_connections; }
     CContextBar& ContextBar() const { return *m_contextBar; }
+    // The "Sound Inspector" pane, in a dock of its own beside the context bar (hidden
+    // until asked for), and what routes the lists' sounds to it.
+    CSoundInspectorPane& Inspector() const { return *m_inspector; }
+    CInspectorRouting& InspectorRouting() const { return *m_inspectorRouting; }
     QAction* Action(int id) const;
     IMessageTarget& Target() { return m_target; }
 
@@ -127,6 +133,8 @@ private:
     CKeyStore& m_settings;
     CMessageTarget m_target;
     CContextBar* m_contextBar = nullptr;
+    CSoundInspectorPane* m_inspector = nullptr;
+    CInspectorRouting* m_inspectorRouting = nullptr;
     CQuorvelView* m_view = nullptr;
     CModuleView* m_navigator = nullptr;
     CConnectionView* m_connections = nullptr;

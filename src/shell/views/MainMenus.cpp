@@ -185,12 +185,16 @@ void CMainMenus::BuildViewMenu() {
     navigator->setIcon(QvIcon(EIcon::Navigator));
     QAction* context = toggle(ID_VIEW_CONTEXT, "&Context Viewer", contextDock);
     context->setIcon(QvIcon(EIcon::Context));
+    auto* inspectorDock = m_frame.findChild<QDockWidget*>(QV_INSPECTOR_DOCK);
+    QAction* inspector = toggle(ID_VIEW_INSPECTOR, "Sound &Inspector", inspectorDock);
+    inspector->setChecked(!inspectorDock->isHidden());
     toggle(ID_VIEW_TOOLBAR1, "Control Bar S&tandard", m_standardBar);
     toggle(ID_VIEW_TOOLBAR2, "Control Bar &User Interface", m_interfaceBar);
     toggle(ID_VIEW_STATUS_BAR, "&Status Bar", m_frame.statusBar());
     // The items follow their docks, closed by their own buttons or by a restored layout.
     using SDockItem = std::pair<QDockWidget*, QAction*>;
-    for (const SDockItem& item : {SDockItem{navigatorDock, navigator}, SDockItem{contextDock, context}})
+    for (const SDockItem& item :
+         {SDockItem{navigatorDock, navigator}, SDockItem{contextDock, context}, SDockItem{inspectorDock, inspector}})
         connect(item.first, &QDockWidget::visibilityChanged, item.second, [a = item.second, dock = item.first] {
             if (!dock->isHidden() != a->isChecked()) a->setChecked(!dock->isHidden());
         });

@@ -91,6 +91,7 @@ bool CQuorvelView::AddViewerTab(const std::string& viewClass, bool inFront) {
         return false;
     }
     view->setProperty(kViewClassProperty, QString::fromStdString(viewClass));
+    if (m_widgetMade) m_widgetMade(view);
     m_bSelecting = true;
     const QString title = QvString(module->nTitle);
     const int index = m_tabs->addTab(view, title);
@@ -128,8 +129,10 @@ void CQuorvelView::AddPanes(const std::string& viewClass) {
     QWidget* view = FindViewerWidget(viewClass);
     for (const SViewerWidgets::Pane& pane : widgets->panes) {
         if (pane.bReplaces) m_contextBar.RemoveAllPanes();
-        if (QWidget* widget = pane.create(m_document, m_prompt, &m_contextBar, view))
+        if (QWidget* widget = pane.create(m_document, m_prompt, &m_contextBar, view)) {
+            if (m_widgetMade) m_widgetMade(widget);
             m_contextBar.AddPane(QvString(pane.nTitle), widget);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // the Output viewer shows) and puts the selected viewer's panes into the context bar.
 
 #include <QTabWidget>
+#include <functional>
 
 #include "base/Prompt.h"
 #include "base/ViewerTabs.h"
@@ -26,6 +27,10 @@ public:
     bool StoreScreenState(int viewerKind) override;
     void ShowOutput(const std::string& text) override;
     void AppendOutput(const std::string& text) override;
+
+    // Told of every viewer and context pane made here, once, as it is made (the
+    // frame routes their rows' sounds to the inspector).
+    void SetWidgetMade(std::function<void(QWidget*)> made) { m_widgetMade = std::move(made); }
 
     void CloseSelectedViewer();
     QWidget* FindViewerWidget(const std::string& viewClass) const;
@@ -50,4 +55,5 @@ private:
     CContextBar& m_contextBar;
     QTabWidget* m_tabs;
     bool m_bSelecting = false;
+    std::function<void(QWidget*)> m_widgetMade;
 };

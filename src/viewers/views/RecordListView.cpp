@@ -92,8 +92,16 @@ std::unique_ptr<QMenu> CRecordListView::BuildRowMenu() {
     // With every column hidden the header is gone: the list itself offers the column menu.
     if (m_model->ShownIds().empty()) return BuildColumnMenu();
     SListRowMenu items;
+    items.own = m_ownItems;
     items.columns = [this] { return BuildColumnMenu(); };
     return BuildListRowMenu(*m_table, *m_table->horizontalHeader(), items);
+}
+
+void CRecordListView::SelectRow(int row) {
+    const QModelIndex index = m_model->index(row, 0);
+    if (!index.isValid()) return;
+    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QString CRecordListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }

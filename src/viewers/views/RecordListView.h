@@ -6,6 +6,7 @@
 
 #include <QTableView>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,10 @@ public:
     // A right click on the rows: Copy, Export Selection... and the columns (only the
     // column menu while no column is shown).
     std::unique_ptr<QMenu> BuildRowMenu();
+    // The owner's items on that menu, after Copy and Export.
+    void SetOwnMenuItems(std::function<void(QMenu& menu)> own) { m_ownItems = std::move(own); }
+    // Selects and shows the row (a model row).
+    void SelectRow(int row);
     // The header menu's commands, for this list only.
     void RunCommand(int id) { m_layout->RunCommand(id); }
 
@@ -62,4 +67,5 @@ private:
     CMouseHold* m_hold;
     std::optional<std::uint64_t> m_topKey;  // between BeginReplace and EndReplace
     int m_nPendingTop = -1;
+    std::function<void(QMenu&)> m_ownItems;
 };
