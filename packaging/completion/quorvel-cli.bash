@@ -21,7 +21,10 @@ _quorvel_cli_valued() {
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--for-seconds --log --poll --interval-ms --project --save-project --lcb --capture" \
                 "--stats-ms" ;;
-        capture) echo "--kinds --project --lcb --bucket-ms" ;;
+        why)
+            echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
+                "--project --lcb --resource --event --watch-seconds" ;;
+        capture) echo "--kinds --project --lcb --bucket-ms --resource --event --at" ;;
     esac
 }
 
@@ -32,10 +35,15 @@ _quorvel_cli_options() {
                 "--accept-version-mismatch --for-seconds --log --poll --interval-ms --project" \
                 "--save-project --lcb --mix --save-to-editor --capture --reconnect --stats-ms --json" \
                 "--csv --help" ;;
+        why)
+            echo "--resource --event --watch-seconds --address --port --local-port" \
+                "--accept-callbacks-from --connect-timeout --accept-version-mismatch --project" \
+                "--lcb --mix --json --help" ;;
         capture)
             case $2 in
                 export) echo "--json --csv --kinds --project --lcb --help" ;;
                 stats) echo "--json --csv --bucket-ms --help" ;;
+                why) echo "--resource --event --at --project --lcb --json --help" ;;
                 *) echo "--help" ;;
             esac ;;
         *) echo "--help" ;;
@@ -106,7 +114,7 @@ _quorvel_cli() {
         if [[ $cur == -* ]]; then
             _quorvel_cli_words "--help --version -h -V" "$cur"
         else
-            _quorvel_cli_words "records connect capture project" "$cur"
+            _quorvel_cli_words "records connect why capture project" "$cur"
         fi
         return 0
     fi
@@ -129,7 +137,7 @@ _quorvel_cli() {
         elif [[ $valued == *" $word "* ]]; then
             ((i++))
             ((i == cword)) && pending=$word
-        elif [[ $command == connect && $word == --mix && ${COMP_WORDS[i + 1]} != -* ]]; then
+        elif [[ ($command == connect || $command == why) && $word == --mix && ${COMP_WORDS[i + 1]} != -* ]]; then
             ((i++)) # --mix takes the next word for its preset unless it is an option
             ((i == cword)) && pending=--mix
         fi
@@ -161,13 +169,13 @@ _quorvel_cli() {
                     export) ((n == 1)) && _quorvel_cli_files '*.[lL][sS][tT]' "$cur" ;;
                 esac
             fi ;;
-        connect)
+        connect | why)
             # A record and --address exclude each other.
             [[ " ${COMP_WORDS[*]} " == *" --address "* ]] && return 0
             ((n == 0)) && _quorvel_cli_records "$cli" "$cur" ;;
         capture)
             if ((n == 0)); then
-                _quorvel_cli_words "show export stats" "$cur"
+                _quorvel_cli_words "show export stats why" "$cur"
             elif ((n == 1)); then
                 _quorvel_cli_files '*.[qQ][vV][cC]' "$cur"
             fi ;;
