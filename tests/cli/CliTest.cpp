@@ -711,28 +711,39 @@ WhyAnswer ReadWhy(const std::string& out) {
     return answer;
 }
 
-// A game and a question about it, and the answer expected: one per verdict.
+// A game and a question about it, and the answer expected: one per verdict, and one
+// per reason for silence.
 struct WhyCase {
     const char* name;
     double eventRate = 100;
     std::uint32_t voiceLimit = 0;  // none
     std::uint32_t muted = 0, soloed = 0;  // in a pushed preset of the three footsteps; 0: no preset
-    const char* subject;  // the editor's name of a footstep
+    std::uint32_t beyondHearing = 0, unloaded = 0;  // norvsim's staged silences; 0: none
+    const char* subject;  // as typed after --resource
     const char* verdict;
     const char* reason;  // its beginning
-    const char* failing;  // the step that gives the reason; none when audible
-    int exit;
+    const char* failing = "";  // the step that gives the reason; none when audible
+    int exit = 13;
 };
 
 constexpr std::uint32_t kGravel = 0x20001, kWood = 0x20002;
 const WhyCase kWhyCases[] = {
-    {"audible, unmixed", 100, 0, 0, 0, "Steps gravel", "audible", "audible", "", 0},
-    {"muted by the preset", 100, 0, kGravel, 0, "Steps gravel", "silent", "silent: muted in preset 'New Mixer'", "mix", 13},
-    {"another resource soloed", 100, 0, 0, kWood, "Steps gravel", "silent", "silent: '", "mix", 13},
+    {.name = "audible, unmixed", .subject = "Steps gravel", .verdict = "audible", .reason = "audible", .exit = 0},
+    {.name = "muted by the preset", .muted = kGravel, .subject = "Steps gravel", .verdict = "silent",
+     .reason = "silent: muted in preset 'New Mixer'", .failing = "mix"},
+    {.name = "another resource soloed", .soloed = kWood, .subject = "Steps gravel", .verdict = "silent",
+     .reason = "silent: '", .failing = "mix"},
     // Of the footsteps, which play all the time, the water's voice has the lowest
     // priority in the seed's game (0x0B): with one voice audible it is virtual.
-    {"voice virtual", 100, 1, 0, 0, "Steps water", "silent", "silent: voice virtual (priority 0x0B, ", "voice", 13},
-    {"nothing fires it", 0, 0, 0, 0, "Steps gravel", "not-playing", "not playing: no event for it in 10 s", "event", 13},
+    {.name = "voice virtual", .voiceLimit = 1, .subject = "Steps water", .verdict = "silent",
+     .reason = "silent: voice virtual (priority 0x0B, ", .failing = "voice"},
+    {.name = "nothing fires it", .eventRate = 0, .subject = "Steps gravel", .verdict = "not-playing",
+     .reason = "not playing: no event for it in 10 s", .failing = "event"},
+    // Fired only by the far object, 52 m from the microphone, which hears it to 50 m.
+    {.name = "beyond the inaudible distance", .beyondHearing = 0x30002, .subject = "Bow release", .verdict = "silent",
+     .reason = "silent: beyond the inaudible distance (52.0 m > 50.0 m)", .failing = "scene"},
+    {.name = "data unloaded", .unloaded = 0x30001, .subject = "0x30001", .verdict = "silent",
+     .reason = "silent: data unloaded at ", .failing = "data"},
 };
 
 struct CliWhy : Cli {
@@ -741,6 +752,8 @@ struct CliWhy : Cli {
         SimOptions options = RunningSimulator::Defaults();
         options.rEventRate = c.eventRate;
         options.scale.ulVoiceLimit = c.voiceLimit;
+        if (c.beyondHearing) options.silences.beyondHearingEvent = c.beyondHearing;
+        if (c.unloaded) options.silences.unloadedResource = c.unloaded;
         if (c.muted || c.soloed)
             SaveMixerProject(Project(), {0x20001u, 0x20002u, 0x20003u}, 0.0f, [&](CQuorvelDoc&, CResourceMixerPreset& preset) {
                 if (c.muted) preset.FindModuleByResourceId(c.muted)->SetMute(true);
@@ -790,7 +803,9 @@ TEST_F(CliWhy, SaysWhyASoundIsHeardOrNot) {
         EXPECT_EQ(out, answer.line + "\n") << "nothing else on stdout";
         EXPECT_NE(err.find("quorvel-cli: watching 2 s ..."), std::string::npos) << err;
         Expect(c, answer, out);
-        EXPECT_NE(answer.line.find(std::string("\"name\":\"") + c.subject + "\""), std::string::npos) << answer.line;
+        EXPECT_NE(answer.line.find(std::string("\"name\":\"") + (c.unloaded ? "Sword swing" : c.subject) + "\""),
+                  std::string::npos)
+            << answer.line;
         if (c.muted || c.soloed) {
             EXPECT_EQ(out.find("mixerModule"), std::string::npos) << "the preset is pushed without a line";
         }
@@ -810,7 +825,7 @@ TEST_F(CliWhy, SaysWhyASoundIsHeardOrNot) {
 // capture why on a capture that connect recorded from the same game gives the
 // answer why gave live.
 TEST_F(CliWhy, ACaptureGivesTheAnswerTheGameGaveLive) {
-    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
         const WhyCase& c = kWhyCases[i];
         SCOPED_TRACE(c.name);
         auto game = Game(c);
@@ -826,7 +841,11 @@ TEST_F(CliWhy, ACaptureGivesTheAnswerTheGameGaveLive) {
         const WhyAnswer answer = ReadWhy(captured);
         EXPECT_TRUE(JsonCheck::IsObject(answer.line)) << answer.line;
         Expect(c, answer, captured);
-        EXPECT_EQ(answer.reason, ReadWhy(live).reason);
+        // The same reason, whatever time of day each run saw its evidence at.
+        const auto timeless = [](const std::string& reason) {
+            return std::regex_replace(reason, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3})?"), "T");
+        };
+        EXPECT_EQ(timeless(answer.reason), timeless(ReadWhy(live).reason));
     }
 }
 
