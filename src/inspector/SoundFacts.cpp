@@ -6,56 +6,14 @@
 #include <limits>
 #include <set>
 
-#include "loggers/InfoQueue.h"
+#include "inspector/KeyRecords.h"
 #include "loggers/InfoRecords.h"
 #include "loggers/LoggerSource.h"
-#include "loggers/LoggerTimeRange.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 
 namespace {
 
-constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
-// A record stamped up to this much after now arrived while the facts were gathered,
-// not a day before.
-constexpr std::int64_t kLateMs = 60 * 1000;
-
-// Where a reading queue's wake-ups go: the queue is emptied at once by the reader.
-struct SUnheardTarget final : IMessageTarget {
-    void PostMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-};
-
 bool Readable(CLoggerSource* source) { return source && (source->IsEnabled() || source->IsReplaying()); }
-
-// A history record with its wall-clock time.
-struct SDated {
-    TInfoPtr<CInfoContainer> record;
-    std::int64_t llTimeMs = 0;
-    std::int64_t AgeMs(std::int64_t nowMs) const { return nowMs - llTimeMs; }
-};
-
-// The source's history, newest first, dated: each record's second of the day is taken
-// on the latest day that keeps the history in order back from now.
-std::vector<SDated> NewestFirst(CLoggerSource& source, std::int64_t nowMs) {
-    SUnheardTarget target;
-    std::shared_ptr<CInfoQueue> queue = source.AddQueueWithHistory(&target, 0);
-    source.RemoveQueue(&target);
-    std::vector<SDated> records;
-    records.reserve(queue->Count());
-    while (CInfoContainer* record = queue->Pop()) records.push_back({TInfoPtr<CInfoContainer>(record), 0});
-    std::reverse(records.begin(), records.end());
-
-    const std::int64_t nowOfDay = LocalMsOfDay(nowMs);
-    std::int64_t floorAge = -kLateMs;
-    for (SDated& dated : records) {
-        std::int64_t age = ((nowOfDay - std::int64_t{dated.record->SecondsOfDay()} * 1000) % kDayMs + kDayMs) % kDayMs;
-        if (age > kDayMs - kLateMs) age -= kDayMs;
-        while (age < floorAge) age += kDayMs;
-        floorAge = age;
-        dated.llTimeMs = nowMs - age;
-    }
-    return records;
-}
 
 // Whether the record's second touches the last 10 s (the loggers round a range out
 // to whole seconds the same way).
@@ -72,13 +30,12 @@ struct SEventHistory {
     std::vector<std::uint32_t> recentObjects;  // in the order they last fired, newest first
 };
 
-SEventHistory EventsOf(std::uint32_t eventId, CLoggerSource& source, std::int64_t nowMs) {
+SEventHistory EventsOf(std::uint32_t eventId, CLoggerSource& source, const SHistoryMoment& when) {
     SEventHistory history;
-    for (const SDated& dated : NewestFirst(source, nowMs)) {
+    for (const SDated& dated : CKeyRecords(source, eventId, when)) {
         const auto& event = static_cast<const CEventInfoContainer&>(*dated.record);
-        if (event.EventId() != eventId) continue;
         if (!history.facts.lastMs) history.facts.lastMs = dated.llTimeMs;
-        if (!Recent(dated, nowMs)) break;
+        if (!Recent(dated, when.llNowMs)) break;
         ++history.facts.ulCountLast10s;
         const auto object = static_cast<std::uint32_t>(event.ObjectId());
         if (std::find(history.recentObjects.begin(), history.recentObjects.end(), object) == history.recentObjects.end())
@@ -88,16 +45,15 @@ SEventHistory EventsOf(std::uint32_t eventId, CLoggerSource& source, std::int64_
     return history;
 }
 
-SResourceFacts ResourceOf(std::uint32_t resourceId, CLoggerSource& source, std::int64_t nowMs) {
+SResourceFacts ResourceOf(std::uint32_t resourceId, CLoggerSource& source, const SHistoryMoment& when) {
     SResourceFacts facts;
-    for (const SDated& dated : NewestFirst(source, nowMs)) {
+    for (const SDated& dated : CKeyRecords(source, resourceId, when)) {
         const auto& resource = static_cast<const CResourceInfoContainer&>(*dated.record);
-        if (resource.ResourceId() != resourceId) continue;
         if (!facts.lastStartMs) {
             facts.lastStartMs = dated.llTimeMs;
             facts.volume = resource.ResourceVolume();
         }
-        if (!Recent(dated, nowMs)) break;
+        if (!Recent(dated, when.llNowMs)) break;
         ++facts.ulStartsLast10s;
     }
     // The editor's volume is the caller's to add: the editor's project is the shell's.
@@ -112,7 +68,7 @@ bool IsRequest(std::uint32_t eventType) { return eventType <= 3; }
 bool IsFailure(std::uint32_t eventType) { return eventType == 9; }
 
 std::optional<SDataFacts> DataOf(std::uint32_t objectId, const CLoadedSet* loaded, CLoggerSource* loading,
-                                 std::int64_t nowMs) {
+                                 const SHistoryMoment& when) {
     if (!loaded) return std::nullopt;
     SDataFacts facts;
     facts.eState = EDataLoadState::Unloaded;  // the loaded set does not hold it
@@ -125,7 +81,7 @@ std::optional<SDataFacts> DataOf(std::uint32_t objectId, const CLoadedSet* loade
     if (!Readable(loading)) return facts;
     bool engineChanged = false;  // the engine loaded or unloaded it within the history
     std::optional<bool> newestIsFailure;
-    for (const SDated& dated : NewestFirst(*loading, nowMs)) {
+    for (const SDated& dated : CKeyRecords(*loading, objectId, when)) {
         const auto& record = static_cast<const CAtomicLoadingInfoContainer&>(*dated.record);
         if (record.ObjectId() != objectId) continue;
         const std::uint32_t type = record.EventType();
@@ -251,18 +207,19 @@ SInspectionFacts GatherFacts(const SInspectSubject& subject, const SFactSources&
     SInspectionFacts facts;
     facts.subject = subject;
     facts.llNowMs = nowMs;
+    const SHistoryMoment when{nowMs, sources.historyEndMs.value_or(nowMs), sources.historyEndMs.has_value()};
     if (subject.eventId && Readable(sources.events)) {
-        SEventHistory history = EventsOf(*subject.eventId, *sources.events, nowMs);
+        SEventHistory history = EventsOf(*subject.eventId, *sources.events, when);
         facts.events = std::move(history.facts);
         if (sources.objects) facts.scene = SceneOf(history.recentObjects, *sources.objects);
     }
     if (subject.resourceId) {
         const std::uint32_t id = *subject.resourceId;
-        if (Readable(sources.resources)) facts.resource = ResourceOf(id, *sources.resources, nowMs);
+        if (Readable(sources.resources)) facts.resource = ResourceOf(id, *sources.resources, when);
         if (sources.voices) facts.voices = VoicesOf(id, *sources.voices);
         if (sources.mixer) facts.mix = MixOf(id, *sources.mixer);
     }
     if (const auto objectId = DataObjectId(subject))
-        facts.data = DataOf(*objectId, sources.loaded, sources.loading, nowMs);
+        facts.data = DataOf(*objectId, sources.loaded, sources.loading, when);
     return facts;
 }

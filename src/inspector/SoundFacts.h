@@ -18,10 +18,13 @@
 //    resource's unit is taken when both are named: it is what a voice plays.
 //
 // Records keep only their local second of the day; a record's time is the start of
-// its second on the last day that second was seen before now, walking the history
-// from its newest record back so that a history longer than a day keeps its order.
+// its second on the last day that second was seen before the history's end (now, or
+// the newest record of a replayed capture), walking the history from its newest
+// record back so that a history longer than a day keeps its order (KeyRecords.h).
+// A replayed history runs past the moment asked: what came after it is left out.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "inspector/InspectionFacts.h"
@@ -54,14 +57,20 @@ struct SFactSources {
     const SVoicePoll* voices = nullptr;
     const CResourceMixerViewerDoc* mixer = nullptr;
     const SObjectPoll* objects = nullptr;
+    // The wall-clock time of the histories' newest record (a capture's last record),
+    // when they may hold records after the moment asked: their dating walks back from
+    // it, and the records dated after the moment are left out of every fact. None: the
+    // histories end now, and a record stamped up to a minute later came meanwhile.
+    std::optional<std::int64_t> historyEndMs = std::nullopt;
 };
 
 // The window a count of recent records covers, and what "recent" means in the texts.
 inline constexpr std::int64_t QV_INSPECT_RECENT_MS = 10000;
 
-// The facts about the subject at nowMs (wall-clock ms since 1970). Reading a logger
-// copies its history under the source's lock, which holds off its notifications
-// meanwhile: an inspection is asked for by hand, not polled.
+// The facts about the subject at nowMs (wall-clock ms since 1970). A logger's history
+// is read in place, only the subject's records, and only as far back as a fact
+// needs: its newest record, those of the last seconds, the newest loading change;
+// the source's notifications wait for a few records' reading at a time.
 SInspectionFacts GatherFacts(const SInspectSubject& subject, const SFactSources& sources, std::int64_t nowMs);
 
 // The atomic loading object id of the subject's data; none without an id.

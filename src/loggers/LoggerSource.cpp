@@ -94,6 +94,7 @@ void CLoggerSource::EmptyHistory() {
     {
         std::lock_guard lock(m_lock);
         released.swap(m_history);
+        m_index.Clear();
     }
     for (CInfoContainer* record : released) record->Release();
 }
@@ -110,6 +111,7 @@ void CLoggerSource::SetHistoryLimit(std::size_t records) {
         m_ulHistoryLimit = records;
         while (m_history.size() > m_ulHistoryLimit) {
             dropped.push_back(m_history.front());
+            m_index.DropFront(m_history.front()->Key());
             m_history.pop_front();
         }
     }
@@ -127,14 +129,19 @@ RpcResult CLoggerSource::Distribute(CInfoContainer* record, bool tap) {
     if (tap) WithTap([record](INotificationTap& t) { t.OnRecord(*record); });
     CInfoContainer* dropped = nullptr;
     std::vector<std::shared_ptr<CInfoQueue>> full;
+    // Read before the lock: a loading record's key takes the record's own lock.
+    const std::uint32_t key = record->Key();
+    const std::uint32_t secondsOfDay = record->SecondsOfDay();
     {
         std::lock_guard lock(m_lock);
         for (auto& [window, queue] : m_queues)
             if (queue->Push(record)) full.push_back(queue);
         if (m_ulHistoryLimit > 0) {
             m_history.push_back(record);
+            m_index.Append(key, secondsOfDay);
             if (m_history.size() > m_ulHistoryLimit) {
                 dropped = m_history.front();
+                m_index.DropFront(dropped->Key());
                 m_history.pop_front();
             }
         } else {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "connection/EngineModule.h"
+#include "loggers/HistoryIndex.h"
 #include "loggers/InfoQueue.h"
 #include "loggers/InfoRecords.h"
 #include "loggers/NotificationTap.h"
@@ -51,6 +52,13 @@ public:
     int RefreshFromHistory(IMessageTarget* window);
     void EmptyHistory();
     std::size_t HistorySize();
+    // Calls read(view) with the history in place, under the source's lock: every
+    // notification waits until it returns, so a reader takes a small bite at a time.
+    template <class F>
+    decltype(auto) ReadHistory(F&& read) {
+        std::lock_guard lock(m_lock);
+        return read(CHistoryView(m_history, m_index));
+    }
     // Keeps at most this many records in the history, dropping the oldest; a client
     // that shows records once and never again keeps none. Unlimited by default.
     void SetHistoryLimit(std::size_t records);
@@ -93,6 +101,7 @@ private:
     bool m_bSwitchable = true;
     std::atomic<bool> m_bEnabled{false};
     std::deque<CInfoContainer*> m_history;
+    CHistoryIndex m_index;  // of m_history, record for record
     std::size_t m_ulHistoryLimit = SIZE_MAX;
     std::map<IMessageTarget*, std::shared_ptr<CInfoQueue>> m_queues;
     RpcCookie m_ulCookie = 0;

@@ -316,4 +316,71 @@ TEST_F(SoundFacts, ARecordsSecondOfTheDayIsDatedOnTheDayThatKeepsTheHistoryInOrd
     }
 }
 
+TEST_F(SoundFacts, AHistoryReplayedPastTheMomentGivesTheFactsAsTheyStoodAtIt) {
+    loaded.clear();
+    // Up to the moment, 12:03:10.500.
+    Feed(resources, new CResourceInfoContainer(kRain, 1, -9 * kDb), "12:02:58");
+    Feed(resources, new CResourceInfoContainer(kRain, 1, -9 * kDb), "12:03:00");
+    Feed(resources, new CResourceInfoContainer(kRain, 1, -3 * kDb), "12:03:09");
+    Feed(events, new CEventInfoContainer(kDoorEvent, 1, 0, 3, 0), "12:03:05");
+    Feed(events, new CEventInfoContainer(kDoorEvent, 1, 0, 3, 0), "12:03:07");
+    Feed(loading, new CAtomicLoadingInfoContainer(kRainData, 4, 0x20000000), "12:00:00");
+    Feed(loading, new CAtomicLoadingInfoContainer(kRainData, 5, 0x20000000), "12:03:04");
+    // After it, to the capture's end twenty minutes later.
+    Feed(resources, new CResourceInfoContainer(kRain, 1, 0), "12:03:11");
+    Feed(events, new CEventInfoContainer(kDoorEvent, 1, 0, 9, 0), "12:03:12");
+    Feed(loading, new CAtomicLoadingInfoContainer(kRainData, 4, 0x20000000), "12:03:20");
+    Feed(resources, new CResourceInfoContainer(kRain, 1, 0), "12:23:00");
+
+    SFactSources sources = All();
+    sources.historyEndMs = LocalMs(12, 23, 0, 400);
+    const SInspectionFacts facts = GatherFacts({kRain, kDoorEvent, ""}, sources, LocalMs(12, 3, 10, 500));
+    ASSERT_TRUE(facts.resource && facts.events && facts.data);
+    EXPECT_EQ(facts.resource->ulStartsLast10s, 2u);
+    EXPECT_EQ(facts.resource->lastStartMs, LocalMs(12, 3, 9));
+    EXPECT_EQ(facts.resource->volume, -3 * kDb);
+    EXPECT_EQ(facts.events->ulCountLast10s, 2u);
+    EXPECT_EQ(facts.events->lastMs, LocalMs(12, 3, 7));
+    EXPECT_EQ(facts.events->objects, std::vector<std::string>{"0x00000003"});
+    ASSERT_TRUE(facts.data->lastChange);
+    EXPECT_EQ(facts.data->lastChange->eChange, EDataChange::Unload);
+    EXPECT_EQ(facts.data->lastChange->llTimeMs, LocalMs(12, 3, 4));
+    EXPECT_EQ(facts.data->eState, EDataLoadState::Unloaded);
+    EXPECT_EQ(Judge(facts).verdict.csReason, "silent: data unloaded at 12:03:04");
+}
+
+TEST_F(SoundFacts, AReplayedHistoryIsDatedBackFromItsEndAndLeavesOutWhatCameAfterTheMoment) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> seconds;  // oldest first
+        std::int64_t endMs, nowMs;
+        std::uint32_t recent;
+        std::optional<std::int64_t> lastMs;
+    };
+    const Case cases[] = {
+        {"a record within a minute after the moment did not come meanwhile", {"12:00:00", "12:00:30"},
+         LocalMs(12, 0, 30, 900), LocalMs(12, 0, 10), 1, LocalMs(12, 0, 0)},
+        {"the moment before midnight in a capture across it", {"23:59:58", "00:00:05"}, LocalMs(0, 0, 5, 200, 2),
+         LocalMs(23, 59, 59), 1, LocalMs(23, 59, 58)},
+        {"the moment after midnight in the same capture", {"23:59:58", "00:00:05"}, LocalMs(0, 0, 5, 200, 2),
+         LocalMs(0, 0, 6, 0, 2), 2, LocalMs(0, 0, 5, 0, 2)},
+        {"a day after the first record, the moment between the last two", {"12:00:00", "11:00:00", "12:00:00"},
+         LocalMs(12, 0, 0, 100, 3), LocalMs(11, 30, 0, 0, 3), 0, LocalMs(11, 0, 0, 0, 3)},
+        {"the moment before every record", {"12:00:00", "12:00:01"}, LocalMs(12, 0, 1, 500), LocalMs(11, 0, 0), 0,
+         std::nullopt},
+    };
+    SFactSources sources;
+    sources.resources = &resources;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resources.EmptyHistory();
+        for (const char* second : c.seconds) Feed(resources, new CResourceInfoContainer(kRain, 1, 0), second);
+        sources.historyEndMs = c.endMs;
+        const SInspectionFacts facts = GatherFacts({kRain, std::nullopt, ""}, sources, c.nowMs);
+        ASSERT_TRUE(facts.resource);
+        EXPECT_EQ(facts.resource->ulStartsLast10s, c.recent);
+        EXPECT_EQ(facts.resource->lastStartMs, c.lastMs);
+    }
+}
+
 }  // namespace
