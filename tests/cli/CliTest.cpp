@@ -849,6 +849,32 @@ TEST_F(CliWhy, ACaptureGivesTheAnswerTheGameGaveLive) {
     }
 }
 
+// why ends as connect does when no engine answers (4) or the engine goes during the
+// watch (6), and then judges nothing.
+TEST_F(Cli, WhyEndsAsConnectDoesWhenTheEngineIsNotThere) {
+    std::int32_t freePort;
+    {
+        RawListener gone;
+        freePort = gone.Port();
+    }
+    std::string out, err;
+    EXPECT_EQ(RunApart("why --event 1 --address 127.0.0.1 --port " + std::to_string(freePort) + " --local-port 0", &out,
+                       &err), 4);
+    EXPECT_NE(err.find("Cannot establish the connection!"), std::string::npos) << err;
+    EXPECT_TRUE(out.empty()) << out;
+
+    auto game = std::make_unique<RunningSimulator>();
+    const std::string engine = "--address 127.0.0.1 --port " + game->PortText() + " --local-port 0";
+    auto run = std::async(std::launch::async, [&] {
+        return RunApart("why --resource 0x20001 " + engine + " --watch-seconds 8 --json", &out, &err);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    game.reset();  // the game quit
+    EXPECT_EQ(run.get(), 6) << out << err;
+    EXPECT_NE(err.find("the connection to the engine was lost"), std::string::npos) << err;
+    EXPECT_TRUE(out.empty()) << out;
+}
+
 // A capture without the polled lists (an earlier Quorvel's) cannot say whether its
 // voices were heard: the verdict is unknown, and named. --at answers at a moment of
 // the capture's day, and a moment outside it is refused with its span.
