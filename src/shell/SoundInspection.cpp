@@ -151,6 +151,10 @@ SInspectionFacts GatherDocumentFacts(CQuorvelDoc& document, const SInspectSubjec
     sources.resources = document.GetLoggerSource(SOURCE_RESOURCES);
     sources.loading = document.GetLoggerSource(SOURCE_ATOMIC_LOADING);
     sources.mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    // An open capture's histories run to its last record, past the cursor.
+    if (document.Capture())
+        if (const STimelineExtent extent = document.Timeline().Extent(); !extent.bEmpty)
+            sources.historyEndMs = extent.llLastMs;
 
     // The lists are read as they stand: the last poll, or the capture at its cursor.
     // A list neither polled nor showing a capture leaves its facts unknown.

@@ -2,7 +2,7 @@
 // sources' taps reads back as the records the loggers kept; a capture opened
 // without an engine fills the loggers' histories; files that are no capture are
 // refused with their reason; a disk that fills up ends the recording, not the
-// session.
+// session; the sound inspector answers at the capture's cursor.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,8 @@
 #include "propagation/PropSceneSource.h"
 #include "shell/CaptureRecords.h"
 #include "shell/QuorvelDoc.h"
+#include "shell/SoundInspection.h"
+#include "support/CursorCapture.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
 
@@ -237,6 +239,31 @@ TEST_F(CaptureSession, AFullDiskEndsTheRecordingNotTheSession) {
     EXPECT_TRUE(Source(SOURCE_EVENTS).IsEnabled());
     EXPECT_EQ(document->ConnectionState(), CONNECTION_ESTABLISHED);
     EXPECT_TRUE(document->StopRecording());
+}
+
+TEST_F(CaptureSession, TheInspectorAnswersAtTheCursorOfACaptureThatRunsPastIt) {
+    // Twenty events 0x10001 a second for a minute, fired by object s in second s.
+    const fs::path path = dir / "cursor.qvc";
+    ASSERT_EQ(WriteCursorCapture(path.string(), 60), "");
+    std::string error;
+    ASSERT_TRUE(document->OpenCapture(path.string(), &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return document->Capture()->Finished(); }));
+    const SInspectSubject subject{std::nullopt, 0x10001, ""};
+
+    document->TimeLink().SetCursorTime(kCursorCaptureStart + 20'500);
+    const SInspectionFacts atCursor = GatherDocumentFacts(*document, subject, InspectionMoment(*document));
+    ASSERT_TRUE(atCursor.events);
+    EXPECT_EQ(atCursor.events->lastMs, kCursorCaptureStart + 20'000);
+    EXPECT_EQ(atCursor.events->ulCountLast10s, 11u * 20) << "seconds 10 to 20";
+    ASSERT_EQ(atCursor.events->objects.size(), 11u);
+    EXPECT_EQ(atCursor.events->objects.front(), "0x00000014");
+
+    document->TimeLink().SetCursorTime(document->Timeline().Extent().llLastMs);  // the capture's last record
+    const SInspectionFacts atEnd = GatherDocumentFacts(*document, subject, InspectionMoment(*document));
+    ASSERT_TRUE(atEnd.events);
+    EXPECT_EQ(atEnd.events->lastMs, kCursorCaptureStart + 59'000);
+    EXPECT_EQ(atEnd.events->objects.front(), "0x0000003B");
+    document->CloseCapture();
 }
 
 }  // namespace
