@@ -12,6 +12,7 @@ inline constexpr int QV_MIN_DOCK_WIDTH = 160;  // the navigator's and the contex
 inline constexpr const char* QV_NAVIGATOR_DOCK = "1007";
 inline constexpr const char* QV_CONTEXT_DOCK = "1008";
 inline constexpr const char* QV_INSPECTOR_DOCK = "1009";
+inline constexpr int QV_INSPECTOR_WIDTH = 400;  // the right edge's width when the inspector first shows
 
 void SaveBarLayout(const QMainWindow& frame, CKeyStore& settings);
 // False, and the layout left as it is, when none was saved or it names a bar the

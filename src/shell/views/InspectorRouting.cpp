@@ -27,6 +27,7 @@ void CInspectorRouting::ShowPane() {
     m_dock.raise();
 }
 
+
 void CInspectorRouting::OnChosen(const SChosenSubject& chosen, ESubjectIntent intent) {
     std::optional<SChosenSubject> subject = chosen;
     if (chosen.eKind == ESubjectKind::Object) subject = EventFiredBy(chosen.ulId);

@@ -113,6 +113,19 @@ void CMainFrame::CreateBars() {
     addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
     splitDockWidget(contextDock, inspectorDock, Qt::Vertical);
     inspectorDock->hide();
+    // The first time it is shown, the right edge widens to where a finding reads on
+    // one or two lines, and the pane takes two thirds of its height beside the
+    // context bar; changed again, it stays as the user leaves it.
+    connect(inspectorDock, &QDockWidget::visibilityChanged, this, [this, contextDock, inspectorDock](bool visible) {
+        if (!visible || inspectorDock->property("fitted").toBool()) return;
+        inspectorDock->setProperty("fitted", true);
+        if (inspectorDock->width() < QV_INSPECTOR_WIDTH)
+            resizeDocks({inspectorDock}, {QV_INSPECTOR_WIDTH}, Qt::Horizontal);
+        if (!contextDock->isHidden()) {
+            const int both = contextDock->height() + inspectorDock->height();
+            resizeDocks({contextDock, inspectorDock}, {both / 3, both - both / 3}, Qt::Vertical);
+        }
+    });
     m_inspectorRouting = new CInspectorRouting(m_document, *m_view, *m_inspector, *inspectorDock, this);
 
     m_status = new CStatusPanes(m_document, *this);

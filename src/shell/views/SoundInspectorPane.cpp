@@ -136,13 +136,19 @@ CSoundInspectorPane::CSoundInspectorPane(CQuorvelDoc& document, QWidget* parent)
     m_steps->setColumnCount(3);
     m_steps->setHeaderLabels({"Step", "Finding", "Last seen"});
     m_steps->setRootIsDecorated(false);
-    m_steps->setUniformRowHeights(true);
-    m_steps->setWordWrap(false);
+    // A finding wraps in a narrow dock rather than hide behind an ellipsis.
+    m_steps->setUniformRowHeights(false);
+    m_steps->setWordWrap(true);
+    m_steps->setTextElideMode(Qt::ElideNone);
     m_steps->setIconSize(QSize(16, 16));
     m_steps->header()->setSectionResizeMode(kStepColumn, QHeaderView::ResizeToContents);
     m_steps->header()->setSectionResizeMode(kTextColumn, QHeaderView::Stretch);
     m_steps->header()->setSectionResizeMode(kAtColumn, QHeaderView::ResizeToContents);
     m_steps->header()->setStretchLastSection(false);
+    // Rows take the height of their wrapped findings again as the column's width changes.
+    connect(m_steps->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == kTextColumn) FitRows();
+    });
     for (std::size_t i = 0; i < QV_INSPECT_STEPS; ++i) {
         auto* item = new QTreeWidgetItem(m_steps, {kStepTitles[i], QString(), QString()});
         item->setData(kStepColumn, Qt::UserRole, static_cast<int>(i));
@@ -266,6 +272,24 @@ void CSoundInspectorPane::ShowInspection(const SInspection& inspection) {
     m_shown = inspection;
     m_bShownAny = true;
     ++m_nShownChanges;
+    FitRows();
+}
+
+void CSoundInspectorPane::FitRows() {
+    // The view wraps the findings when it paints them but does not measure them
+    // wrapped: each line is given the height its finding takes in the column's width.
+    if (m_bFitting) return;
+    m_bFitting = true;
+    const int width = std::max(40, m_steps->columnWidth(kTextColumn) - 8);
+    const QFontMetrics metrics(m_steps->font());
+    for (int i = 0; i < m_steps->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_steps->topLevelItem(i);
+        const QRect text = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, item->text(kTextColumn));
+        // A size with a width: one without is no size hint at all.
+        const QSize hint(width, std::max(text.height(), metrics.height()) + 6);
+        if (item->sizeHint(kTextColumn) != hint) item->setSizeHint(kTextColumn, hint);
+    }
+    m_bFitting = false;
 }
 
 QTreeWidgetItem* CSoundInspectorPane::StepItem(EInspectStep step) const {

@@ -75,6 +75,7 @@ private:
     void Say(const QString& message);
     void ShowSubject();
     void ShowInspection(const SInspection& inspection);
+    void FitRows();
     void HoldPolls(bool hold);
     // Inspected again on the clock only while the engine is connected: a capture's
     // state moves with the cursor alone.
@@ -90,6 +91,7 @@ private:
     bool m_bShownAny = false;
     int m_nShownChanges = 0;
     bool m_bHoldingPolls = false;
+    bool m_bFitting = false;
     OpenEvidence m_openEvidence;
     QLineEdit* m_search;
     QCompleter* m_completer;

@@ -203,7 +203,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pane.Shown().verdict.step == EInspectStep::Mix, 30000);
         QTRY_VERIFY(events->Model()->rowCount() > 20);
         QTest::qWait(1500);  // a second more of rows and polls
-        QVERIFY(frame.grab().save(path, "PNG"));
+        // In 256 colours: the window's flat areas and text lose nothing, the file two thirds.
+        const QImage picture = frame.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        QVERIFY(picture.save(path, "PNG", 9));
     }
 };
 
