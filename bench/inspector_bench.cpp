@@ -4,8 +4,9 @@
 // voices, the object poll five hundred objects and four microphones, the loaded set
 // three thousand objects and the mixer's preset a thousand modules. Times the
 // gathering of the facts and their judgement for a resource seen in the last
-// second, one last seen an hour ago, one never seen and an event, then how long a
-// notification waits for its source while inspections run back to back, and the
+// second, one last seen an hour ago, one never seen and an event, the first and the
+// last in a replayed capture at a moment half an hour before its end, then how long
+// a notification waits for its source while inspections run back to back, and the
 // sources' intake of records alone.
 //
 // Usage: inspector_bench [--records N] [--runs N]
@@ -226,6 +227,13 @@ int main(int argc, char** argv) {
     TimeCase("(b) resource last seen an hour ago", {kHourAgo, std::nullopt, ""}, runs, sources, kEnd);
     TimeCase("(c) resource never seen", {kNever, std::nullopt, ""}, runs, sources, kEnd);
     TimeCase("(d) event", {std::nullopt, kEvent, ""}, runs, sources, kEnd);
+
+    std::printf("\nthe same in a replayed capture, at a moment half an hour before its last record:\n");
+    SFactSources replayed = sources;
+    replayed.historyEndMs = kEnd;
+    const std::int64_t moment = kEnd - kHourMs / 2;
+    TimeCase("(e) resource (a) at the moment", {kRecent, std::nullopt, ""}, runs, replayed, moment);
+    TimeCase("(f) event (d) at the moment", {std::nullopt, kEvent, ""}, runs, replayed, moment);
 
     std::printf("\nwhile inspections of (c) run back to back:\n");
     TimeWaits(session, {kNever, std::nullopt, ""});
