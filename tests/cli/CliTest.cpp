@@ -877,7 +877,8 @@ TEST_F(Cli, WhyEndsAsConnectDoesWhenTheEngineIsNotThere) {
 
 // A capture without the polled lists (an earlier Quorvel's) cannot say whether its
 // voices were heard: the verdict is unknown, and named. --at answers at a moment of
-// the capture's day, and a moment outside it is refused with its span.
+// the capture's day, from what came up to it, and a moment outside it is refused
+// with its span.
 TEST_F(Cli, ACaptureWithoutPollsLeavesTheVerdictUnknown) {
     const std::int64_t t = 1'765'000'000'000;
     std::string v1 = EncodeCaptureHeader({t, "22.2.1", "127.0.0.1", 12987, ""});
@@ -885,7 +886,7 @@ TEST_F(Cli, ACaptureWithoutPollsLeavesTheVerdictUnknown) {
     v1.pop_back();
     EncodeCaptureSync(v1, t, 0);
     std::int64_t previous = t;
-    for (std::int64_t ms = t + 100; ms < t + 2000; ms += 500) {
+    for (std::int64_t ms = t + 100; ms < t + 4000; ms += 1000) {
         SCaptureRecord event, resource;
         event.llTimeMs = ms;
         event.values = {0x20001, 1, 0x15, 1, 1};
@@ -903,20 +904,25 @@ TEST_F(Cli, ACaptureWithoutPollsLeavesTheVerdictUnknown) {
     ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --resource 'Steps gravel'" + lcb, &out, &err), 12) << err;
     EXPECT_EQ(out.rfind("Steps gravel (resource 0X20001, event 0X20001): unknown: the voice list is not polled\n", 0), 0u)
         << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\nevent     ok       [0-9:.]{12}  fired 4 times in 10 s by 0x00000001")))
+    EXPECT_NE(out.find("\nevent     ok       " + LocalClockText(t + 3000, true) + "  fired 4 times in 10 s by 0x00000001"),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find("\nvoice     unknown  -             the voice list is not polled\n"), std::string::npos) << out;
 
+    // At a moment of its second second, what came later is left out.
     ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --event 0x20001 --json --at " +
-                           LocalClockText(t + 1100, true),
+                           LocalClockText(t + 1500, true),
                        &out, &err), 12) << err;
     EXPECT_EQ(ReadWhy(out).verdict, "unknown");
     EXPECT_NE(out.find("\"subject\":{\"event\":131073,\"name\":\"\"}"), std::string::npos) << "no name without --lcb: " << out;
+    EXPECT_NE(out.find("\"text\":\"fired 2 times in 10 s by 0x00000001, last at " + LocalClockText(t + 1000, true) + "\""),
+              std::string::npos)
+        << out;
 
     const std::string early = LocalClockText(t, false);
     ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --event 0x20001 --at " + early, &out, &err), 2);
     EXPECT_NE(err.find("--at: not a time within the capture (" + LocalClockText(t + 100, true) + " to " +
-                       LocalClockText(t + 1600, true) + "): " + early),
+                       LocalClockText(t + 3100, true) + "): " + early),
               std::string::npos)
         << err;
     EXPECT_TRUE(out.empty()) << out;
