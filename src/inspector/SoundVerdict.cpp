@@ -28,6 +28,31 @@ SSoundVerdict Verdict(EVerdictKind kind, std::string reason, std::optional<EInsp
 
 bool NoVoicePlaysIt(const SInspectionFacts& facts) { return facts.voices && facts.voices->voices.empty(); }
 
+// A start of it refused for want of its data in the last 10 s: something asked for it.
+bool LoadFailedLately(const SInspectionFacts& facts) {
+    return facts.data && facts.data->lastFailureMs && facts.llNowMs - *facts.data->lastFailureMs < 10000 + 1000;
+}
+
+// A step the subject does not reach: a resource the editor ties to no play event has
+// no event records (nor objects that fire them), and an event that starts no known
+// resource has no resource records, voices or module. The step then says that
+// instead of blaming a list that may well be on.
+void NoteUnreachedSteps(const SInspectSubject& subject, SInspection& inspection) {
+    const auto note = [&](EInspectStep step, const char* text) {
+        SInspectStepResult& result = inspection.steps[static_cast<std::size_t>(step)];
+        result.eState = EInspectState::Unknown;
+        result.csText = text;
+        result.seenMs.reset();
+    };
+    if (!subject.eventId) {
+        note(EInspectStep::Event, "no event known to start it (the editor project names its play events)");
+        note(EInspectStep::Scene, "its objects are known from its events, and no event of it is known");
+    }
+    if (!subject.resourceId)
+        for (const EInspectStep step : {EInspectStep::Resource, EInspectStep::Voice, EInspectStep::Mix})
+            note(step, "no resource known for this event (the editor project names the resource it plays)");
+}
+
 // The object nearest to a microphone among those out of hearing: the one the
 // designer moves or whose roll-off they widen first.
 const SSceneObjectFact* NearestBeyond(const SSceneFacts& scene) {
@@ -92,6 +117,12 @@ std::optional<SSoundVerdict> VirtualReason(const SVoicesFacts& voices) {
 SSoundVerdict Weigh(const SInspectionFacts& facts) {
     if (facts.events && facts.events->ulCountLast10s == 0 && NoVoicePlaysIt(facts))
         return Verdict(EVerdictKind::NotPlaying, "not playing: no event for it in 10 s", EInspectStep::Event);
+    // Without its events (no editor project to tie them), a resource nobody started,
+    // with no voice and no load of it failing, was not asked for either: its data
+    // being unloaded then is the engine's housekeeping, not the reason.
+    if (!facts.events && facts.resource && facts.resource->ulStartsLast10s == 0 && NoVoicePlaysIt(facts) &&
+        !LoadFailedLately(facts))
+        return Verdict(EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource);
     if (facts.data)
         if (auto reason = DataReason(*facts.data)) return *reason;
     if (facts.mix && facts.mix->bInPreset && facts.mix->bMuted)
@@ -121,6 +152,7 @@ SInspection Judge(const SInspectionFacts& facts) {
     SInspection inspection;
     inspection.steps = {JudgeEvent(facts.events), JudgeResource(facts.resource), JudgeData(facts.data),
                         JudgeVoice(facts.voices), JudgeMix(facts.mix, facts.llNowMs), JudgeScene(facts.scene)};
+    NoteUnreachedSteps(facts.subject, inspection);
     SSoundVerdict verdict = Weigh(facts);
     if (verdict.eKind == EVerdictKind::Audible) {
         // Audible only when the voices and the mix say so; anything missing there is

@@ -98,6 +98,25 @@ const SVerdictCase kCases[] = {
          f.resource->ulStartsLast10s = 0;
      },
      EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource},
+    // Nobody asked for it: its data being unloaded is not the reason.
+    {"not started and unloaded, events unknown",
+     [](SInspectionFacts& f) {
+         f.events.reset();
+         f.voices->voices.clear();
+         f.resource->ulStartsLast10s = 0;
+         Unloaded(f);
+     },
+     EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource},
+    // A start refused for want of its data: asked for, and the unload is the reason.
+    {"not started for want of its data, events unknown",
+     [](SInspectionFacts& f) {
+         f.events.reset();
+         f.voices->voices.clear();
+         f.resource->ulStartsLast10s = 0;
+         Unloaded(f);
+         f.data->lastFailureMs = LocalMs(12, 3, 9, 500);
+     },
+     EVerdictKind::Silent, "silent: data unloaded at 12:03:04", EInspectStep::Data},
     {"soloed outside the preset",
      [](SInspectionFacts& f) {
          f.mix->soloedOther = "Rain loop";
@@ -190,6 +209,7 @@ TEST(SoundVerdict, TheChainNamesItsEvidenceAndWhenItWasSeen) {
 
 TEST(SoundVerdict, StepsSayWhatIsMissingOrDoubtful) {
     SInspectionFacts facts;
+    facts.subject = {7, 3, ""};
     facts.resource = SResourceFacts{1, LocalMs(1, 2, 3), -3 * kDb, std::nullopt};
     facts.scene = SSceneFacts{0, {{0, "Door", std::nullopt, {30.0}, 0}}};
     SInspection inspection = Judge(facts);
@@ -208,6 +228,33 @@ TEST(SoundVerdict, StepsSayWhatIsMissingOrDoubtful) {
     // The engine playing a volume apart from the editor project's is worth a look.
     facts.resource->editorVolume = 0;
     EXPECT_EQ(Judge(facts).steps[1].eState, EInspectState::Warn);
+}
+
+// An event that starts no known resource has no voices or module to look at, and a
+// resource with no known play event no event records: the steps say so rather than
+// name a list that is off.
+TEST(SoundVerdict, StepsTheSubjectDoesNotReachSaySo) {
+    SInspectionFacts facts = Playing();
+    facts.subject = {std::nullopt, 3, "Ambience stop"};
+    facts.resource.reset();
+    facts.voices.reset();
+    facts.mix.reset();
+    SInspection inspection = Judge(facts);
+    for (const EInspectStep step : {EInspectStep::Resource, EInspectStep::Voice, EInspectStep::Mix}) {
+        const SInspectStepResult& result = inspection.steps[static_cast<std::size_t>(step)];
+        EXPECT_EQ(result.eState, EInspectState::Unknown);
+        EXPECT_EQ(result.csText, "no resource known for this event (the editor project names the resource it plays)");
+    }
+    EXPECT_EQ(inspection.steps[0].eState, EInspectState::Ok) << "its own records still count";
+
+    facts = Playing();
+    facts.subject = {7, std::nullopt, "Rain loop"};
+    facts.events.reset();
+    facts.scene.reset();
+    inspection = Judge(facts);
+    EXPECT_EQ(inspection.steps[0].csText, "no event known to start it (the editor project names its play events)");
+    EXPECT_EQ(inspection.steps[5].eState, EInspectState::Unknown);
+    EXPECT_EQ(inspection.verdict.eKind, EVerdictKind::Audible) << "voices and mix known";
 }
 
 TEST(SoundVerdict, TheDataStepNamesTheLastFailedLoadApartFromItsChange) {
