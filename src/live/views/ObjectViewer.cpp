@@ -64,6 +64,8 @@ void CObjectViewer::OnPolled() {
     m_document.SetLists(m_commander.CopyMicroList(), m_commander.CopyObjectList());
     m_micros->EndReplace(m_document.Micros().size());
     m_objects->EndReplace(m_document.Objects().size());
+    if (const std::optional<std::uint32_t> object = std::exchange(m_selectAfterPoll, std::nullopt))
+        SelectObject(*object);
 }
 
 bool CObjectViewer::SelectObject(std::uint32_t objectId) {
@@ -73,5 +75,6 @@ bool CObjectViewer::SelectObject(std::uint32_t objectId) {
             m_objects->SelectRow(static_cast<int>(row));
             return true;
         }
+    m_selectAfterPoll = objectId;
     return false;
 }

@@ -30,7 +30,8 @@ public:
     // An object names no sound of its own: it is chosen as an object, which the
     // shell may tie to the sound it fired last.
     CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
-    // Selects the object's row; false when the list has none of it.
+    // Selects the object's row: now, else after the next poll if it has the object
+    // then (a viewer just opened has not polled yet). Whether it was now.
     bool SelectObject(std::uint32_t objectId);
 
 protected:
@@ -44,4 +45,5 @@ private:
     CRecordListView* m_objects;
     bool m_bPollWaiting = false;  // a poll ended while a list was held
     CSubjectChoice m_subjectChoice;
+    std::optional<std::uint32_t> m_selectAfterPoll;  // an object to select
 };

@@ -53,6 +53,8 @@ void CVoiceListView::OnPolled() {
     m_list->BeginReplace();
     m_document.SetVoices(m_commander.CopyVoiceList());
     m_list->EndReplace(m_document.Voices().size());
+    if (const std::optional<std::uint32_t> resource = std::exchange(m_selectAfterPoll, std::nullopt))
+        SelectVoiceOf(*resource);
 }
 
 bool CVoiceListView::SelectVoiceOf(std::uint32_t resourceId) {
@@ -62,5 +64,6 @@ bool CVoiceListView::SelectVoiceOf(std::uint32_t resourceId) {
             m_list->SelectRow(static_cast<int>(row));
             return true;
         }
+    m_selectAfterPoll = resourceId;
     return false;
 }

@@ -25,7 +25,8 @@ public:
     void StoreScreenState() override { m_list->SaveLayout(); }
     // A voice names the resource it plays.
     CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
-    // Selects the first voice that plays the resource; false when none does.
+    // Selects the first voice that plays the resource: now, else after the next poll
+    // if one plays it then (a list just opened has not polled yet). Whether it was now.
     bool SelectVoiceOf(std::uint32_t resourceId);
 
 protected:
@@ -38,4 +39,5 @@ private:
     CRecordListView* m_list;
     bool m_bPollWaiting = false;  // a poll ended while the list was held
     CSubjectChoice m_subjectChoice;
+    std::optional<std::uint32_t> m_selectAfterPoll;  // a resource whose voice to select
 };

@@ -77,6 +77,11 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { m_layout->FitUnsizedColumns(first, last); });
     ChooseCurrentRow(*m_table, m_subjectChoice, [this](int row) { return SubjectAt(row); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_keyToSelect) return;
+        if (std::chrono::steady_clock::now() > m_keyToSelect->until) m_keyToSelect.reset();
+        else SelectNewestRowWithKey(m_keyToSelect->ulKey);
+    });
 }
 
 std::optional<SChosenSubject> CLoggerListView::SubjectAt(int row) const {
@@ -174,7 +179,12 @@ void CLoggerListView::SelectModelRow(int row) {
 }
 
 bool CLoggerListView::SelectNewestWithKey(std::uint32_t key) {
+    m_keyToSelect = SKeyToSelect{key, std::chrono::steady_clock::now() + std::chrono::seconds(2)};
     m_model->Flush();  // the newest rows may hold it
+    return SelectNewestRowWithKey(key);
+}
+
+bool CLoggerListView::SelectNewestRowWithKey(std::uint32_t key) {
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (const CInfoContainer* record = m_model->RecordAt(row); record && record->Key() == key) {
             SelectModelRow(row);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -114,7 +115,8 @@ public:
     // The current row follows the selection to the inspector; "Inspect" on the rows.
     CSubjectChoice& SubjectChoice() override { return m_subjectChoice; }
     // Selects and shows the newest row whose record has the key (an event's or a
-    // resource's id); false when no row shown has it.
+    // resource's id), and again as rows arrive for the next two seconds (a list just
+    // opened reads its history meanwhile, oldest first); false when no row has it yet.
     bool SelectNewestWithKey(std::uint32_t key);
 
     QTableView* Table() const { return m_table; }
@@ -138,6 +140,7 @@ private:
     // button is held on the rows, new rows wait for its release.
     void KeepRowsInPlace();
     void SelectModelRow(int row);
+    bool SelectNewestRowWithKey(std::uint32_t key);
     std::optional<SChosenSubject> SubjectAt(int row) const;
     const SLoggerViewTraits m_traits;
     CLoggerViewerDoc& m_viewerDoc;
@@ -156,4 +159,9 @@ private:
     std::unique_ptr<CColumnLayout> m_layout;
     CMouseHold* m_hold = nullptr;
     CSubjectChoice m_subjectChoice;
+    struct SKeyToSelect {
+        std::uint32_t ulKey;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::optional<SKeyToSelect> m_keyToSelect;
 };

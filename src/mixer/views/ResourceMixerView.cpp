@@ -559,6 +559,9 @@ void CResourceMixerView::mousePressEvent(QMouseEvent* event) {
     if (m_editor) CloseEditor(true);
     setFocus();
     const QPoint at = ToDesk(event->position().toPoint());
+    // Any press on a strip, its header too, chooses its resource.
+    if (const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y()))
+        m_subjectChoice.Choose(SubjectOf(*module->pModule), ESubjectIntent::Selected);
     if (const SModulePlace* header = m_desk.HeaderAt(at.x(), at.y())) {
         const SDeskRect& r = header->rect;
         const EDisplayMode mode = header->pModule->DisplayMode();
@@ -566,10 +569,8 @@ void CResourceMixerView::mousePressEvent(QMouseEvent* event) {
             !ModuleControlRect(r, mode, MODULE_DISPLAY_MODE).Contains(at.x(), at.y()))
             return StartDrag(*header->pModule);
     }
-    if (const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y())) {
-        m_subjectChoice.Choose(SubjectOf(*module->pModule), ESubjectIntent::Selected);
+    if (const SModulePlace* module = m_desk.ModuleAt(at.x(), at.y()))
         if (PressModule(*module, at.x(), at.y())) return;
-    }
     if (const SLinePlace* line = m_desk.LineAt(at.x(), at.y()))
         if (line->OwnPart().Contains(at.x(), at.y())) PressLine(*line, at.x(), at.y());
 }

@@ -27,7 +27,6 @@ void CInspectorRouting::ShowPane() {
     m_dock.raise();
 }
 
-
 void CInspectorRouting::OnChosen(const SChosenSubject& chosen, ESubjectIntent intent) {
     std::optional<SChosenSubject> subject = chosen;
     if (chosen.eKind == ESubjectKind::Object) subject = EventFiredBy(chosen.ulId);
@@ -82,8 +81,11 @@ bool CInspectorRouting::OpenEvidence(EInspectStep step) {
         return Said(view && object && view->SelectObject(*object), "The loaded set shows no data of it");
     }
     case EInspectStep::Voice: {
+        // Selected now, or by a list just opened at its first poll.
         auto* view = Open<CVoiceListView>("CVoiceListView");
-        return Said(view && subject->resourceId && view->SelectVoiceOf(*subject->resourceId), "No voice plays it");
+        if (!view || !subject->resourceId) return Said(false, "No resource to find a voice of");
+        view->SelectVoiceOf(*subject->resourceId);
+        return true;
     }
     case EInspectStep::Mix: {
         auto* view = Open<CResourceMixerView>("CResourceMixerView");
@@ -101,9 +103,11 @@ bool CInspectorRouting::OpenEvidence(EInspectStep step) {
             m_view.OpenViewer(drawable ? "CPROPViewer" : "CObjectViewer");
             return Said(false, "No object is known to play it");
         }
+        // Selected now, or by a viewer just opened at its first poll.
         auto* view = Open<CObjectViewer>("CObjectViewer");
-        return Said(view && view->SelectObject(shown->ulObjectId),
-                    "The object list shows no object " + std::to_string(shown->ulObjectId));
+        if (!view) return false;
+        view->SelectObject(shown->ulObjectId);
+        return true;
     }
     }
     return false;

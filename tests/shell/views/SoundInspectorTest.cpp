@@ -7,13 +7,21 @@
 // With QUORVEL_INSPECTOR_PICTURE set to a file name, picture() saves the main
 // window with the pane as a PNG there (scripts/picture-inspector).
 
+#include <QCompleter>
+#include <QStringListModel>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "mixer/ResourceMixerViewerDoc.h"
-#include "mixer/views/ResourceMixerView.h"
+#include "live/VoiceListViewDoc.h"
+#include "live/views/AtomicLoadingViewer.h"
+#include "live/views/ObjectViewer.h"
+#include "live/views/VoiceListView.h"
 #include "loggers/views/LoggerViews.h"
+#include "mixer/ResourceMixerViewerDoc.h"
+#include "mixer/views/CueforgeResourceView.h"
+#include "mixer/views/ResourceMixerView.h"
 #include "shell/views/InspectorRouting.h"
 #include "shell/views/MainFrame.h"
 #include "shell/views/MainMenus.h"
@@ -24,6 +32,7 @@
 namespace {
 
 constexpr std::uint32_t kThemeExplore = 0x40001;
+constexpr std::uint32_t kThemeCombat = 0x40002;
 
 enum class EMix { None, Mute, SoloOther };
 
@@ -185,6 +194,150 @@ private slots:
         QCOMPARE(session.Frame().View().SelectedViewClass(), QString("CResourceMixerView"));
         auto* desk = qobject_cast<CResourceMixerView*>(session.Frame().View().FindViewerWidget("CResourceMixerView"));
         QVERIFY(desk->ShowResource(started->ResourceId()));
+
+        // Names complete from the editor project; one it lacks is said in the pane, not in a dialog.
+        const auto* names = qobject_cast<QStringListModel*>(pane.Completer()->model());
+        QVERIFY(names && names->stringList().contains("Theme combat") && names->stringList().contains("Music combat"));
+        const std::optional<std::uint32_t> shown = pane.Subject()->resourceId;
+        const std::size_t prompts = session.prompt.shown.size();
+        QVERIFY(!pane.InspectText("Thunder"));
+        QVERIFY(pane.MessageLabel()->isVisible());
+        QVERIFY2(pane.MessageLabel()->text().contains("no resource or event named &quot;Thunder&quot;"),
+                 qPrintable(pane.MessageLabel()->text()));
+        QCOMPARE(session.prompt.shown.size(), prompts);
+        QCOMPARE(pane.Subject()->resourceId, shown);
+    }
+
+    // The row chosen in every other list that names sounds moves the pane: a voice
+    // to its resource, a loaded object to the sound it is the data of, a strip of the
+    // desk and a resource of the editor's tree to theirs, an object to the event it
+    // fired last.
+    void followsEveryListThatNamesSounds() {
+        NorvsimProcess engine(QUORVEL_NORVSIM, {"--event-rate", "20"});
+        Session session;
+        QVERIFY(StartInspecting(session, engine));
+        CSoundInspectorPane& pane = session.Frame().Inspector();
+        const auto resourceShown = [&pane] { return pane.Subject() ? pane.Subject()->resourceId : std::nullopt; };
+
+        auto* voices = session.Open<CVoiceListView>("CVoiceListView");
+        const auto& voiceRows = session.Document().ViewerDoc<CVoiceListViewDoc>(VIEWER_VOICE_LIST)->Voices();
+        QTRY_VERIFY(voices->List()->Model()->rowCount() > 1);
+        voices->List()->Table()->setCurrentIndex(voices->List()->Model()->index(1, 0));
+        QCOMPARE(resourceShown(), std::optional<std::uint32_t>(voiceRows[1].m_lResourceId));
+
+        auto* loaded = session.Open<CAtomicLoadingViewer>("CAtomicLoadingViewer");
+        int resourceData = -1;
+        QTRY_VERIFY([&] {
+            for (int row = 0; row < loaded->Model()->rowCount() && resourceData < 0; ++row)
+                if (loaded->Model()->RecordAt(row)->Get().objectId >> 28 == 2) resourceData = row;
+            return resourceData >= 0;
+        }());
+        loaded->Tree()->setCurrentIndex(loaded->Model()->index(resourceData, 0));
+        QCOMPARE(resourceShown(),
+                 std::optional<std::uint32_t>(loaded->Model()->RecordAt(resourceData)->Get().objectId & 0x0FFFFFFF));
+
+        MixResource(session, kThemeExplore, EMix::None);
+        auto* desk = qobject_cast<CResourceMixerView*>(session.Frame().View().FindViewerWidget("CResourceMixerView"));
+        const SModulePlace& strip = desk->Desk().Lines().at(0).modules.at(0);
+        QTest::mouseClick(desk->viewport(), Qt::LeftButton, {}, desk->ToViewport(strip.rect).topLeft() + QPoint(4, 4));
+        QCOMPARE(resourceShown(), std::optional<std::uint32_t>(kThemeExplore));
+
+        auto* tree = session.Frame().ContextBar().findChild<CCueforgeResourceView*>();
+        QVERIFY(tree);
+        const QModelIndexList music =
+            tree->Model()->match(tree->Model()->index(0, 0), Qt::DisplayRole, "Music", 1, Qt::MatchExactly);
+        QCOMPARE(music.size(), 1);
+        const QModelIndex group = music.front();
+        tree->expand(group);
+        tree->setCurrentIndex(tree->Model()->index(1, 0, group));
+        const STreeSelection item = tree->Model()->ItemOf(tree->currentIndex());
+        QCOMPARE(resourceShown(), std::optional<std::uint32_t>(item.pGroup->ResourceId(*item.pResource)));
+
+        auto* events = session.Open<CEventLoggerView>("CEventLoggerView");
+        auto* objects = session.Open<CObjectViewer>("CObjectViewer");
+        QTRY_VERIFY(objects->ObjectList()->Model()->rowCount() > 0 && events->Model()->rowCount() > 20);
+        const std::uint32_t object =
+            session.Document().ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS)->Objects().front().m_ulObjectId;
+        std::optional<std::uint32_t> firedLast;
+        for (int row = 0; row < events->Model()->rowCount() && !firedLast; ++row)
+            if (auto* event = dynamic_cast<const CEventInfoContainer*>(events->Model()->RecordAt(row));
+                static_cast<std::uint32_t>(event->ObjectId()) == object)
+                firedLast = event->EventId();
+        QVERIFY(firedLast);
+        objects->ObjectList()->Table()->setCurrentIndex(objects->ObjectList()->Model()->index(0, 0));
+        QCOMPARE(pane.Subject()->eventId, firedLast);
+    }
+
+    // Each step opens the viewer that holds its evidence, in front, at the subject's row.
+    void opensTheViewerOfEachStepAtItsRow_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("viewClass");
+        QTest::newRow("event") << static_cast<int>(EInspectStep::Event) << "CEventLoggerView";
+        QTest::newRow("resource") << static_cast<int>(EInspectStep::Resource) << "CResourceLoggerView";
+        QTest::newRow("data") << static_cast<int>(EInspectStep::Data) << "CAtomicLoadingViewer";
+        QTest::newRow("voice") << static_cast<int>(EInspectStep::Voice) << "CVoiceListView";
+        QTest::newRow("scene") << static_cast<int>(EInspectStep::Scene) << "CObjectViewer";
+    }
+
+    void opensTheViewerOfEachStepAtItsRow() {
+        QFETCH(int, step);
+        QFETCH(QString, viewClass);
+        NorvsimProcess engine(QUORVEL_NORVSIM, {"--event-rate", "20"});
+        Session session;
+        QVERIFY(StartInspecting(session, engine));
+        CSoundInspectorPane& pane = session.Frame().Inspector();
+        QVERIFY(pane.InspectText("Theme combat"));
+        QTRY_VERIFY_WITH_TIMEOUT(pane.Shown().verdict.eKind == EVerdictKind::Audible, 30000);
+        session.Frame().View().OpenViewer(QV_OUTPUT_VIEW_CLASS);
+        CQuorvelView& tabs = session.Frame().View();
+
+        QVERIFY(session.Frame().InspectorRouting().OpenEvidence(static_cast<EInspectStep>(step)));
+        QCOMPARE(tabs.SelectedViewClass(), viewClass);
+        QWidget* view = tabs.FindViewerWidget(viewClass.toStdString());
+        QVERIFY(view);
+        const auto currentRow = [](const QAbstractItemView& list) { return list.currentIndex().row(); };
+        switch (static_cast<EInspectStep>(step)) {
+        case EInspectStep::Event:
+        case EInspectStep::Resource: {
+            // A logger just opened reads its history first.
+            auto* logger = static_cast<CLoggerListView*>(view);
+            QTRY_VERIFY(currentRow(*logger->Table()) >= 0);
+            QTest::qWait(300);  // the rest of its history, newer rows on top
+            const CInfoContainer* record = logger->Model()->RecordAt(currentRow(*logger->Table()));
+            QVERIFY(record);
+            QCOMPARE(record->Key(), step == static_cast<int>(EInspectStep::Event) ? *pane.Subject()->eventId
+                                                                                 : *pane.Subject()->resourceId);
+            // The newest of them: no row above holds it.
+            for (int row = 0; row < currentRow(*logger->Table()); ++row)
+                QVERIFY(logger->Model()->RecordAt(row)->Key() != record->Key());
+            break;
+        }
+        case EInspectStep::Data: {
+            auto* loaded = static_cast<CAtomicLoadingViewer*>(view);
+            QCOMPARE(loaded->Model()->RecordAt(currentRow(*loaded->Tree()))->Get().objectId, 0x20000000u | kThemeCombat);
+            break;
+        }
+        case EInspectStep::Voice: {
+            // A list just opened selects at its first poll.
+            auto* voices = static_cast<CVoiceListView*>(view);
+            const auto& rows = session.Document().ViewerDoc<CVoiceListViewDoc>(VIEWER_VOICE_LIST)->Voices();
+            QTRY_VERIFY(currentRow(*voices->List()->Table()) >= 0);
+            QCOMPARE(static_cast<std::uint32_t>(rows.at(currentRow(*voices->List()->Table())).m_lResourceId),
+                     kThemeCombat);
+            break;
+        }
+        case EInspectStep::Scene: {
+            auto* objects = static_cast<CObjectViewer*>(view);
+            const auto& rows = session.Document().ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS)->Objects();
+            QTRY_VERIFY(currentRow(*objects->ObjectList()->Table()) >= 0);
+            const std::uint32_t object = rows.at(currentRow(*objects->ObjectList()->Table())).m_ulObjectId;
+            const auto& played = pane.Facts().scene->objects;
+            QVERIFY(std::any_of(played.begin(), played.end(),
+                                [object](const SSceneObjectFact& fact) { return fact.ulObjectId == object; }));
+            break;
+        }
+        case EInspectStep::Mix: break;  // double-clicked in followsTheListsAndOpensTheMixerFromItsMixStep
+        }
     }
 
     // Not a check: the README's picture of the pane over a muted sound, when asked for.
@@ -196,7 +349,7 @@ private slots:
         QVERIFY(StartInspecting(session, engine));
         CMainFrame& frame = session.Frame();
         frame.resize(1280, 760);
-        MixResource(session, 0x40002, EMix::Mute);
+        MixResource(session, kThemeCombat, EMix::Mute);
         CSoundInspectorPane& pane = frame.Inspector();
         auto* events = session.Open<CEventLoggerView>("CEventLoggerView");
         QVERIFY(pane.InspectText("Theme combat"));
