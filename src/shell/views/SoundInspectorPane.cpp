@@ -301,7 +301,9 @@ void CSoundInspectorPane::OnCursorTime(std::int64_t) {
 }
 
 void CSoundInspectorPane::OnTick() {
-    if (m_document.ConnectionState() == CONNECTION_ESTABLISHED) Reinspect();
+    // A capture's lists take the cursor's moment on the engine-call thread, after the
+    // cursor moved: the clock catches them up, changing nothing on screen otherwise.
+    if (m_document.ConnectionState() == CONNECTION_ESTABLISHED || m_document.Capture()) Reinspect();
 }
 
 void CSoundInspectorPane::HoldPolls(bool hold) {

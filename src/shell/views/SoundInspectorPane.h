@@ -77,8 +77,7 @@ private:
     void ShowInspection(const SInspection& inspection);
     void FitRows();
     void HoldPolls(bool hold);
-    // Inspected again on the clock only while the engine is connected: a capture's
-    // state moves with the cursor alone.
+    // Inspected again on the clock while the engine is connected or a capture is open.
     void OnTick();
 
     CQuorvelDoc& m_document;

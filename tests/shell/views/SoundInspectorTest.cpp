@@ -27,6 +27,7 @@
 #include "shell/views/MainMenus.h"
 #include "shell/views/SoundInspectorPane.h"
 #include "support/AppSession.h"
+#include "support/CursorCapture.h"
 #include "support/NorvsimProcess.h"
 
 namespace {
@@ -337,6 +338,34 @@ private slots:
             break;
         }
         case EInspectStep::Mix: break;  // double-clicked in followsTheListsAndOpensTheMixerFromItsMixStep
+        }
+    }
+
+    // With a capture open and no engine, the pane judges the capture's moment under
+    // the time link's cursor and follows it: the capture's event 0x10001 fires twenty
+    // times a second, so ten seconds back from second 42 hold more of it than from second 1.
+    void followsTheCapturesCursor() {
+        Session session;
+        QVERIFY(session.Start());
+        const std::string path = session.dir.filePath("cursor.qvc").toStdString();
+        QCOMPARE(WriteCursorCapture(path, 60), std::string());
+        std::string error;
+        QVERIFY2(session.Document().OpenCapture(path, &error), error.c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(session.Document().Capture()->Finished(), 20000);
+        session.Frame().Action(ID_VIEW_INSPECTOR)->trigger();
+        CSoundInspectorPane& pane = session.Frame().Inspector();
+        pane.Inspect(SChosenSubject{ESubjectKind::Event, 0x10001, {}});
+        std::uint32_t earlier = 0;
+        for (const int second : {1, 42}) {
+            const std::int64_t cursor = kCursorCaptureStart + second * 1000 + 250;
+            session.Document().TimeLink().SetCursorTime(cursor);
+            QCOMPARE(pane.Facts().llNowMs, cursor);  // at once, not at the next second
+            QVERIFY(pane.Facts().events);
+            const std::uint32_t count = pane.Facts().events->ulCountLast10s;
+            QVERIFY2(count > earlier, qPrintable(Shown(pane)));
+            QVERIFY2(pane.StepItem(EInspectStep::Event)->text(1).startsWith(QString("fired %1 times").arg(count)),
+                     qPrintable(Shown(pane)));
+            earlier = count;
         }
     }
 
