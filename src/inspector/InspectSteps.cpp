@@ -127,6 +127,14 @@ SInspectStepResult JudgeMix(const std::optional<SMixFacts>& mix, std::int64_t no
     // The mixer acts only on its preset's resources: one outside it is left as the
     // engine plays it, whatever is muted or soloed there.
     if (!mix->bInPreset) return Step(step, EInspectState::Ok, "not in " + preset, nowMs);
+    // A preset not sent yet (switched on later, or its push refused) holds nothing back
+    // in the engine; what it would do is a warning, not the reason.
+    if (!mix->bSent)
+        return Step(step, EInspectState::Warn,
+                    "in " + preset + ", not sent to the engine" +
+                        (mix->bMuted ? std::string(" (it would mute it)")
+                                     : mix->soloedOther ? " ('" + *mix->soloedOther + "' soloed there)" : std::string()),
+                    nowMs);
     if (mix->bMuted) return Step(step, EInspectState::Fail, "muted in " + preset);
     if (mix->soloedOther) return Step(step, EInspectState::Fail, "'" + *mix->soloedOther + "' is soloed in " + preset);
     const std::int64_t effective = static_cast<std::int64_t>(mix->fixedVolume) + mix->lineDelta;

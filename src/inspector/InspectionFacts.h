@@ -74,6 +74,10 @@ struct SMixFacts {
     std::optional<std::string> soloedOther;  // another resource soloed, by name
     std::int32_t fixedVolume = 0;
     std::int32_t lineDelta = 0;
+    // Whether the engine was sent the module: a preset not pushed holds nothing
+    // back, whatever it mutes. True when that is not known (no engine linked: a
+    // capture, whose mix is the project's as it would be pushed).
+    bool bSent = true;
 };
 
 // An object that plays the subject in the propagation scene. The roll-off distances

@@ -132,7 +132,7 @@ std::string ModuleName(const CMixerModuleDoc& module) {
     return name.empty() ? ObjectText(module.ResourceId()) : name;
 }
 
-SMixFacts MixOf(std::uint32_t resourceId, const CResourceMixerViewerDoc& mixer) {
+SMixFacts MixOf(std::uint32_t resourceId, const CResourceMixerViewerDoc& mixer, bool linked) {
     SMixFacts facts;
     const CResourceMixerPreset* preset = mixer.CurrentPreset();
     if (!preset) return facts;  // no preset: the mixer holds nothing back
@@ -140,6 +140,8 @@ SMixFacts MixOf(std::uint32_t resourceId, const CResourceMixerViewerDoc& mixer) 
     const CMixerModuleDoc* module = preset->FindModuleByResourceId(resourceId);
     if (!module) return facts;
     facts.bInPreset = true;
+    const auto held = [linked](const CMixerModuleDoc& m) { return !linked || m.InEngine(); };
+    facts.bSent = held(*module);
     // What the engine is told to hold: the module's mute or its line's, and its volume
     // clamped. A line's slider moves its modules' own volumes and springs back to
     // rest, so nothing is added on top of the module's volume.
@@ -149,7 +151,7 @@ SMixFacts MixOf(std::uint32_t resourceId, const CResourceMixerViewerDoc& mixer) 
     facts.lineDelta = 0;
     if (!module->Solo())
         for (std::size_t i = 0; i < preset->ModuleCount(); ++i)
-            if (const CMixerModuleDoc* other = preset->ModuleAt(i); other != module && other->Solo()) {
+            if (const CMixerModuleDoc* other = preset->ModuleAt(i); other != module && other->Solo() && held(*other)) {
                 facts.soloedOther = ModuleName(*other);
                 break;
             }
@@ -217,7 +219,7 @@ SInspectionFacts GatherFacts(const SInspectSubject& subject, const SFactSources&
         const std::uint32_t id = *subject.resourceId;
         if (Readable(sources.resources)) facts.resource = ResourceOf(id, *sources.resources, when);
         if (sources.voices) facts.voices = VoicesOf(id, *sources.voices);
-        if (sources.mixer) facts.mix = MixOf(id, *sources.mixer);
+        if (sources.mixer) facts.mix = MixOf(id, *sources.mixer, sources.bMixerLinked);
     }
     if (const auto objectId = DataObjectId(subject))
         facts.data = DataOf(*objectId, sources.loaded, sources.loading, when);

@@ -62,6 +62,9 @@ struct SFactSources {
     // it, and the records dated after the moment are left out of every fact. None: the
     // histories end now, and a record stamped up to a minute later came meanwhile.
     std::optional<std::int64_t> historyEndMs = std::nullopt;
+    // An engine is linked: the mixer's modules know whether it holds them, and one
+    // it does not hold mutes or solos nothing there.
+    bool bMixerLinked = false;
 };
 
 // The window a count of recent records covers, and what "recent" means in the texts.

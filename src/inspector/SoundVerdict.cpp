@@ -125,9 +125,10 @@ SSoundVerdict Weigh(const SInspectionFacts& facts) {
         return Verdict(EVerdictKind::NotPlaying, "not playing: not started in 10 s", EInspectStep::Resource);
     if (facts.data)
         if (auto reason = DataReason(*facts.data)) return *reason;
-    if (facts.mix && facts.mix->bInPreset && facts.mix->bMuted)
+    const bool mixed = facts.mix && facts.mix->bInPreset && facts.mix->bSent;
+    if (mixed && facts.mix->bMuted)
         return Verdict(EVerdictKind::Silent, "silent: muted in preset '" + facts.mix->csPreset + "'", EInspectStep::Mix);
-    if (facts.mix && facts.mix->bInPreset && facts.mix->soloedOther)
+    if (mixed && facts.mix->soloedOther)
         return Verdict(EVerdictKind::Silent, "silent: '" + *facts.mix->soloedOther + "' is soloed", EInspectStep::Mix);
     if (facts.scene && AllBeyondHearing(*facts.scene)) {
         const SSceneObjectFact& nearest = *NearestBeyond(*facts.scene);

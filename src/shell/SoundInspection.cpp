@@ -151,6 +151,7 @@ SInspectionFacts GatherDocumentFacts(CQuorvelDoc& document, const SInspectSubjec
     sources.resources = document.GetLoggerSource(SOURCE_RESOURCES);
     sources.loading = document.GetLoggerSource(SOURCE_ATOMIC_LOADING);
     sources.mixer = document.ViewerDoc<CResourceMixerViewerDoc>(VIEWER_RESOURCE_MIXER);
+    sources.bMixerLinked = document.ConnectionState() == CONNECTION_ESTABLISHED;
     // An open capture's histories run to its last record, past the cursor.
     if (document.Capture())
         if (const STimelineExtent extent = document.Timeline().Extent(); !extent.bEmpty)

@@ -111,6 +111,39 @@ TEST_F(SoundFacts, AnotherResourceSoloedInThePresetIsNamed) {
     EXPECT_EQ(Judge(facts).verdict.csReason, "silent: 'Wind' is soloed");
 }
 
+// With an engine linked, what the engine holds counts: a preset never sent (or its
+// push refused) mutes and solos nothing there.
+TEST_F(SoundFacts, APresetTheLinkedEngineWasNotSentHoldsNothingBack) {
+    mixer.CurrentPreset()->SetName("Ambience");
+    CMixerModuleDoc& rain = InPreset(kRain, "Rain");
+    CMixerModuleDoc& wind = InPreset(kWind, "Wind");
+    rain.SetMute(true);
+    rain.NoteInEngine(false);
+    SFactSources sources = All();
+    sources.bMixerLinked = true;
+    SInspectionFacts facts = GatherFacts({kRain, std::nullopt, ""}, sources, LocalMs(12, 3, 10));
+    ASSERT_TRUE(facts.mix);
+    EXPECT_FALSE(facts.mix->bSent);
+    SInspection inspection = Judge(facts);
+    EXPECT_NE(inspection.verdict.step, EInspectStep::Mix) << inspection.verdict.csReason;
+    EXPECT_EQ(inspection.steps[4].eState, EInspectState::Warn);
+    EXPECT_EQ(inspection.steps[4].csText, "in preset 'Ambience', not sent to the engine (it would mute it)");
+
+    rain.NoteInEngine(true);
+    EXPECT_EQ(Judge(GatherFacts({kRain, std::nullopt, ""}, sources, LocalMs(12, 3, 10))).verdict.csReason,
+              "silent: muted in preset 'Ambience'");
+
+    // Another resource's solo counts only when the engine holds that module.
+    rain.SetMute(false);
+    wind.SetSolo(true);
+    wind.NoteInEngine(false);
+    facts = GatherFacts({kRain, std::nullopt, ""}, sources, LocalMs(12, 3, 10));
+    EXPECT_FALSE(facts.mix->soloedOther);
+    wind.NoteInEngine(true);
+    facts = GatherFacts({kRain, std::nullopt, ""}, sources, LocalMs(12, 3, 10));
+    EXPECT_EQ(facts.mix->soloedOther, "Wind");
+}
+
 TEST_F(SoundFacts, DataUnloadedIsDatedByTheLoadingLoggersLastChangeOfIt) {
     loaded.clear();  // the last poll no longer holds it
     Feed(loading, new CAtomicLoadingInfoContainer(kRainData, 4, 0x20000000), "12:00:00");
