@@ -367,6 +367,11 @@ private slots:
                      qPrintable(Shown(pane)));
             earlier = count;
         }
+        // The clock inspects again; the same findings change nothing on screen.
+        QTest::qWait(QV_INSPECT_INTERVAL_MS + 200);
+        const int changes = pane.ShownChanges();
+        QTest::qWait(2 * QV_INSPECT_INTERVAL_MS + 200);
+        QCOMPARE(pane.ShownChanges(), changes);
     }
 
     // Not a check: the README's picture of the pane over a muted sound, when asked for.
