@@ -24,12 +24,14 @@ constexpr const char* kCaptureFilter = "Quorvel captures (*.qvc)";
 constexpr const char* kCsvFilter = "CSV files (*.csv)";
 constexpr const char* kJsonLinesFilter = "JSON lines (*.jsonl)";
 
-// What F6 moves between: the navigator, the selected tab, the context bar.
+// What F6 moves between: the navigator, the selected tab, the context bar and the
+// Sound Inspector (its search box), those shown.
 std::vector<QWidget*> Panes(const CMainFrame& frame) {
     std::vector<QWidget*> panes;
     if (auto* navigator = frame.findChild<QDockWidget*>(QV_NAVIGATOR_DOCK)) panes.push_back(navigator->widget());
     panes.push_back(frame.View().Tabs()->currentWidget());
-    if (auto* context = frame.findChild<QDockWidget*>(QV_CONTEXT_DOCK)) panes.push_back(context->widget());
+    for (const char* dock : {QV_CONTEXT_DOCK, QV_INSPECTOR_DOCK})
+        if (auto* bar = frame.findChild<QDockWidget*>(dock)) panes.push_back(bar->widget());
     return panes;
 }
 

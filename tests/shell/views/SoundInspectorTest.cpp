@@ -207,6 +207,16 @@ private slots:
                  qPrintable(pane.MessageLabel()->text()));
         QCOMPARE(session.prompt.shown.size(), prompts);
         QCOMPARE(pane.Subject()->resourceId, shown);
+
+        // F6 goes from the tab through the context bar to the pane's search box.
+        session.Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&session.Frame()));
+        events = session.Open<CEventLoggerView>("CEventLoggerView");
+        events->Table()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(events->Table()));
+        session.Frame().Action(ID_NEXT_PANE)->trigger();
+        session.Frame().Action(ID_NEXT_PANE)->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pane.SearchBox()));
     }
 
     // The row chosen in every other list that names sounds moves the pane: a voice
