@@ -384,6 +384,26 @@ private slots:
         QCOMPARE(pane.ShownChanges(), changes);
     }
 
+    // Shown or hidden, its dock's place is kept with the bars' layout; the View menu's
+    // item follows it.
+    void itsPlaceIsKeptWithTheBarsLayout() {
+        Session session;
+        QVERIFY(session.Start());
+        CMainFrame& frame = session.Frame();
+        auto* dock = frame.findChild<QDockWidget*>(QV_INSPECTOR_DOCK);
+        QAction* item = frame.Action(ID_VIEW_INSPECTOR);
+        QVERIFY(dock && dock->isHidden() && !item->isChecked());  // until asked for
+        item->trigger();
+        QVERIFY(!dock->isHidden());
+        QCOMPARE(frame.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        frame.SaveBarState();
+        dock->hide();
+        QTRY_VERIFY(!item->isChecked());
+        QVERIFY(frame.RestoreBarState());
+        QVERIFY(!dock->isHidden());
+        QTRY_VERIFY(item->isChecked());
+    }
+
     // Not a check: the README's picture of the pane over a muted sound, when asked for.
     void picture() {
         const QString path = qEnvironmentVariable("QUORVEL_INSPECTOR_PICTURE");
