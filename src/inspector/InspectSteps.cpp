@@ -169,7 +169,7 @@ SInspectStepResult JudgeScene(const std::optional<SSceneFacts>& scene) {
         text += (i ? "; " : "") + object.csName + " ";
         text += object.distanceToMicro ? InspectMetres(*object.distanceToMicro) : std::string("no microphone");
         text += inaudible ? " of " + InspectMetres(*inaudible) : std::string(", no roll-off");
-        text += ", " + Count(object.ulPathsFound, "path", "paths");
+        text += object.pathsFound ? ", " + Count(*object.pathsFound, "path", "paths") : std::string(", paths not known");
     }
     if (scene->objects.size() > 3) text += "; and " + std::to_string(scene->objects.size() - 3) + " more";
     if (inRange > 0) return Step(step, EInspectState::Ok, text, scene->llPolledMs);

@@ -88,7 +88,7 @@ struct SSceneObjectFact {
     std::string csName;
     std::optional<double> distanceToMicro;  // empty without a microphone
     std::vector<double> rollOff;
-    std::uint32_t ulPathsFound = 0;
+    std::optional<std::uint32_t> pathsFound;  // none: the propagation scene is not followed
 };
 
 struct SSceneFacts {

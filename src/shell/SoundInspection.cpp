@@ -182,17 +182,20 @@ SInspectionFacts GatherDocumentFacts(CQuorvelDoc& document, const SInspectSubjec
         if (CEditorLink* editor = document.EditorLink(); editor->IsOpen() && editor->ReadVolume(*subject.resourceId, &volume) == 0)
             facts.resource->editorVolume = volume;
     }
-    // The paths the propagation scene found for each object that plays it.
-    if (facts.scene)
-        if (auto* scene = dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE))) {
-            const CPROPSceneSnapshot snapshot = scene->TakeSnapshot();
-            for (SSceneObjectFact& object : facts.scene->objects)
-                for (const CPROPObject& drawn : snapshot.Objects())
-                    if (static_cast<std::uint32_t>(drawn.m_lObjectId) == object.ulObjectId) {
-                        object.ulPathsFound = drawn.m_ulPathCount;
-                        break;
-                    }
+    // The paths the propagation scene found for each object that plays it, while the
+    // scene is followed (an object it does not hold has none); else not known.
+    auto* scene = dynamic_cast<CPROPSceneSource*>(document.GetLoggerSource(SOURCE_SCENE));
+    if (facts.scene && scene && (scene->IsEnabled() || scene->IsReplaying())) {
+        const CPROPSceneSnapshot snapshot = scene->TakeSnapshot();
+        for (SSceneObjectFact& object : facts.scene->objects) {
+            object.pathsFound = 0;
+            for (const CPROPObject& drawn : snapshot.Objects())
+                if (static_cast<std::uint32_t>(drawn.m_lObjectId) == object.ulObjectId) {
+                    object.pathsFound = drawn.m_ulPathCount;
+                    break;
+                }
         }
+    }
     return facts;
 }
 

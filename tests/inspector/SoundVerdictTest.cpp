@@ -223,6 +223,8 @@ TEST(SoundVerdict, StepsSayWhatIsMissingOrDoubtful) {
     // Without a microphone the distance is not guessed.
     EXPECT_EQ(s[5].eState, EInspectState::Unknown);
     EXPECT_EQ(s[5].csText, "Door no microphone of 30.0 m, 0 paths");
+    facts.scene->objects[0].pathsFound.reset();  // the scene not followed
+    EXPECT_EQ(Judge(facts).steps[5].csText, "Door no microphone of 30.0 m, paths not known");
     for (std::size_t i : {0u, 2u, 3u, 4u}) EXPECT_EQ(s[i].eState, EInspectState::Unknown);
 
     // The engine playing a volume apart from the editor project's is worth a look.
