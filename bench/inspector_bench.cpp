@@ -9,7 +9,7 @@
 // a notification waits for its source while inspections run back to back, and the
 // sources' intake of records alone.
 //
-// Usage: inspector_bench [--records N] [--runs N]
+// Usage: inspector_bench [--records N] [--runs N] [--intake-only]
 
 #include <algorithm>
 #include <atomic>
@@ -181,17 +181,19 @@ void TimeWaits(SSession& session, const SInspectSubject& subject) {
                 Percentile(waits, 0.99), Percentile(waits, 1.0));
 }
 
-// The three sources' intake alone (no view, no tap), in ns per record: median of runs.
-void TimeIntake(std::size_t records, int runs) {
+// The three sources' intake alone (no view, no tap) as a session's histories grow:
+// the records fed to the same sources in slices, in ns per record of a slice.
+void TimeIntake(std::size_t records, int slices) {
+    CEventLoggerSource events{nullptr};
+    CResourceLoggerSource resources{nullptr};
+    CAtomicLoadingLoggerSource loading{nullptr};
     std::vector<double> costs;
-    for (int run = 0; run < runs; ++run) {
-        CEventLoggerSource events{nullptr};
-        CResourceLoggerSource resources{nullptr};
-        CAtomicLoadingLoggerSource loading{nullptr};
+    const std::size_t slice = records / static_cast<std::size_t>(slices);
+    for (std::size_t i = 0; i + slice <= records; i += slice) {
         const auto start = Clock::now();
-        for (std::size_t i = 0; i < records; ++i) {
-            const std::size_t k = i % 10;
-            const auto id = static_cast<std::uint32_t>(i % 2000);
+        for (std::size_t n = i; n < i + slice; ++n) {
+            const std::size_t k = n % 10;
+            const auto id = static_cast<std::uint32_t>(n % 2000);
             if (k < 5)
                 events.OnEvent(0x00010000 | id, 1, 0, static_cast<std::int32_t>(k), 1);
             else if (k < 8)
@@ -199,10 +201,10 @@ void TimeIntake(std::size_t records, int runs) {
             else
                 loading.OnAtomicLoading(0x20020000 | id, 4, 0x20000000);
         }
-        costs.push_back(MsSince(start) * 1e6 / static_cast<double>(records));
+        costs.push_back(MsSince(start) * 1e6 / static_cast<double>(slice));
     }
-    std::printf("  sources' intake of %zu records: median %.1f ns, best %.1f ns a record over %d runs\n", records,
-                Percentile(costs, 0.5), Percentile(costs, 0.0), runs);
+    std::printf("  sources' intake of %zu records in %d slices: median %.1f ns, best %.1f ns a record\n", records,
+                slices, Percentile(costs, 0.5), Percentile(costs, 0.0));
 }
 
 }  // namespace
@@ -210,8 +212,14 @@ void TimeIntake(std::size_t records, int runs) {
 int main(int argc, char** argv) {
     std::size_t records = 1'000'000;
     int runs = 200;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--intake-only") {
+            // In a process no inspection has used, for comparing builds.
+            TimeIntake(records, 10);
+            return 0;
+        }
+        if (i + 1 >= argc) continue;
         if (a == "--records") records = std::strtoull(argv[i + 1], nullptr, 10);
         if (a == "--runs") runs = std::atoi(argv[i + 1]);
     }
@@ -238,6 +246,6 @@ int main(int argc, char** argv) {
     std::printf("\nwhile inspections of (c) run back to back:\n");
     TimeWaits(session, {kNever, std::nullopt, ""});
     std::printf("\nintake:\n");
-    TimeIntake(records, 15);
+    TimeIntake(records, 10);
     return 0;
 }

@@ -16,7 +16,7 @@ constexpr std::int64_t kLateMs = 60 * 1000;
 // bite is small, and each next one twice as large, up to the largest.
 constexpr std::size_t kFirstBite = 16;
 constexpr std::size_t kLargestBite = 1024;
-// Records of the key after the moment passed over, at most, while the lock is held once.
+// Records looked at, at most, while the lock is held once.
 constexpr std::size_t kStepsPerHold = 4096;
 
 }  // namespace
@@ -46,15 +46,14 @@ void CKeyRecords::Fetch() {
                 m_bDone = true;
                 break;
             }
-            if (m_ullNext <= m_ullLast) {
-                CInfoContainer* record = view.At(m_ullNext);
+            if (CInfoContainer* record = view.At(m_ullNext); record->Key() == m_ulKey) {
                 record->AddRef();
                 m_bite.push_back({TInfoPtr<CInfoContainer>(record), TimeOf(view, m_ullNext)});
             }
-            if (const auto previous = index.PreviousOf(m_ullNext))
-                m_ullNext = *previous;
-            else
+            if (m_ullNext == index.First())
                 m_bDone = true;
+            else
+                --m_ullNext;
         }
     });
     m_ulBiteSize = std::min(m_ulBiteSize * 2, kLargestBite);
@@ -82,7 +81,8 @@ void CKeyRecords::Start(const CHistoryView& view) {
         }
         m_ullLast = *last;
     }
-    m_ullNext = *newestOfKey;
+    // From the key's newest record, or from the moment's when the key has later ones.
+    m_ullNext = std::min(*newestOfKey, m_ullLast);
 }
 
 std::int64_t CKeyRecords::TimeOf(const CHistoryView& view, std::uint64_t sequence) const {

@@ -1,8 +1,8 @@
 #pragma once
 // The records of one key (an event, a resource, a loading unit) in a logger source's
-// history, newest first, each with its wall-clock time, read in place: a few records
-// at a time under the source's lock, following the source's links from one record of
-// the key to the one before it, so a reader that stops early reads little and a
+// history, newest first, each with its wall-clock time, read in place: from the
+// key's newest record (the source's index names it) back, a few records at a time
+// under the source's lock, so a reader that stops early reads little and a
 // notification never waits for more than one bite.
 //
 // Records keep only their local second of the day. The newest record of the whole
@@ -85,8 +85,8 @@ private:
     std::uint64_t m_ullNewest = 0;
     std::uint32_t m_ulNewestSecond = 0;
     std::int64_t m_llNewestMs = 0;
-    std::uint64_t m_ullLast = 0;  // the newest record read may be
-    std::uint64_t m_ullNext = 0;  // the next record of the key to look at
+    std::uint64_t m_ullLast = 0;  // the newest record that may be read
+    std::uint64_t m_ullNext = 0;  // the next record to look at
     std::size_t m_ulBiteSize;  // records a bite holds at most
     std::vector<SDated> m_bite;
     std::size_t m_ulAt = 0;

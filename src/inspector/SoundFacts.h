@@ -71,9 +71,9 @@ struct SFactSources {
 inline constexpr std::int64_t QV_INSPECT_RECENT_MS = 10000;
 
 // The facts about the subject at nowMs (wall-clock ms since 1970). A logger's history
-// is read in place, only the subject's records, and only as far back as a fact
-// needs: its newest record, those of the last seconds, the newest loading change;
-// the source's notifications wait for a few records' reading at a time.
+// is read in place, from the subject's newest record back only as far as a fact
+// needs (the last seconds, the newest loading change); the source's notifications
+// wait for a few thousand records' reading at a time at most.
 SInspectionFacts GatherFacts(const SInspectSubject& subject, const SFactSources& sources, std::int64_t nowMs);
 
 // The atomic loading object id of the subject's data; none without an id.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <utility>
 
 std::size_t CNewestByKey::Slot(std::uint32_t key) const {
@@ -61,32 +60,23 @@ void CNewestByKey::Grow() {
 }
 
 void CHistoryIndex::Append(std::uint32_t key, std::uint32_t secondsOfDay) {
-    const std::uint64_t sequence = End();
-    std::uint32_t link = 0;
     bool added = false;
-    std::uint64_t& newest = m_newest.FindOrAdd(key, sequence, &added);
-    if (!added) {
-        if (const std::uint64_t back = sequence - newest; back <= std::numeric_limits<std::uint32_t>::max())
-            link = static_cast<std::uint32_t>(back);
-        newest = sequence;
-    }
-    if (!m_links.empty() && secondsOfDay < m_ulLastSecond) m_stepsBack.push_back(sequence);
+    m_newest.FindOrAdd(key, m_ullEnd, &added) = m_ullEnd;
+    if (m_ullEnd > m_ullFirst && secondsOfDay < m_ulLastSecond) m_stepsBack.push_back(m_ullEnd);
     m_ulLastSecond = secondsOfDay;
-    m_links.push_back(link);
+    ++m_ullEnd;
 }
 
 void CHistoryIndex::DropFront(std::uint32_t key) {
-    if (m_links.empty()) return;
+    if (m_ullFirst == m_ullEnd) return;
     if (const std::uint64_t* newest = m_newest.Find(key); newest && *newest == m_ullFirst) m_newest.Erase(key);
-    m_links.pop_front();
     ++m_ullFirst;
     // A step back onto the oldest record kept is from a record gone.
     while (!m_stepsBack.empty() && m_stepsBack.front() <= m_ullFirst) m_stepsBack.pop_front();
 }
 
 void CHistoryIndex::Clear() {
-    m_ullFirst = End();
-    m_links.clear();
+    m_ullFirst = m_ullEnd;
     m_newest.Clear();
     m_stepsBack.clear();
 }
@@ -95,12 +85,6 @@ std::optional<std::uint64_t> CHistoryIndex::NewestOf(std::uint32_t key) const {
     const std::uint64_t* newest = m_newest.Find(key);
     if (!newest) return std::nullopt;
     return *newest;
-}
-
-std::optional<std::uint64_t> CHistoryIndex::PreviousOf(std::uint64_t sequence) const {
-    const std::uint32_t back = m_links[static_cast<std::size_t>(sequence - m_ullFirst)];
-    if (back == 0 || sequence - back < m_ullFirst) return std::nullopt;
-    return sequence - back;
 }
 
 std::uint64_t CHistoryIndex::StepsBackIn(std::uint64_t from, std::uint64_t to) const {

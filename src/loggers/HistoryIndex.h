@@ -2,10 +2,10 @@
 // What a logger source keeps beside its history so that a reader finds the records
 // of one key without walking, or copying, the whole history under the source's
 // lock: each record numbered in the order it came (a sequence that does not move
-// when older records are dropped), the newest record of each key with a link from
-// every record to the one before it of the same key, and where the records' seconds
-// of the day step back (midnight, or a record handed in after a later one), which
-// is all a reader needs to date a record from the newest one.
+// when older records are dropped), the newest record of each key, and where the
+// records' seconds of the day step back (midnight, or a record handed in after a
+// later one), which is all a reader needs to date a record from the newest one.
+// Nothing is kept per record: the intake pays one probe of a small table.
 
 #include <cstdint>
 #include <deque>
@@ -52,19 +52,15 @@ public:
 
     // The sequence of the oldest record kept, and one past the newest's.
     std::uint64_t First() const { return m_ullFirst; }
-    std::uint64_t End() const { return m_ullFirst + m_links.size(); }
+    std::uint64_t End() const { return m_ullEnd; }
     std::optional<std::uint64_t> NewestOf(std::uint32_t key) const;
-    // The record of the same key before this one, if still kept.
-    std::optional<std::uint64_t> PreviousOf(std::uint64_t sequence) const;
     // How many records after `from`, up to `to` included, have a second of the day
     // before their predecessor's.
     std::uint64_t StepsBackIn(std::uint64_t from, std::uint64_t to) const;
 
 private:
     std::uint64_t m_ullFirst = 0;
-    // Per record, oldest first: how far back the previous record of its key is; 0
-    // for none (or one more than four billion records back).
-    std::deque<std::uint32_t> m_links;
+    std::uint64_t m_ullEnd = 0;
     CNewestByKey m_newest;
     std::deque<std::uint64_t> m_stepsBack;  // sequences, ascending; above First() only
     std::uint32_t m_ulLastSecond = 0;

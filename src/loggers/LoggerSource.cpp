@@ -124,13 +124,11 @@ void CLoggerSource::SetTap(INotificationTap* tap) {
     m_bTapped.store(tap != nullptr, std::memory_order_release);
 }
 
-RpcResult CLoggerSource::Distribute(CInfoContainer* record, bool tap) {
+RpcResult CLoggerSource::Distribute(CInfoContainer* record, std::uint32_t key, bool tap) {
     if (!record) return E_OUTOFMEMORY;
     if (tap) WithTap([record](INotificationTap& t) { t.OnRecord(*record); });
     CInfoContainer* dropped = nullptr;
     std::vector<std::shared_ptr<CInfoQueue>> full;
-    // Read before the lock: a loading record's key takes the record's own lock.
-    const std::uint32_t key = record->Key();
     const std::uint32_t secondsOfDay = record->SecondsOfDay();
     {
         std::lock_guard lock(m_lock);
@@ -160,7 +158,8 @@ CEventLoggerSource::CEventLoggerSource(IEngineInfoProvider* owner) : CLoggerSour
 CEventLoggerSource::~CEventLoggerSource() { UnregisterCookie(); }
 RpcResult CEventLoggerSource::OnEvent(std::uint32_t eventId, std::uint32_t eventType, std::int32_t priority,
                                       std::int32_t objectId, std::int32_t objectType) {
-    return Distribute(new (std::nothrow) CEventInfoContainer(eventId, eventType, priority, objectId, objectType));
+    return Distribute(new (std::nothrow) CEventInfoContainer(eventId, eventType, priority, objectId, objectType),
+                      eventId);
 }
 
 CResourceLoggerSource::CResourceLoggerSource(IEngineInfoProvider* owner)
@@ -169,7 +168,7 @@ CResourceLoggerSource::CResourceLoggerSource(IEngineInfoProvider* owner)
 }
 CResourceLoggerSource::~CResourceLoggerSource() { UnregisterCookie(); }
 RpcResult CResourceLoggerSource::OnResource(std::uint32_t resourceId, std::uint32_t resourceType, std::int32_t volume) {
-    return Distribute(new (std::nothrow) CResourceInfoContainer(resourceId, resourceType, volume));
+    return Distribute(new (std::nothrow) CResourceInfoContainer(resourceId, resourceType, volume), resourceId);
 }
 
 CAtomicLoadingLoggerSource::CAtomicLoadingLoggerSource(IEngineInfoProvider* owner)
@@ -179,5 +178,5 @@ CAtomicLoadingLoggerSource::CAtomicLoadingLoggerSource(IEngineInfoProvider* owne
 CAtomicLoadingLoggerSource::~CAtomicLoadingLoggerSource() { UnregisterCookie(); }
 RpcResult CAtomicLoadingLoggerSource::OnAtomicLoading(std::uint32_t objectId, std::uint32_t eventType,
                                                       std::uint32_t dataType) {
-    return Distribute(new (std::nothrow) CAtomicLoadingInfoContainer(objectId, eventType, dataType));
+    return Distribute(new (std::nothrow) CAtomicLoadingInfoContainer(objectId, eventType, dataType), objectId);
 }

@@ -69,15 +69,16 @@ public:
     void SetTap(INotificationTap* tap);
     // A record from a capture, kept and shown as if it had just arrived (the tap
     // does not hear it: it is no notification).
-    RpcResult Replay(CInfoContainer* record) { return Distribute(record, false); }
+    RpcResult Replay(CInfoContainer* record) { return Distribute(record, record ? record->Key() : 0, false); }
     // While a capture feeds the source, its views do not ask for it to be switched on.
     void SetReplaying(bool replaying) { m_bReplaying = replaying; }
     bool IsReplaying() const { return m_bReplaying; }
 
 protected:
     // Appends a new record (taking its creation reference) and queues it for every
-    // view; E_OUTOFMEMORY when it could not be made.
-    RpcResult Distribute(CInfoContainer* record, bool tap = true);
+    // view; E_OUTOFMEMORY when it could not be made. The key is the record's Key(),
+    // handed in by the notification that knows it without asking the record.
+    RpcResult Distribute(CInfoContainer* record, std::uint32_t key, bool tap = true);
     // Calls f with the tap, if there is one, under the tap's lock.
     template <class F>
     void WithTap(F&& f) {

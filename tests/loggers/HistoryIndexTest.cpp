@@ -1,6 +1,6 @@
 // The index a logger source keeps beside its history: against a plain list of the
-// same records under appends, drops and clears with thousands of keys, and as the
-// sources keep it through notifications, a history limit and an emptied history.
+// same records under appends, drops and clears with thousands of keys, and as a
+// source keeps it through its records, a history limit and an emptied history.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,6 @@ void ExpectSame(const CHistoryIndex& index, const ModelHistory& model, std::uint
     std::vector<std::uint64_t> stepsUpTo;  // step backs from the oldest record up to each
     for (std::uint64_t s = model.first; s < model.End(); ++s) {
         const auto [key, second] = model.records[s - model.first];
-        const auto before = newest.find(key);
-        ASSERT_EQ(index.PreviousOf(s), before == newest.end() ? std::nullopt : std::optional(before->second)) << s;
         newest[key] = s;
         steps += s > model.first && second < model.records[s - model.first - 1].second;
         stepsUpTo.push_back(steps);
@@ -90,38 +88,43 @@ TEST(HistoryIndex, ASourceKeepsItRecordForRecordThroughItsLimitAndEmptying) {
         ASSERT_TRUE(record->SetCreationTime(time));
         ASSERT_EQ(source.Replay(record), 0);
     };
-    // Each record's key and second, newest first, as the index leads a reader to them.
-    const auto chain = [&](std::uint32_t key) {
-        return source.ReadHistory([&](const CHistoryView& view) {
-            std::vector<std::string> times;
-            for (auto s = view.Index().NewestOf(key); s; s = view.Index().PreviousOf(*s)) {
-                EXPECT_EQ(view.At(*s)->Key(), key);
-                times.push_back(view.At(*s)->CreationTime());
-            }
-            return times;
+    // The time of the key's newest record, as the index leads a reader to it.
+    const auto newest = [&](std::uint32_t key) {
+        return source.ReadHistory([&](const CHistoryView& view) -> std::string {
+            const std::optional<std::uint64_t> at = view.Index().NewestOf(key);
+            if (!at) return "none";
+            EXPECT_EQ(view.At(*at)->Key(), key);
+            return view.At(*at)->CreationTime();
+        });
+    };
+    const auto stepsBack = [&] {
+        return source.ReadHistory([](const CHistoryView& view) {
+            return view.Index().StepsBackIn(view.Index().First(), view.Index().End() - 1);
         });
     };
     feed(1, "23:59:58");
     feed(2, "23:59:59");
     feed(1, "00:00:01");
-    feed(1, "00:00:02");
-    EXPECT_EQ(chain(1), (std::vector<std::string>{"00:00:02", "00:00:01", "23:59:58"}));
-    EXPECT_EQ(source.ReadHistory([](const CHistoryView& view) { return view.Index().StepsBackIn(0, 3); }), 1u)
-        << "midnight";
+    feed(2, "00:00:02");
+    EXPECT_EQ(newest(1), "00:00:01");
+    EXPECT_EQ(newest(2), "00:00:02");
+    EXPECT_EQ(stepsBack(), 1u) << "midnight";
 
-    source.SetHistoryLimit(2);  // 1 at 23:59:58 and 2 go
-    EXPECT_EQ(chain(1), (std::vector<std::string>{"00:00:02", "00:00:01"}));
-    EXPECT_TRUE(chain(2).empty());
-    feed(2, "00:00:03");  // and 1 at 00:00:01 goes
-    EXPECT_EQ(chain(1), (std::vector<std::string>{"00:00:02"}));
-    EXPECT_EQ(chain(2), (std::vector<std::string>{"00:00:03"}));
-    EXPECT_EQ(source.ReadHistory([](const CHistoryView& view) { return view.Index().StepsBackIn(0, 5); }), 0u)
-        << "midnight is no longer between two records kept";
+    source.SetHistoryLimit(2);  // the records of 23:59:58 and 23:59:59 go
+    EXPECT_EQ(newest(1), "00:00:01");
+    EXPECT_EQ(stepsBack(), 0u) << "midnight is no longer between two records kept";
+    feed(3, "00:00:03");  // and 1's only one
+    EXPECT_EQ(newest(1), "none");
+    EXPECT_EQ(newest(2), "00:00:02");
+    EXPECT_EQ(newest(3), "00:00:03");
 
     source.EmptyHistory();
-    EXPECT_TRUE(chain(1).empty() && chain(2).empty());
-    feed(1, "00:00:04");
-    EXPECT_EQ(chain(1), (std::vector<std::string>{"00:00:04"}));
+    EXPECT_EQ(newest(2), "none");
+    EXPECT_EQ(newest(3), "none");
+    feed(2, "00:00:04");
+    EXPECT_EQ(newest(2), "00:00:04");
+    EXPECT_EQ(source.ReadHistory([](const CHistoryView& view) { return view.Index().End() - view.Index().First(); }),
+              1u);
 }
 
 }  // namespace
