@@ -72,7 +72,8 @@ void CHistoryIndex::DropFront(std::uint32_t key) {
     if (const std::uint64_t* newest = m_newest.Find(key); newest && *newest == m_ullFirst) m_newest.Erase(key);
     ++m_ullFirst;
     // A step back onto the oldest record kept is from a record gone.
-    while (!m_stepsBack.empty() && m_stepsBack.front() <= m_ullFirst) m_stepsBack.pop_front();
+    if (!m_stepsBack.empty() && m_stepsBack.front() <= m_ullFirst)
+        m_stepsBack.erase(m_stepsBack.begin(), std::upper_bound(m_stepsBack.begin(), m_stepsBack.end(), m_ullFirst));
 }
 
 void CHistoryIndex::Clear() {

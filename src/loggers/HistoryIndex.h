@@ -62,7 +62,9 @@ private:
     std::uint64_t m_ullFirst = 0;
     std::uint64_t m_ullEnd = 0;
     CNewestByKey m_newest;
-    std::deque<std::uint64_t> m_stepsBack;  // sequences, ascending; above First() only
+    // Sequences, ascending; above First() only. A vector, not a deque: a history's
+    // index allocates nothing until it holds something.
+    std::vector<std::uint64_t> m_stepsBack;
     std::uint32_t m_ulLastSecond = 0;
 };
 
