@@ -17,7 +17,7 @@ enum ECliExit : int {
     CLI_MIX_FAILED = 10,
     CLI_EDITOR_SAVE_FAILED = 11,
     // why and capture why: the verdict.
-    CLI_VERDICT_UNKNOWN = 12,
+    CLI_VERDICT_UNKNOWN = 14,
     CLI_SILENT = 13,  // silent, or not playing
 };
 

@@ -109,8 +109,8 @@ constexpr const char* kExitCodes = R"(Exit codes: 0 done; 2 bad arguments; 3 the
 6 the connection was lost; 7 no such record; 8 a file (record list, project, LCB file,
 capture) could not be read or written, or is not what it should be; 9 the project has no
 such mixer preset; 10 the engine refused the mixer; 11 the volumes could not be saved into
-the LCB file; 12 why: the verdict is unknown (a fact it needs is missing); 13 why: silent
-or not playing (0: audible).
+the LCB file; 13 why: silent or not playing (0: audible); 14 why: the verdict is unknown
+(a fact it needs is missing).
 )";
 
 }  // namespace

@@ -901,7 +901,7 @@ TEST_F(Cli, ACaptureWithoutPollsLeavesTheVerdictUnknown) {
     { std::ofstream(capture, std::ios::binary) << v1; }
     const std::string lcb = " --lcb '" QUORVEL_SOURCE_DIR "/sim/sample.lcb'";
     std::string out, err;
-    ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --resource 'Steps gravel'" + lcb, &out, &err), 12) << err;
+    ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --resource 'Steps gravel'" + lcb, &out, &err), 14) << err;
     EXPECT_EQ(out.rfind("Steps gravel (resource 0X20001, event 0X20001): unknown: the voice list is not polled\n", 0), 0u)
         << out;
     EXPECT_NE(out.find("\nevent     ok       " + LocalClockText(t + 3000, true) + "  fired 4 times in 10 s by 0x00000001"),
@@ -912,7 +912,7 @@ TEST_F(Cli, ACaptureWithoutPollsLeavesTheVerdictUnknown) {
     // At a moment of its second second, what came later is left out.
     ASSERT_EQ(RunApart("capture why '" + capture.string() + "' --event 0x20001 --json --at " +
                            LocalClockText(t + 1500, true),
-                       &out, &err), 12) << err;
+                       &out, &err), 14) << err;
     EXPECT_EQ(ReadWhy(out).verdict, "unknown");
     EXPECT_NE(out.find("\"subject\":{\"event\":131073,\"name\":\"\"}"), std::string::npos) << "no name without --lcb: " << out;
     EXPECT_NE(out.find("\"text\":\"fired 2 times in 10 s by 0x00000001, last at " + LocalClockText(t + 1000, true) + "\""),
