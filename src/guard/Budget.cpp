@@ -1,0 +1,1 @@
+#include "guard/Budget.h"
