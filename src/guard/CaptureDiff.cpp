@@ -1,0 +1,115 @@
+#include "guard/CaptureDiff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+// A session shorter than a second counts as one, so that a few records do not
+// make a rate of millions a minute.
+constexpr double kShortestMinutes = 1.0 / 60.0;
+
+double Minutes(const SSessionProfile& p) {
+    return std::max(static_cast<double>(p.LengthMs()) / 60000.0, kShortestMinutes);
+}
+
+double RelativeChange(double a, double b) {
+    const double scale = std::max(std::fabs(a), std::fabs(b));
+    return scale > 0 ? std::fabs(b - a) / scale : 0;
+}
+
+class CDiffBuilder {
+public:
+    CDiffBuilder(const SSessionProfile& a, const SSessionProfile& b) : m_minutesA(Minutes(a)), m_minutesB(Minutes(b)) {}
+
+    void Rated(EDiffWhat what, std::int64_t id, double a, double b, bool onlyInOne) {
+        SDiffLine line;
+        line.eWhat = what;
+        line.llId = id;
+        line.a = a;
+        line.b = b;
+        line.bRated = true;
+        line.dRatePerMinuteA = a / m_minutesA;
+        line.dRatePerMinuteB = b / m_minutesB;
+        line.bOnlyInOne = onlyInOne;
+        line.dChange = RelativeChange(line.dRatePerMinuteA, line.dRatePerMinuteB);
+        m_lines.push_back(std::move(line));
+    }
+
+    void Level(EDiffWhat what, std::int64_t id, const char* name, double a, double b) {
+        SDiffLine line;
+        line.eWhat = what;
+        line.llId = id;
+        line.csName = name;
+        line.a = a;
+        line.b = b;
+        line.dChange = RelativeChange(a, b);
+        m_lines.push_back(std::move(line));
+    }
+
+    // Every id of either map, in id order so that equal changes keep a stable order.
+    void Counts(EDiffWhat what, const std::unordered_map<std::int64_t, std::uint64_t>& a,
+                const std::unordered_map<std::int64_t, std::uint64_t>& b) {
+        std::map<std::int64_t, std::pair<std::uint64_t, std::uint64_t>> both;
+        for (const auto& [id, n] : a) both[id].first = n;
+        for (const auto& [id, n] : b) both[id].second = n;
+        for (const auto& [id, n] : both)
+            Rated(what, id, static_cast<double>(n.first), static_cast<double>(n.second),
+                  (n.first == 0) != (n.second == 0));
+    }
+
+    std::vector<SDiffLine> Take() { return std::move(m_lines); }
+
+private:
+    double m_minutesA;
+    double m_minutesB;
+    std::vector<SDiffLine> m_lines;
+};
+
+}  // namespace
+
+std::vector<SDiffLine> DiffSessions(const SSessionProfile& a, const SSessionProfile& b, std::size_t top) {
+    CDiffBuilder builder(a, b);
+    builder.Counts(EDiffWhat::Event, a.events, b.events);
+    builder.Counts(EDiffWhat::Resource, a.resources, b.resources);
+    builder.Counts(EDiffWhat::LoadFailures, a.loadFailures, b.loadFailures);
+    builder.Rated(EDiffWhat::Mixer, 0, static_cast<double>(a.ullMixerChanges), static_cast<double>(b.ullMixerChanges),
+                  false);
+    builder.Level(EDiffWhat::Voices, DIFF_PEAK_AUDIBLE, "peakAudible", static_cast<double>(a.llPeakAudible),
+                  static_cast<double>(b.llPeakAudible));
+    builder.Level(EDiffWhat::Voices, DIFF_MEAN_AUDIBLE, "meanAudible", a.MeanAudible(), b.MeanAudible());
+    builder.Level(EDiffWhat::Voices, DIFF_PEAK_VIRTUAL, "peakVirtual", static_cast<double>(a.llPeakVirtual),
+                  static_cast<double>(b.llPeakVirtual));
+    builder.Level(EDiffWhat::Voices, DIFF_MEAN_VIRTUAL, "meanVirtual", a.MeanVirtual(), b.MeanVirtual());
+    builder.Level(EDiffWhat::Loaded, QV_DIFF_PEAK_LOADED_ID, "peakBytes", static_cast<double>(a.llPeakLoadedBytes),
+                  static_cast<double>(b.llPeakLoadedBytes));
+    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> peakObjects;
+    for (const SProfileObject& o : a.peakObjects) peakObjects[o.llId].first = o.llBytes;
+    for (const SProfileObject& o : b.peakObjects) peakObjects[o.llId].second = o.llBytes;
+    for (const auto& [id, bytes] : peakObjects)
+        builder.Level(EDiffWhat::Loaded, id, "", static_cast<double>(bytes.first), static_cast<double>(bytes.second));
+    builder.Level(EDiffWhat::Length, 0, "lengthMs", static_cast<double>(a.LengthMs()), static_cast<double>(b.LengthMs()));
+
+    std::vector<SDiffLine> lines = builder.Take();
+    std::stable_sort(lines.begin(), lines.end(), [](const SDiffLine& x, const SDiffLine& y) {
+        if (x.bOnlyInOne != y.bOnlyInOne) return x.bOnlyInOne;
+        return x.dChange > y.dChange;
+    });
+    if (top > 0 && lines.size() > top) lines.resize(top);
+    return lines;
+}
+
+const char* DiffWhatKey(EDiffWhat what) {
+    switch (what) {
+        case EDiffWhat::Event: return "event";
+        case EDiffWhat::Resource: return "resource";
+        case EDiffWhat::Voices: return "voices";
+        case EDiffWhat::Loaded: return "loaded";
+        case EDiffWhat::LoadFailures: return "loadFailures";
+        case EDiffWhat::Mixer: return "mixer";
+        case EDiffWhat::Length: return "length";
+    }
+    return "?";
+}
