@@ -24,7 +24,7 @@ _quorvel_cli_valued() {
         why)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--project --lcb --resource --event --watch-seconds" ;;
-        capture) echo "--kinds --project --lcb --bucket-ms --resource --event --at" ;;
+        capture) echo "--kinds --project --lcb --bucket-ms --resource --event --at --top" ;;
     esac
 }
 
@@ -44,6 +44,7 @@ _quorvel_cli_options() {
                 export) echo "--json --csv --kinds --project --lcb --help" ;;
                 stats) echo "--json --csv --bucket-ms --help" ;;
                 why) echo "--resource --event --at --project --lcb --json --help" ;;
+                diff) echo "--top --json --project --lcb --help" ;;
                 *) echo "--help" ;;
             esac ;;
         *) echo "--help" ;;
@@ -175,8 +176,8 @@ _quorvel_cli() {
             ((n == 0)) && _quorvel_cli_records "$cli" "$cur" ;;
         capture)
             if ((n == 0)); then
-                _quorvel_cli_words "show export stats why" "$cur"
-            elif ((n == 1)); then
+                _quorvel_cli_words "show export stats why diff" "$cur"
+            elif ((n == 1)) || [[ ${positional[0]} == diff && n -eq 2 ]]; then
                 _quorvel_cli_files '*.[qQ][vV][cC]' "$cur"
             fi ;;
         project)

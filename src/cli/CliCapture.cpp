@@ -1,4 +1,5 @@
-// quorvel-cli capture show|export|stats: a capture file read without any engine.
+// quorvel-cli capture show|export|stats: a capture file read without any engine
+// (why and diff have files of their own).
 
 #include <algorithm>
 #include <cstdio>
@@ -126,7 +127,8 @@ int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
     }
     const std::vector<std::string>& words = a.Words();
     if (words.empty() || (words[0] != "show" && words[0] != "export" && words[0] != "stats"))
-        return CliRefuse("capture: show FILE, export FILE, stats FILE or why FILE (see quorvel-cli capture --help)");
+        return CliRefuse(
+            "capture: show FILE, export FILE, stats FILE, why FILE or diff A B (see quorvel-cli capture --help)");
     if (words.size() != 2) return CliRefuse("capture " + words[0] + ": one capture file");
     o->bShow = words[0] == "show";
     o->bStats = words[0] == "stats";
@@ -237,6 +239,7 @@ int CliCapture(const std::vector<std::string>& args) {
     // why takes options of its own.
     const auto word = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a.rfind('-', 0) != 0; });
     if (word != args.end() && *word == "why") return CliCaptureWhy(args);
+    if (word != args.end() && *word == "diff") return CliCaptureDiff(args);
     SExportOptions options;
     if (const int bad = ParseCapture(args, &options); bad != CLI_OK) return bad;
     if (options.bHelp) {

@@ -28,3 +28,5 @@ int CliCapture(const std::vector<std::string>& args);
 int CliWhy(const std::vector<std::string>& args);
 // capture why FILE ...: the arguments after "capture".
 int CliCaptureWhy(const std::vector<std::string>& args);
+// capture diff A B ...: the arguments after "capture".
+int CliCaptureDiff(const std::vector<std::string>& args);

@@ -95,6 +95,11 @@ constexpr const char* kCapture = R"(Captures (docs/capture-file.md):
     (or --event ID|NAME) [--at TIME]     at TIME (HH:MM:SS[.mmm] of the capture's day; default
     [--project P] [--lcb F] [--json]     its last record); the project gives the mixer's
                                          preset, the editor project (--lcb) the names
+  capture diff A B [--top N] [--json]    how B differs from A, most changed first: per event
+    [--project P] [--lcb F]              and resource id the count and rate a minute (ids in
+                                         one only first), peak and mean audible and virtual
+                                         voices, peak loaded bytes and its objects, load
+                                         failures, mixer changes, the lengths; --top N lines
 
 )";
 

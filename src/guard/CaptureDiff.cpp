@@ -38,14 +38,15 @@ public:
         m_lines.push_back(std::move(line));
     }
 
-    void Level(EDiffWhat what, std::int64_t id, const char* name, double a, double b) {
+    // A level line; its change is that of its own values unless given.
+    void Level(EDiffWhat what, std::int64_t id, const char* name, double a, double b, double change = -1) {
         SDiffLine line;
         line.eWhat = what;
         line.llId = id;
         line.csName = name;
         line.a = a;
         line.b = b;
-        line.dChange = RelativeChange(a, b);
+        line.dChange = change >= 0 ? change : RelativeChange(a, b);
         m_lines.push_back(std::move(line));
     }
 
@@ -88,8 +89,14 @@ std::vector<SDiffLine> DiffSessions(const SSessionProfile& a, const SSessionProf
     std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> peakObjects;
     for (const SProfileObject& o : a.peakObjects) peakObjects[o.llId].first = o.llBytes;
     for (const SProfileObject& o : b.peakObjects) peakObjects[o.llId].second = o.llBytes;
+    // The objects explain the peak: they rank with it and follow it (the sort keeps
+    // equal changes in this order), instead of crowding out the events, since an
+    // object at one peak only is usual whenever the peaks came at other moments.
+    const double peakChange =
+        RelativeChange(static_cast<double>(a.llPeakLoadedBytes), static_cast<double>(b.llPeakLoadedBytes));
     for (const auto& [id, bytes] : peakObjects)
-        builder.Level(EDiffWhat::Loaded, id, "", static_cast<double>(bytes.first), static_cast<double>(bytes.second));
+        builder.Level(EDiffWhat::Loaded, id, "", static_cast<double>(bytes.first), static_cast<double>(bytes.second),
+                      peakChange);
     builder.Level(EDiffWhat::Length, 0, "lengthMs", static_cast<double>(a.LengthMs()), static_cast<double>(b.LengthMs()));
 
     std::vector<SDiffLine> lines = builder.Take();

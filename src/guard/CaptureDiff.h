@@ -22,7 +22,7 @@ enum EDiffLevel : std::int64_t {
     DIFF_MEAN_VIRTUAL = 3,
 };
 // The loaded line of the peak bytes; the other loaded lines are objects, by id,
-// with their bytes at each session's peak.
+// with their bytes at each session's peak, ranked with the peak line right after it.
 inline constexpr std::int64_t QV_DIFF_PEAK_LOADED_ID = 0;
 
 struct SDiffLine {

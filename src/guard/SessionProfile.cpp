@@ -89,5 +89,6 @@ bool ProfileCapture(std::istream& in, SSessionProfile* profile, std::string* err
     SCaptureRecord record;
     while (reader.Next(&record)) profiler.Add(record, reader.Tables());
     *profile = profiler.Take();
+    if (reader.LostBytes() || reader.Cut()) profile->csLoss = reader.LossText();
     return true;
 }

@@ -45,6 +45,8 @@ struct SSessionProfile {
     std::int64_t llPeakLoadedBytes = 0;
     std::int64_t llPeakLoadedMs = 0;
     std::vector<SProfileObject> peakObjects;
+    // What the reader lost of a cut or damaged file (its LossText); empty when nothing.
+    std::string csLoss;
 
     std::int64_t LengthMs() const { return bAnyRecord ? llLastMs - llFirstMs : 0; }
     double MeanAudible() const { return ullVoicePolls ? dSumAudible / static_cast<double>(ullVoicePolls) : 0; }

@@ -407,6 +407,58 @@ TEST_F(Cli, CaptureStatsPrintsALinePerBucketWithThePollsLevels) {
     EXPECT_EQ(Run("capture stats '" + capture + "' --kinds events", &out), 2);
 }
 
+// capture diff: the ids of one capture only come first (an event each side, an
+// object failing in B), with their rates a minute of each session; --top cuts;
+// text has a header; two files or a refusal.
+TEST_F(Cli, CaptureDiffPutsTheIdsOfOneCaptureFirst) {
+    const std::int64_t t = 1'765'000'000'000;
+    const auto write = [&](const std::string& name, std::int64_t onlyEvent, bool failing) {
+        const std::string path = (home / name).string();
+        std::string error;
+        auto writer = CCaptureWriter::Create(path, {t, "22.2.1", "127.0.0.1", 12987, QUORVEL_VERSION}, &error);
+        EXPECT_TRUE(writer) << error;
+        if (!writer) return path;
+        writer->AddConnection(t, CAPTURE_CONNECTED, "127.0.0.1", 12987, "22.2.1");
+        SCaptureRecord event;
+        for (const std::int64_t id : {std::int64_t{0x10003}, std::int64_t{0x10003}, onlyEvent}) {
+            event.llTimeMs += 1000;
+            event.llTimeMs = std::max(event.llTimeMs, t + 1000);
+            event.values = {id, 1, 0x15, 5, 1};
+            writer->Add(event);
+        }
+        if (failing) {
+            SCaptureRecord failed;
+            failed.eKind = CAPTURE_LOADING;
+            failed.llTimeMs = t + 5000;
+            failed.values = {0x20001, 9, 0x20000000, 0, 0};
+            writer->Add(failed);
+        }
+        writer->AddConnection(t + 120000, CAPTURE_LOST, "127.0.0.1", 12987, "22.2.1");
+        return path;
+    };
+    const std::string a = write("a.qvc", 0x10004, false), b = write("b.qvc", 0x10005, true);
+    std::string out, err;
+    ASSERT_EQ(RunApart("capture diff '" + a + "' '" + b + "' --json --top 3", &out, &err), 0) << err;
+    EXPECT_EQ(out,
+              "{\"kind\":\"diff\",\"what\":\"event\",\"id\":65540,\"name\":\"\",\"a\":1,\"b\":0,\"delta\":-1,"
+              "\"ratePerMinuteA\":0.5,\"ratePerMinuteB\":0}\n"
+              "{\"kind\":\"diff\",\"what\":\"event\",\"id\":65541,\"name\":\"\",\"a\":0,\"b\":1,\"delta\":1,"
+              "\"ratePerMinuteA\":0,\"ratePerMinuteB\":0.5}\n"
+              "{\"kind\":\"diff\",\"what\":\"loadFailures\",\"id\":131073,\"name\":\"\",\"a\":0,\"b\":1,"
+              "\"delta\":1,\"ratePerMinuteA\":0,\"ratePerMinuteB\":0.5}\n");
+    EXPECT_EQ(err, "");
+
+    ASSERT_EQ(Run("capture diff '" + a + "' '" + b + "'", &out), 0) << out;
+    EXPECT_EQ(out.rfind("what", 0), 0u) << out;
+    EXPECT_NE(out.find("length       0            lengthMs"), std::string::npos) << out;
+    EXPECT_NE(out.find("120000"), std::string::npos) << out;
+
+    EXPECT_EQ(Run("capture diff '" + a + "'", &out), 2);
+    EXPECT_NE(out.find("capture diff: two capture files"), std::string::npos) << out;
+    EXPECT_EQ(Run("capture diff '" + a + "' '" + b + "' --top 0", &out), 2);
+    EXPECT_EQ(Run("capture diff '" + a + "' '" + (home / "none.qvc").string() + "'", &out), 8);
+}
+
 TEST_F(Cli, ACaptureExportsTheRecordsAsTheyWerePrintedLive) {
     RunningSimulator simulator;
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";

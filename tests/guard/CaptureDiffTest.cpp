@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "SessionCaptures.h"
@@ -135,9 +136,10 @@ TEST_F(CaptureDiffTest, LinesComeMostChangedFirstWithIdsOfOneSessionOnTop) {
         {EDiffWhat::Voices, DIFF_PEAK_VIRTUAL, 1, 3, {}, {}, 2.0 / 3},
         {EDiffWhat::Voices, DIFF_MEAN_VIRTUAL, 0.5, 3, {}, {}, 5.0 / 6},
         {EDiffWhat::Loaded, QV_DIFF_PEAK_LOADED_ID, 150, 400, {}, {}, 0.625},
-        {EDiffWhat::Loaded, 1, 100, 100, {}, {}, 0},
-        {EDiffWhat::Loaded, 2, 50, 0, {}, {}, 1},
-        {EDiffWhat::Loaded, 3, 0, 300, {}, {}, 1},
+        // The objects of the peaks rank with the peak.
+        {EDiffWhat::Loaded, 1, 100, 100, {}, {}, 0.625},
+        {EDiffWhat::Loaded, 2, 50, 0, {}, {}, 0.625},
+        {EDiffWhat::Loaded, 3, 0, 300, {}, {}, 0.625},
         {EDiffWhat::Length, 0, 60000, 120000, {}, {}, 0.5},
     };
     ASSERT_EQ(lines.size(), std::size(expected));
@@ -159,8 +161,16 @@ TEST_F(CaptureDiffTest, LinesComeMostChangedFirstWithIdsOfOneSessionOnTop) {
     // The three ids seen in one session only, then by change, biggest first.
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].bOnlyInOne, i < 3) << i;
     for (std::size_t i = 4; i < lines.size(); ++i) EXPECT_GE(lines[i - 1].dChange, lines[i].dChange) << i;
-    EXPECT_EQ(lines[3].dChange, 1.0);  // an object at one peak only, behind the ids of one session
-    EXPECT_EQ(lines[5].csName, "meanVirtual");
+    EXPECT_EQ(lines[3].csName, "meanVirtual");
+    // The peak's objects right after it.
+    const auto peak = std::find_if(lines.begin(), lines.end(), [](const SDiffLine& l) {
+        return l.eWhat == EDiffWhat::Loaded && l.llId == QV_DIFF_PEAK_LOADED_ID;
+    });
+    ASSERT_LE(peak + 4, lines.end());
+    for (auto object = peak + 1; object != peak + 4; ++object) {
+        EXPECT_EQ(object->eWhat, EDiffWhat::Loaded);
+        EXPECT_NE(object->llId, QV_DIFF_PEAK_LOADED_ID);
+    }
 
     // --top cuts the same order.
     const std::vector<SDiffLine> top = DiffSessions(a, b, 5);
