@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <unordered_map>
 
 namespace {
@@ -18,6 +19,12 @@ double Minutes(const SSessionProfile& p) {
 double RelativeChange(double a, double b) {
     const double scale = std::max(std::fabs(a), std::fabs(b));
     return scale > 0 ? std::fabs(b - a) / scale : 0;
+}
+
+std::vector<std::pair<std::int64_t, std::uint64_t>> Sorted(const std::unordered_map<std::int64_t, std::uint64_t>& m) {
+    std::vector<std::pair<std::int64_t, std::uint64_t>> v(m.begin(), m.end());
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 class CDiffBuilder {
@@ -50,15 +57,20 @@ public:
         m_lines.push_back(std::move(line));
     }
 
-    // Every id of either map, in id order so that equal changes keep a stable order.
+    // Every id of either map, in id order so that equal changes keep a stable order:
+    // both sorted, then merged (a session may hold a million ids).
     void Counts(EDiffWhat what, const std::unordered_map<std::int64_t, std::uint64_t>& a,
                 const std::unordered_map<std::int64_t, std::uint64_t>& b) {
-        std::map<std::int64_t, std::pair<std::uint64_t, std::uint64_t>> both;
-        for (const auto& [id, n] : a) both[id].first = n;
-        for (const auto& [id, n] : b) both[id].second = n;
-        for (const auto& [id, n] : both)
-            Rated(what, id, static_cast<double>(n.first), static_cast<double>(n.second),
-                  (n.first == 0) != (n.second == 0));
+        const std::vector<std::pair<std::int64_t, std::uint64_t>> x = Sorted(a), y = Sorted(b);
+        m_lines.reserve(m_lines.size() + std::max(x.size(), y.size()));
+        std::size_t i = 0, j = 0;
+        while (i < x.size() || j < y.size()) {
+            const bool takeX = j == y.size() || (i < x.size() && x[i].first <= y[j].first);
+            const bool takeY = i == x.size() || (j < y.size() && y[j].first <= x[i].first);
+            const std::int64_t id = takeX ? x[i].first : y[j].first;
+            const std::uint64_t na = takeX ? x[i++].second : 0, nb = takeY ? y[j++].second : 0;
+            Rated(what, id, static_cast<double>(na), static_cast<double>(nb), (na == 0) != (nb == 0));
+        }
     }
 
     std::vector<SDiffLine> Take() { return std::move(m_lines); }
@@ -100,12 +112,22 @@ std::vector<SDiffLine> DiffSessions(const SSessionProfile& a, const SSessionProf
     builder.Level(EDiffWhat::Length, 0, "lengthMs", static_cast<double>(a.LengthMs()), static_cast<double>(b.LengthMs()));
 
     std::vector<SDiffLine> lines = builder.Take();
-    std::stable_sort(lines.begin(), lines.end(), [](const SDiffLine& x, const SDiffLine& y) {
-        if (x.bOnlyInOne != y.bOnlyInOne) return x.bOnlyInOne;
-        return x.dChange > y.dChange;
-    });
-    if (top > 0 && lines.size() > top) lines.resize(top);
-    return lines;
+    // Equal changes keep the order built (ids rising, a peak before its objects):
+    // the position breaks ties, so that --top can sort only the lines it prints.
+    std::vector<std::pair<const SDiffLine*, std::size_t>> order;
+    order.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) order.emplace_back(&lines[i], i);
+    const auto before = [](const auto& x, const auto& y) {
+        if (x.first->bOnlyInOne != y.first->bOnlyInOne) return x.first->bOnlyInOne;
+        if (x.first->dChange != y.first->dChange) return x.first->dChange > y.first->dChange;
+        return x.second < y.second;
+    };
+    const std::size_t kept = top > 0 ? std::min(top, lines.size()) : lines.size();
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(), before);
+    std::vector<SDiffLine> sorted;
+    sorted.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) sorted.push_back(std::move(lines[order[i].second]));
+    return sorted;
 }
 
 const char* DiffWhatKey(EDiffWhat what) {
