@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 
 #include "SessionCaptures.h"
 
@@ -114,6 +115,25 @@ TEST_F(SessionProfileTest, ThePeakKeepsTheBiggestObjectsBiggestFirst) {
     });
     expected.resize(QV_PROFILE_PEAK_OBJECTS);
     EXPECT_EQ(p.peakObjects, expected);
+}
+
+TEST_F(SessionProfileTest, ACutCaptureGivesWhatWasReadAndSaysWhatWasLost) {
+    CSessionScript script = SessionA();
+    const SSessionProfile whole = Profile(script, "whole.qvc");
+    EXPECT_EQ(whole.csLoss, "");
+    const std::filesystem::path path = dir / "whole.qvc";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3);
+    std::ifstream in(path, std::ios::binary);
+    SSessionProfile cut;
+    std::string error;
+    ASSERT_TRUE(ProfileCapture(in, &cut, &error)) << error;
+    EXPECT_NE(cut.csLoss.find("cut"), std::string::npos) << cut.csLoss;
+    EXPECT_EQ(cut.ullRecords + 1, whole.ullRecords);
+    EXPECT_EQ(cut.events, whole.events);
+
+    std::istringstream notACapture("not a capture at all");
+    EXPECT_FALSE(ProfileCapture(notACapture, &cut, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(CaptureDiffTest, LinesComeMostChangedFirstWithIdsOfOneSessionOnTop) {
