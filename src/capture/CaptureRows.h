@@ -42,6 +42,15 @@ inline constexpr SCaptureTableShape kCaptureTableShapes[] = {
     {CAPTURE_TABLE_LOADED, 6, false, "loaded"},
 };
 
+// The words that readers of a capture's levels look at: a voice row's status (1
+// audible, 2 virtual) and streaming flag, a loaded row's unloaded flag and size.
+inline constexpr int QV_VOICE_WORD_STREAMING = 2;
+inline constexpr int QV_VOICE_WORD_STATUS = 7;
+inline constexpr std::uint32_t QV_VOICE_AUDIBLE = 1;
+inline constexpr std::uint32_t QV_VOICE_VIRTUAL = 2;
+inline constexpr int QV_LOADED_WORD_UNLOADED = 4;
+inline constexpr int QV_LOADED_WORD_SIZE = 5;
+
 // The shape of a table kind; null for one this version does not know.
 const SCaptureTableShape* CaptureTableShape(std::uint64_t table);
 

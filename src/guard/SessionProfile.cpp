@@ -3,19 +3,7 @@
 #include <algorithm>
 
 #include "capture/CaptureReader.h"
-
-namespace {
-
-// The words of a voice row and a loaded row that the profile reads (the engine's
-// record layout, docs/capture-file.md): a voice's status (1 audible, 2 virtual), a
-// loaded object's unloaded flag and size.
-constexpr int kVoiceWordStatus = 7;
-constexpr std::uint32_t kVoiceAudible = 1;
-constexpr std::uint32_t kVoiceVirtual = 2;
-constexpr int kLoadedWordUnloaded = 4;
-constexpr int kLoadedWordSize = 5;
-
-}  // namespace
+#include "capture/CaptureRows.h"
 
 void CSessionProfiler::Add(const SCaptureRecord& record, const CCaptureTables& tables) {
     SSessionProfile& p = m_profile;
@@ -45,8 +33,8 @@ void CSessionProfiler::Add(const SCaptureRecord& record, const CCaptureTables& t
 void CSessionProfiler::AddVoices(const std::vector<SCaptureRow>& rows) {
     std::int64_t audible = 0, virtualVoices = 0;
     for (const SCaptureRow& row : rows) {
-        audible += row.fields[kVoiceWordStatus] == kVoiceAudible;
-        virtualVoices += row.fields[kVoiceWordStatus] == kVoiceVirtual;
+        audible += row.fields[QV_VOICE_WORD_STATUS] == QV_VOICE_AUDIBLE;
+        virtualVoices += row.fields[QV_VOICE_WORD_STATUS] == QV_VOICE_VIRTUAL;
     }
     SSessionProfile& p = m_profile;
     ++p.ullVoicePolls;
@@ -59,7 +47,7 @@ void CSessionProfiler::AddVoices(const std::vector<SCaptureRow>& rows) {
 void CSessionProfiler::AddLoaded(std::int64_t timeMs, const std::vector<SCaptureRow>& rows) {
     std::int64_t bytes = 0;
     for (const SCaptureRow& row : rows)
-        if (row.fields[kLoadedWordUnloaded] == 0) bytes += row.fields[kLoadedWordSize];
+        if (row.fields[QV_LOADED_WORD_UNLOADED] == 0) bytes += row.fields[QV_LOADED_WORD_SIZE];
     SSessionProfile& p = m_profile;
     if (bytes <= p.llPeakLoadedBytes) return;
     p.llPeakLoadedBytes = bytes;
@@ -73,8 +61,8 @@ void CSessionProfiler::AddLoaded(std::int64_t timeMs, const std::vector<SCapture
         return x.llBytes != y.llBytes ? x.llBytes > y.llBytes : x.llId < y.llId;
     };
     for (const SCaptureRow& row : rows) {
-        if (row.fields[kLoadedWordUnloaded] != 0) continue;
-        const SProfileObject object{row.llKey, row.fields[kLoadedWordSize]};
+        if (row.fields[QV_LOADED_WORD_UNLOADED] != 0) continue;
+        const SProfileObject object{row.llKey, row.fields[QV_LOADED_WORD_SIZE]};
         if (top.size() == QV_PROFILE_PEAK_OBJECTS && !bigger(object, top.back())) continue;
         top.insert(std::upper_bound(top.begin(), top.end(), object, bigger), object);
         if (top.size() > QV_PROFILE_PEAK_OBJECTS) top.pop_back();

@@ -20,15 +20,6 @@ enum ETimelineLevel : int {
     TIMELINE_LEVEL_COUNT,
 };
 
-// A voice row's words that the levels read: its status (1 audible, 2 virtual) and
-// its streaming flag; a loaded row's unloaded flag and size.
-inline constexpr int QV_VOICE_WORD_STREAMING = 2;
-inline constexpr int QV_VOICE_WORD_STATUS = 7;
-inline constexpr std::uint32_t QV_VOICE_AUDIBLE = 1;
-inline constexpr std::uint32_t QV_VOICE_VIRTUAL = 2;
-inline constexpr int QV_LOADED_WORD_UNLOADED = 4;
-inline constexpr int QV_LOADED_WORD_SIZE = 5;
-
 // Some of the levels: those a poll of one table gives, or those known in a bucket.
 struct STimelineLevels {
     std::array<std::int64_t, TIMELINE_LEVEL_COUNT> values{};
