@@ -17,6 +17,7 @@
 #include "cli/CliPrompt.h"
 #include "cli/CliUsage.h"
 #include "cli/FileProblem.h"
+#include "cli/ScratchProject.h"
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
 #include "cli/StatsLines.h"
@@ -268,13 +269,7 @@ int CliCapture(const std::vector<std::string>& args) {
     CCliPrompt prompt(true);
     CKeyStore scratch("");  // exporting leaves the user's store as it was
     CQuorvelDoc document(scratch, &prompt);
-    if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject))
-        return CliFileRefused(options.csProject, "not a project file");
-    if (!options.csLcb.empty()) {
-        document.Settings().SetLCBProjectFile(options.csLcb);
-        document.Settings().SetReadFromCueforge(1);
-        document.OpenEditorLink(false);
-    }
+    if (const int bad = OpenScratchProject(document, options.csProject, options.csLcb); bad != CLI_OK) return bad;
     int status = CLI_OK;
     if (options.bCsv) status = ExportCsv(reader, document, options.kinds[0]);
     else ExportLines(reader, document, options.kinds, options.bJson);

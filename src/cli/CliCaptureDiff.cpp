@@ -14,6 +14,7 @@
 #include "cli/CliPrompt.h"
 #include "cli/CliUsage.h"
 #include "cli/FileProblem.h"
+#include "cli/ScratchProject.h"
 #include "cli/JsonLine.h"
 #include "guard/CaptureDiff.h"
 #include "shell/QuorvelDoc.h"
@@ -141,13 +142,7 @@ int CliCaptureDiff(const std::vector<std::string>& args) {
     CCliPrompt prompt(true);
     CKeyStore scratch("");  // the user's store stays as it was
     CQuorvelDoc document(scratch, &prompt);
-    if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject))
-        return CliFileRefused(options.csProject, "not a project file");
-    if (!options.csLcb.empty()) {
-        document.Settings().SetLCBProjectFile(options.csLcb);
-        document.Settings().SetReadFromCueforge(1);
-        document.OpenEditorLink(false);
-    }
+    if (const int bad = OpenScratchProject(document, options.csProject, options.csLcb); bad != CLI_OK) return bad;
     INameResolver* const names = document.ReadsFromEditor() ? document.NameResolver() : nullptr;
     Print(DiffSessions(a, b, static_cast<std::size_t>(options.lTop)), names, options.bJson);
     CCliOutput::Stdout().Flush();

@@ -17,6 +17,7 @@
 #include "cli/CliPrompt.h"
 #include "cli/CliUsage.h"
 #include "cli/FileProblem.h"
+#include "cli/ScratchProject.h"
 #include "cli/WhyReport.h"
 #include "loggers/LoggerTimeRange.h"
 #include "shell/QuorvelDoc.h"
@@ -116,13 +117,7 @@ int CliCaptureWhy(const std::vector<std::string>& args) {
     CCliPrompt prompt(true);
     CKeyStore scratch("");  // the user's store stays as it was
     CQuorvelDoc document(scratch, &prompt);
-    if (options.csProject.empty() ? !document.OnNewDocument() : !document.OnOpenDocument(options.csProject))
-        return CliFileRefused(options.csProject, "not a project file");
-    if (!options.csLcb.empty()) {
-        document.Settings().SetLCBProjectFile(options.csLcb);
-        document.Settings().SetReadFromCueforge(1);
-        document.OpenEditorLink(false);
-    }
+    if (const int bad = OpenScratchProject(document, options.csProject, options.csLcb); bad != CLI_OK) return bad;
     const std::optional<SInspectSubject> subject = FindWhySubject(document, options.eKind, options.csSubject);
     if (!subject) return CLI_USAGE;
 
