@@ -14,6 +14,7 @@ void CProjectSettings::ClearEditorSettings() {
     m_bReadFromCueforge = 0;
     m_bWriteToCueforge = 0;
     m_csAcceptCallbacksFrom.clear();
+    m_csBudgetFile.clear();
 }
 
 void CProjectSettings::SerializeXml(CConfigArchive& archive) {
@@ -27,6 +28,7 @@ void CProjectSettings::SerializeXml(CConfigArchive& archive) {
         // does not take counts as none rather than refusing the project.
         m_csAcceptCallbacksFrom = archive.ReadString("m_csAcceptCallbacksFrom", "");
         if (!ParseCallbacksFrom(m_csAcceptCallbacksFrom, nullptr)) m_csAcceptCallbacksFrom.clear();
+        m_csBudgetFile = archive.ReadString("m_csBudgetFile", "");
     } else {
         archive.WriteI4("m_lLocalQuorvelTCPPort", m_lLocalQuorvelTCPPort);
         archive.WriteString("m_csLCBProjectFile", m_csLCBProjectFile);
@@ -35,6 +37,7 @@ void CProjectSettings::SerializeXml(CConfigArchive& archive) {
         archive.WriteI4("m_bWriteToCueforge", m_bWriteToCueforge);
         // Written only when set, so that a project that never widened it reads the same everywhere.
         if (!m_csAcceptCallbacksFrom.empty()) archive.WriteString("m_csAcceptCallbacksFrom", m_csAcceptCallbacksFrom);
+        if (!m_csBudgetFile.empty()) archive.WriteString("m_csBudgetFile", m_csBudgetFile);
     }
 }
 

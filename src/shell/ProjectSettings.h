@@ -1,7 +1,8 @@
 #pragma once
 // The settings of one project: the port on which Quorvel listens for the engine's
-// calls, the editor project with its language, and whether records take their names
-// from it and volumes are written back to it. A change made through a setter marks
+// calls, the editor project with its language, whether records take their names
+// from it and volumes are written back to it, and the sound budget the session is
+// held to. A change made through a setter marks
 // the project modified, so that a changed setting is never lost silently; reading a
 // project file does not. The project file keeps them under these member names.
 
@@ -28,6 +29,8 @@ public:
     // Who besides the engine may connect to the callback port: empty for nobody
     // (a project file without the entry), "any", or one dotted IPv4 address.
     const std::string& AcceptCallbacksFrom() const { return m_csAcceptCallbacksFrom; }
+    // The sound budget's file (docs/budgets.md); empty for none (a project file without the entry).
+    const std::string& BudgetFile() const { return m_csBudgetFile; }
 
     // Each marks the project modified when the value changes.
     void SetLocalPort(std::int32_t port) { Set(m_lLocalQuorvelTCPPort, port); }
@@ -35,6 +38,7 @@ public:
     void SetProjectLanguage(const std::string& language) { Set(m_csProjectLanguage, language); }
     void SetReadFromCueforge(std::int32_t on) { Set(m_bReadFromCueforge, on); }
     void SetWriteToCueforge(std::int32_t on) { Set(m_bWriteToCueforge, on); }
+    void SetBudgetFile(const std::string& path) { Set(m_csBudgetFile, path); }
     // False, and nothing changed, for a text the link does not take.
     bool SetAcceptCallbacksFrom(const std::string& setting);
 
@@ -42,9 +46,9 @@ public:
     // the user's, so the modified state stays as it is.
     void RestoreLocalPort(std::int32_t port) { m_lLocalQuorvelTCPPort = port; }
 
-    // What a cleared project forgets: the editor settings, and whoever besides the
-    // engine was let call back (a new project is closed to them). The port stays: a new
-    // project keeps the port of the one before.
+    // What a cleared project forgets: the editor settings, whoever besides the engine
+    // was let call back (a new project is closed to them) and the budget. The port
+    // stays: a new project keeps the port of the one before.
     void ClearEditorSettings();
 
     // The entries of the project file's "Main" section, either way.
@@ -67,4 +71,5 @@ private:
     std::int32_t m_bReadFromCueforge = 0;
     std::int32_t m_bWriteToCueforge = 0;
     std::string m_csAcceptCallbacksFrom;
+    std::string m_csBudgetFile;
 };

@@ -18,6 +18,7 @@
 #include "mixer/ResMixerSource.h"
 #include "mixer/ResourceMixerViewerDoc.h"
 #include "propagation/PropSceneSource.h"
+#include "shell/BudgetNames.h"
 #include "shell/CaptureRecords.h"
 #include "shell/PolledRows.h"
 #include "shell/ViewerDocFactory.h"
@@ -112,12 +113,32 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-std::string CQuorvelDoc::LcbPath() const {
+std::string CQuorvelDoc::ProjectRelative(const std::string& file) const {
     // A relative path is the project file's neighbour, so that a project and its LCB
-    // file can move together (the demo project does).
-    const std::filesystem::path path = m_settings.LCBProjectFile();
+    // file or budget can move together (the demo project does).
+    const std::filesystem::path path = file;
     if (path.empty() || path.is_absolute() || m_csPathName.empty()) return path.string();
     return (std::filesystem::path(m_csPathName).parent_path() / path).lexically_normal().string();
+}
+
+std::string CQuorvelDoc::LcbPath() const { return ProjectRelative(m_settings.LCBProjectFile()); }
+
+std::string CQuorvelDoc::BudgetPath() const { return ProjectRelative(m_settings.BudgetFile()); }
+
+void CQuorvelDoc::ApplyBudget() {
+    m_budget.reset();
+    if (m_settings.BudgetFile().empty()) return;
+    SBudget budget;
+    SBudgetError error;
+    if (!ReadBudgetFile(BudgetPath(), budget, error) ||
+        !ResolveBudgetNames(budget, EditorBudgetNames(m_editorLink, m_editorGroups), error)) {
+        // Said where it is seen, without a dialog: a session may be running.
+        AppendOutput("Budget refused, nothing is checked: " + error.Text() + "\r\n", true);
+        SetStatusMessage("Budget refused: " + error.Text());
+        return;
+    }
+    AppendOutput("Budget " + BudgetPath() + " holds the session from now on.\r\n", false);
+    m_budget = std::move(budget);
 }
 
 std::string CQuorvelDoc::EditorPaneText() const {
@@ -150,6 +171,7 @@ void CQuorvelDoc::ApplyProjectSettings() {
     const std::string path = LcbPath();
     const bool access = (m_settings.ReadFromCueforge() || m_settings.WriteToCueforge()) && FileExists(path);
     if (!(access && m_editorLink.IsOpen() && m_editorLink.ProjectPath() == path)) OpenEditorLink(true);
+    ApplyBudget();
     UpdateViews(0);
 }
 
@@ -274,6 +296,7 @@ void CQuorvelDoc::DeleteContents() {
     m_switchedOn.clear();
     m_editorLink.Close();
     m_editorGroups.clear();
+    m_budget.reset();
     m_session.Clear();
 }
 
@@ -306,6 +329,7 @@ bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
     }
     m_csPathName = path;
     OpenEditorLink(false);
+    ApplyBudget();
     // Reading the editor project brings the Output viewer forward; the project's own
     // tab is what the user left in front.
     if (!file.ActiveViewer().empty()) m_pTabs->OpenViewer(file.ActiveViewer());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "live/EngineCommander.h"
 #include "loggers/LoggerSource.h"
 #include "editor/EditorLink.h"
+#include "guard/Budget.h"
 #include "mixer/MixerHost.h"
 #include "mixer/MixerPush.h"
 #include "remote/NorvInterfaces.h"
@@ -179,6 +181,16 @@ public:
     void OpenEditorLink(bool log);
     // The settings' LCB file, a relative path taken from the project file's folder.
     std::string LcbPath() const;
+
+    // ---- the sound budget -------------------------------------------------------------
+    // Reads the settings' budget file again and resolves its names against the editor
+    // project (open it first). A fault is said, with its place, in the Output viewer and
+    // the status bar, and no budget is checked then; none set, none is checked.
+    void ApplyBudget();
+    // The budget the session is held to; none when none is set or it was refused.
+    const SBudget* Budget() const { return m_budget ? &*m_budget : nullptr; }
+    // The settings' budget file, a relative path taken from the project file's folder.
+    std::string BudgetPath() const;
     // The status bar's editor pane: "LCB NOT OPEN", or the open LCB file and the
     // access the settings give ("R", "W", "RW").
     std::string EditorPaneText() const;
@@ -228,6 +240,8 @@ private:
     }
     void CreateSourcesAndCommanders();
     void ShowLoadFailure(int code);
+    // A file of the settings: a relative path taken from the project file's folder.
+    std::string ProjectRelative(const std::string& file) const;
     RpcResult CreateEngineInfo(bool* created);
     void RefreshStatus();
     // What the session asks of its project.
@@ -259,6 +273,7 @@ private:
     std::string m_csOutputText;
     std::set<int> m_switchedOn;  // viewer kinds
     std::string m_csPathName;
+    std::optional<SBudget> m_budget;
     bool m_bModified = false;
     CHeadlessTabs m_headlessTabs;
     IViewerTabs* m_pTabs = &m_headlessTabs;

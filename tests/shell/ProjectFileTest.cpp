@@ -480,4 +480,64 @@ TEST_F(ProjectFile, AProjectSavedWithNoColumnShownReopensWithNone) {
     }
 }
 
+// The budget is a later entry of Main, written only when set: a file of before opens
+// without one, and one with it reads it from beside the project and says its faults.
+TEST_F(ProjectFile, TheBudgetFileComesBackAndFilesWrittenBeforeItHaveNone) {
+    ASSERT_TRUE(document->OnNewDocument());
+    const std::string plain = SavedText();
+    EXPECT_EQ(plain.find("m_csBudgetFile"), std::string::npos) << "a project without a budget is written as before";
+    fs::create_directories(dir / "budgets");
+    Write(Path("budgets/game.json"), "{\"version\": 1, \"maxVoicesAudible\": 4, \"forbiddenEvents\": [\"0x10\"]}");
+    document->SetModifiedFlag(false);
+    document->Settings().SetBudgetFile("budgets/game.json");
+    EXPECT_TRUE(document->IsModified());
+    const std::string project = Path("with-budget.qvl");
+    ASSERT_TRUE(document->OnSaveDocument(project));
+    ASSERT_TRUE(document->OnNewDocument());
+    EXPECT_EQ(document->Settings().BudgetFile(), "") << "a new project has none";
+    EXPECT_EQ(document->Budget(), nullptr);
+
+    ASSERT_TRUE(document->OnOpenDocument(project));
+    EXPECT_EQ(document->Settings().BudgetFile(), "budgets/game.json");
+    EXPECT_EQ(document->BudgetPath(), (dir / "budgets/game.json").lexically_normal().string())
+        << "taken from the project's folder";
+    ASSERT_NE(document->Budget(), nullptr) << document->OutputText();
+    EXPECT_EQ(document->Budget()->maxVoicesAudible, 4u);
+    ASSERT_EQ(document->Budget()->forbiddenEvents.size(), 1u);
+    EXPECT_EQ(document->Budget()->forbiddenEvents[0].id, 0x10u);
+    EXPECT_FALSE(document->IsModified());
+
+    // Faults of form and names the editor project lacks (none is open) are said with
+    // their place, and nothing is checked; the project opens all the same.
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    for (const Case& c : {Case{"{\"version\": 1, \"maxVoices\": 4}", "game.json:1:16: unknown key \"maxVoices\""},
+                          Case{"{\"version\": 1,\n \"forbiddenEvents\": [\"Debug beep\"]}",
+                               "game.json:2:22: no event \"Debug beep\" in the editor project"}}) {
+        SCOPED_TRACE(c.text);
+        Write(Path("budgets/game.json"), c.text);
+        document->ClearOutput();
+        prompt.shown.clear();
+        ASSERT_TRUE(document->OnOpenDocument(project));
+        EXPECT_EQ(document->Budget(), nullptr);
+        EXPECT_NE(document->OutputText().find(c.fault), std::string::npos) << document->OutputText();
+        EXPECT_NE(document->StatusText().find(c.fault), std::string::npos) << document->StatusText();
+        EXPECT_TRUE(prompt.shown.empty()) << "no dialog stops a session for it";
+    }
+    // A file gone is a fault too, named.
+    fs::remove(Path("budgets/game.json"));
+    ASSERT_TRUE(document->OnOpenDocument(project));
+    EXPECT_EQ(document->Budget(), nullptr);
+    EXPECT_NE(document->OutputText().find("game.json"), std::string::npos);
+
+    for (const std::string& file : {std::string(QUORVEL_SOURCE_DIR "/demo/first-session.qvl"), Path("plain.qvl")}) {
+        if (file == Path("plain.qvl")) Write(file, plain);
+        ASSERT_TRUE(document->OnOpenDocument(file)) << file;
+        EXPECT_EQ(document->Settings().BudgetFile(), "") << file;
+        EXPECT_EQ(document->Budget(), nullptr) << file;
+    }
+}
+
 }  // namespace
