@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "capture/CaptureTableCodec.h"
+#include "capture/CaptureTables.h"
 
 std::unique_ptr<CCaptureWriter> CCaptureWriter::Create(const std::string& path, const SCaptureHeader& header,
                                                        std::string* error) {
@@ -16,14 +16,14 @@ std::unique_ptr<CCaptureWriter> CCaptureWriter::Create(const std::string& path, 
     {
         std::lock_guard lock(writer->m_lock);
         writer->m_pending = EncodeCaptureHeader(header);
-        EncodeCaptureSync(writer->m_pending, header.llStartMs, 0);
+        writer->m_encoder.Sync(writer->m_pending, header.llStartMs);
     }
     writer->m_wake.notify_one();
     return writer;
 }
 
 CCaptureWriter::CCaptureWriter(std::FILE* file, std::int64_t startMs)
-    : m_llLastMs(startMs), m_file(file, &std::fclose), m_thread([this] { Loop(); }) {}
+    : m_encoder(startMs), m_file(file, &std::fclose), m_thread([this] { Loop(); }) {}
 
 CCaptureWriter::~CCaptureWriter() {
     {
@@ -42,13 +42,7 @@ bool CCaptureWriter::Admit(std::int64_t timeMs) {
     }
     // A sync point starts every so many records: a reader that lost its place finds
     // it there, and the tables whole right after it.
-    if (m_ullRecords >= m_ullNextSync) {
-        EncodeCaptureSync(m_pending, timeMs, m_ullRecords);
-        m_llLastMs = timeMs;
-        for (const auto& [table, rows] : m_tables)
-            EncodeTableRecords(m_pending, CAPTURE_TABLE_SNAPSHOT, *CaptureTableShape(table), timeMs, &m_llLastMs, {}, rows);
-        m_ullNextSync = (m_ullRecords / QV_CAPTURE_SYNC_EVERY + 1) * QV_CAPTURE_SYNC_EVERY;
-    }
+    if (m_encoder.SyncDue()) m_encoder.Sync(m_pending, timeMs);
     return true;
 }
 
@@ -61,9 +55,7 @@ void CCaptureWriter::Add(const SCaptureRecord& record) {
             return;
         }
         if (!Admit(record.llTimeMs)) return;
-        EncodeCaptureRecord(m_pending, record, m_llLastMs);
-        m_llLastMs = record.llTimeMs;
-        ++m_ullRecords;
+        m_encoder.AddRecord(m_pending, record);
     }
     m_wake.notify_one();
 }
@@ -75,9 +67,7 @@ void CCaptureWriter::AddTable(std::uint8_t table, std::int64_t timeMs, std::vect
     {
         std::lock_guard lock(m_lock);
         if (!Admit(timeMs)) return;
-        std::vector<SCaptureRow>& last = m_tables[table];
-        m_ullRecords += EncodeTableRecords(m_pending, CAPTURE_TABLE, *shape, timeMs, &m_llLastMs, last, rows);
-        last.swap(rows);
+        m_encoder.AddTable(m_pending, *shape, timeMs, rows);
     }
     m_wake.notify_one();
 }
@@ -148,7 +138,7 @@ std::string CCaptureWriter::Error() const {
 
 std::uint64_t CCaptureWriter::Records() const {
     std::lock_guard lock(m_lock);
-    return m_ullRecords;
+    return m_encoder.Records();
 }
 
 std::uint64_t CCaptureWriter::Dropped() const {

@@ -8,13 +8,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "capture/CaptureEncoder.h"
 #include "capture/CaptureFormat.h"
 
 inline constexpr std::size_t QV_CAPTURE_MAX_PENDING = 16u << 20;
@@ -67,11 +67,8 @@ private:
     bool m_bStop = false;
     bool m_bFailed = false;
     std::string m_csError;
-    std::int64_t m_llLastMs;
-    std::uint64_t m_ullRecords = 0;
-    std::uint64_t m_ullNextSync = QV_CAPTURE_SYNC_EVERY;
-    // Each table polled so far, as its last poll written (a dropped poll is not).
-    std::map<std::uint8_t, std::vector<SCaptureRow>> m_tables;
+    // Each table as its last poll written (a dropped poll is not), the time base.
+    CCaptureEncoder m_encoder;
     std::uint64_t m_ullDropped = 0;
     std::uint64_t m_ullBytes = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
