@@ -31,7 +31,9 @@ struct CaptureFolder : ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    static void Put(CCaptureWriter& writer, const SCaptureStep& step) {
+    // Into a writer, or anything taking records as it does.
+    template <class Sink>
+    static void Put(Sink& writer, const SCaptureStep& step) {
         if (step.record.eKind == CAPTURE_TABLE)
             writer.AddTable(static_cast<std::uint8_t>(step.record.values[0]), step.record.llTimeMs, step.rows);
         else
