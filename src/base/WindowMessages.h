@@ -32,6 +32,8 @@ inline constexpr std::uint32_t UM_CAPTURE_LOADED = WM_USER + 203;
 inline constexpr std::uint32_t WM_MIXER_PLAYING_ANSWERED = WM_USER + 210;
 // A probe of the engine that was lost ended (wParam: 1 when it answers again).
 inline constexpr std::uint32_t UM_ENGINE_PROBED = WM_USER + 204;
+// The budget's check found breaches: they wait for the user's thread.
+inline constexpr std::uint32_t UM_BUDGET_BREACHES = WM_USER + 205;
 
 struct IMessageTarget {
     // Queued for the target's thread; returns at once.

@@ -1,5 +1,6 @@
 #include "shell/CaptureLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,7 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
                          std::uint32_t doneMessage) {
     SCaptureRecord captured;
     std::uint64_t records = 0, notUnderstood = 0;
+    std::int64_t lastMs = INT64_MIN;
     // The writer puts a sync point before the first record at or past each multiple
     // of QV_CAPTURE_SYNC_EVERY it counted, so the file is looked at only there: where
     // the record before it ended. `behind` is how many records the writer counted
@@ -59,14 +61,16 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
             }
         }
         start = m_reader.Position();
-        if (m_pTimeline) {
-            if (captured.eKind == CAPTURE_TABLE) {
-                const auto table = static_cast<std::uint8_t>(captured.values[0]);
-                m_pTimeline->AddTable(table, captured.llTimeMs, m_reader.Tables().Rows(table));
-            } else {
-                m_pTimeline->Add(captured);
-            }
+        if (captured.eKind == CAPTURE_TABLE) {
+            const auto table = static_cast<std::uint8_t>(captured.values[0]);
+            const std::vector<SCaptureRow>& rows = m_reader.Tables().Rows(table);
+            if (m_pTimeline) m_pTimeline->AddTable(table, captured.llTimeMs, rows);
+            if (m_pListener) m_pListener->AddTable(table, captured.llTimeMs, rows);
+        } else {
+            if (m_pTimeline) m_pTimeline->Add(captured);
+            if (m_pListener) m_pListener->Add(captured);
         }
+        lastMs = std::max(lastMs, captured.llTimeMs);
         if (CLoggerSource* source = sourceOf(captured.eKind)) {
             if (TInfoPtr<CInfoContainer> record = RecordOfCapture(captured)) source->Replay(record.release());
         } else if (other && !other(captured)) {
@@ -86,6 +90,7 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
                               : m_reader.LossText();
         if (notUnderstood) m_csSummary += "; " + std::to_string(notUnderstood) + " record(s) not understood";
     }
+    if (m_pListener && !m_bStop && records) m_pListener->Finished(lastMs);
     m_bFinished = true;
     if (target && !m_bStop) target->PostMessage(doneMessage, 0, 0);
 }

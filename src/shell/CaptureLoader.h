@@ -20,6 +20,7 @@
 #include "base/WindowMessages.h"
 #include "capture/CaptureReader.h"
 #include "loggers/LoggerSource.h"
+#include "shell/SessionTap.h"
 #include "timeline/SessionTimeline.h"
 
 class CCaptureLoader {
@@ -40,6 +41,8 @@ public:
     void Start(SourceOf sourceOf, OtherSink other, IMessageTarget* target, std::uint32_t doneMessage);
     // Every record read goes to the timeline too (given before Start; none: not).
     void FeedTimeline(CSessionTimeline* timeline) { m_pTimeline = timeline; }
+    // And to the listener, which hears the file's end (given before Start; none: not).
+    void FeedListener(ISessionListener* listener) { m_pListener = listener; }
 
     // A sync point passed: its time, where it starts in the file, and how many
     // records the writer had written before it.
@@ -74,6 +77,7 @@ private:
     std::ifstream m_file;
     CCaptureReader m_reader;
     CSessionTimeline* m_pTimeline = nullptr;
+    ISessionListener* m_pListener = nullptr;
     std::ifstream m_peek;  // the same file, read only where a sync point is due
     mutable std::mutex m_syncLock;
     std::vector<SSyncPoint> m_syncPoints;

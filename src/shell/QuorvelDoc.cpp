@@ -37,6 +37,7 @@ CQuorvelDoc::CQuorvelDoc(CKeyStore& store, IPrompt* prompt) : m_store(store), m_
     m_frameRelay.SetWatcher([this](std::uint32_t message) {
         if (message == UM_CONNECTION_LOST) m_session.NoteConnectionLost();
     });
+    m_session.Tap().SetListener(&m_budgetWatch, SESSION_LISTENER_BUDGET);
 }
 
 CQuorvelDoc::~CQuorvelDoc() { DeleteContents(); }
@@ -127,18 +128,34 @@ std::string CQuorvelDoc::BudgetPath() const { return ProjectRelative(m_settings.
 
 void CQuorvelDoc::ApplyBudget() {
     m_budget.reset();
-    if (m_settings.BudgetFile().empty()) return;
-    SBudget budget;
-    SBudgetError error;
-    if (!ReadBudgetFile(BudgetPath(), budget, error) ||
-        !ResolveBudgetNames(budget, EditorBudgetNames(m_editorLink, m_editorGroups), error)) {
-        // Said where it is seen, without a dialog: a session may be running.
-        AppendOutput("Budget refused, nothing is checked: " + error.Text() + "\r\n", true);
-        SetStatusMessage("Budget refused: " + error.Text());
-        return;
+    if (!m_settings.BudgetFile().empty()) {
+        SBudget budget;
+        SBudgetError error;
+        if (ReadBudgetFile(BudgetPath(), budget, error) &&
+            ResolveBudgetNames(budget, EditorBudgetNames(m_editorLink, m_editorGroups), error)) {
+            AppendOutput("Budget " + BudgetPath() + " holds the session from now on.\r\n", false);
+            m_budget = std::move(budget);
+        } else {
+            // Said where it is seen, without a dialog: a session may be running.
+            AppendOutput("Budget refused, nothing is checked: " + error.Text() + "\r\n", true);
+            SetStatusMessage("Budget refused: " + error.Text());
+        }
     }
-    AppendOutput("Budget " + BudgetPath() + " holds the session from now on.\r\n", false);
-    m_budget = std::move(budget);
+    m_budgetWatch.SetBudget(Budget());
+    const bool hold = m_budgetWatch.NeedsPolls();
+    if (hold != m_bBudgetHoldsPolls) HoldSessionPolls(hold);
+    m_bBudgetHoldsPolls = hold;
+}
+
+void CQuorvelDoc::AdvanceBudgetClock() {
+    if (!m_capture) m_budgetWatch.AdvanceTo(WallClockMs());
+}
+
+void CQuorvelDoc::ShowBudgetBreaches() {
+    for (const SBreach& breach : m_budgetWatch.TakeBreaches()) {
+        m_session.Timeline().AddMarker(BreachTimeMs(breach), TIMELINE_MARKER_BREACH, BreachMarkerText(breach));
+        AppendOutput(BreachOutputLine(breach) + "\r\n", false);
+    }
 }
 
 std::string CQuorvelDoc::EditorPaneText() const {
@@ -285,6 +302,7 @@ void CQuorvelDoc::DeleteContents() {
     m_pTabs->CloseAll();
     // Whatever still holds them, the session's polls end with the commanders they ask.
     m_session.StopPolls();
+    m_bBudgetHoldsPolls = false;
     m_callThread.Drain();  // what the closed views asked of the commanders
     m_sources = TIntTable<CLoggerSource>();
     m_commanders = TIntTable<CEngineCommander>();
@@ -297,6 +315,7 @@ void CQuorvelDoc::DeleteContents() {
     m_editorLink.Close();
     m_editorGroups.clear();
     m_budget.reset();
+    m_budgetWatch.SetBudget(nullptr);
     m_session.Clear();
 }
 
@@ -589,6 +608,9 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
     // The timeline shows the capture's session, not what came before it.
     m_session.Timeline().Clear();
     m_capture->FeedTimeline(&m_session.Timeline());
+    // Checked afresh: the capture's session, with its own times.
+    m_budgetWatch.SetBudget(Budget());
+    m_capture->FeedListener(&m_budgetWatch);
     m_capture->Start(
         [this](ECaptureKind kind) -> CLoggerSource* {
             for (const auto& [k, key] : kSources)
@@ -612,6 +634,9 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
 
 void CQuorvelDoc::CloseCapture() {
     m_captureCursor.reset();
+    const bool open = m_capture != nullptr;
     m_capture.reset();
+    // What comes next is live again: the check starts over.
+    if (open) m_budgetWatch.SetBudget(Budget());
     m_sources.ForEach([](int, CLoggerSource& source) { source.SetReplaying(false); });
 }

@@ -30,6 +30,7 @@
 #include "mixer/MixerHost.h"
 #include "mixer/MixerPush.h"
 #include "remote/NorvInterfaces.h"
+#include "shell/BudgetWatch.h"
 #include "shell/CaptureCursor.h"
 #include "shell/CaptureLoader.h"
 #include "shell/CaptureRecorder.h"
@@ -191,6 +192,15 @@ public:
     const SBudget* Budget() const { return m_budget ? &*m_budget : nullptr; }
     // The settings' budget file, a relative path taken from the project file's folder.
     std::string BudgetPath() const;
+    // Every record and poll of the session goes to the budget's check, live through
+    // the session's tap and from a capture as it is read; a budget of voices or bytes
+    // loaded holds the session's polls. Time passes for it with the live clock's
+    // second (the frame's; not while a capture is open, whose own times it follows),
+    // so that a rate's breach ends when no record comes.
+    void AdvanceBudgetClock();
+    // On UM_BUDGET_BREACHES (the user's thread): each breach told since becomes a
+    // marker on the timeline and a line in the Output viewer.
+    void ShowBudgetBreaches();
     // The status bar's editor pane: "LCB NOT OPEN", or the open LCB file and the
     // access the settings give ("R", "W", "RW").
     std::string EditorPaneText() const;
@@ -286,6 +296,9 @@ private:
     CTimeLink m_timeLink;
     // The lists at the time link's cursor while a capture is open; it goes before the loader.
     std::unique_ptr<CCaptureCursor> m_captureCursor;
+    // Tapped into the session's records: it goes after the session.
+    CBudgetWatch m_budgetWatch{[this] { m_frameRelay.PostMessage(UM_BUDGET_BREACHES, 0, 0); }};
+    bool m_bBudgetHoldsPolls = false;
     // Last: the clock of its polls goes first, before anything it polls.
     CProjectSession m_session{*this};
 };

@@ -7,9 +7,9 @@ void CSessionTap::SetRecorder(CCaptureRecorder* recorder) {
     m_pRecorder = recorder;
 }
 
-void CSessionTap::SetListener(ISessionListener* listener) {
+void CSessionTap::SetListener(ISessionListener* listener, ESessionListener place) {
     std::lock_guard lock(m_lock);
-    m_pListener = listener;
+    m_listeners[place] = listener;
 }
 
 void CSessionTap::OnRecord(const CInfoContainer& record) { Add(CaptureOf(record, WallClockMs())); }
@@ -26,12 +26,14 @@ void CSessionTap::Add(const SCaptureRecord& record) {
     m_timeline.Add(record);
     std::lock_guard lock(m_lock);
     if (m_pRecorder) m_pRecorder->Add(record);
-    if (m_pListener) m_pListener->Add(record);
+    for (ISessionListener* listener : m_listeners)
+        if (listener) listener->Add(record);
 }
 
 void CSessionTap::AddTable(std::uint8_t table, std::int64_t timeMs, std::vector<SCaptureRow> rows) {
     m_timeline.AddTable(table, timeMs, rows);
     std::lock_guard lock(m_lock);
-    if (m_pListener) m_pListener->AddTable(table, timeMs, rows);
+    for (ISessionListener* listener : m_listeners)
+        if (listener) listener->AddTable(table, timeMs, rows);
     if (m_pRecorder) m_pRecorder->AddTable(table, timeMs, std::move(rows));
 }

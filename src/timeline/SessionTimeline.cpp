@@ -96,13 +96,7 @@ void CSessionTimeline::AddRecord(const SCaptureRecord& record) {
             const int kind = TimelineMarkerKindOf(record);
             if (!kind) return;
             // The text is made before the lock is taken.
-            STimelineMarkerEntry marker{record.llTimeMs, static_cast<ETimelineMarkerKind>(kind), TimelineMarkerText(record)};
-            const std::lock_guard lock(m_mutex);
-            std::vector<STimelineMarkerEntry>& markers = m_data.markers;
-            const auto at = std::upper_bound(markers.begin(), markers.end(), marker.llMs,
-                                             [](std::int64_t ms, const STimelineMarkerEntry& m) { return ms < m.llMs; });
-            markers.insert(at, std::move(marker));
-            Touch(record.llTimeMs);
+            AddMarker(record.llTimeMs, static_cast<ETimelineMarkerKind>(kind), TimelineMarkerText(record));
             return;
         }
         default: return;
@@ -119,6 +113,16 @@ void CSessionTimeline::AddRecord(const SCaptureRecord& record) {
     w.ulCount.store(1, std::memory_order_relaxed);
     w.llFirstMs.store(ms, std::memory_order_relaxed);
     w.llLastMs.store(ms, std::memory_order_relaxed);
+}
+
+void CSessionTimeline::AddMarker(std::int64_t ms, ETimelineMarkerKind kind, std::string text) {
+    STimelineMarkerEntry marker{ms, kind, std::move(text)};
+    const std::lock_guard lock(m_mutex);
+    std::vector<STimelineMarkerEntry>& markers = m_data.markers;
+    const auto at = std::upper_bound(markers.begin(), markers.end(), ms,
+                                     [](std::int64_t t, const STimelineMarkerEntry& m) { return t < m.llMs; });
+    markers.insert(at, std::move(marker));
+    Touch(ms);
 }
 
 void CSessionTimeline::AddWaiting(SFeeder::SWaiting& w, int series) {
@@ -177,6 +181,11 @@ void CSessionTimeline::ShowWaiting() const {
         }
     }
     for (std::size_t s = 0; s < waiting.size(); ++s) m_data.counts[s].SetWaiting(std::move(waiting[s]));
+}
+
+std::size_t CSessionTimeline::Markers() const {
+    const std::lock_guard lock(m_mutex);
+    return m_data.markers.size();
 }
 
 STimelineExtent CSessionTimeline::Extent() const {

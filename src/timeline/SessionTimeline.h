@@ -51,6 +51,8 @@ public:
         }
         AddRecord(record);
     }
+    // A marker that no record brings (a budget's breach), kept with the others.
+    void AddMarker(std::int64_t ms, ETimelineMarkerKind kind, std::string text);
     // A poll's table whole (ECaptureTable), as it stood at timeMs.
     void AddTable(std::uint8_t table, std::int64_t timeMs, const std::vector<SCaptureRow>& rows);
     // The levels themselves, for a feeder that has them already (TimelineLevelsOf).
@@ -59,6 +61,8 @@ public:
 
     // The first and last time a record or poll brought (empty when none).
     STimelineExtent Extent() const;
+    // How many markers it keeps: one added anywhere in time changes it.
+    std::size_t Markers() const;
     // Event types in the order first seen (at most QV_TIMELINE_EVENT_TYPES).
     std::vector<std::int64_t> EventTypes() const;
 

@@ -10,7 +10,7 @@ enum ETimelineLane : int {
     TIMELINE_LANE_LOADING,    // loads and unloads per second; the loaded bytes as a line
     TIMELINE_LANE_VOICES,     // audible and virtual voices stacked; the streaming ones marked
     TIMELINE_LANE_OBJECTS,    // objects and microphones, as lines
-    TIMELINE_LANE_MARKERS,    // the user's mixer changes and the connection's comings and goings
+    TIMELINE_LANE_MARKERS,    // the user's mixer changes, the connection's comings and goings, the budget's breaches
     TIMELINE_LANE_COUNT,
 };
 

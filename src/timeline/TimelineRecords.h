@@ -19,6 +19,7 @@ enum ETimelineMarkerKind : int {
     TIMELINE_MARKER_CONNECTED = 2,
     TIMELINE_MARKER_LOST = 3,
     TIMELINE_MARKER_RECONNECTED = 4,
+    TIMELINE_MARKER_BREACH = 5,  // a rule of the sound budget broken, or kept again
 };
 
 // A mixer change's or connection marker's kind (0 for any other record).

@@ -130,6 +130,7 @@ void CMainFrame::CreateBars() {
 
     m_status = new CStatusPanes(m_document, *this);
     connect(m_status, &CStatusPanes::ReconnectClicked, this, &CMainFrame::OnReconnectClicked);
+    connect(m_status, &CStatusPanes::SecondPassed, this, [this] { m_document.AdvanceBudgetClock(); });
     m_autoReconnect = new CAutoReconnect([this] { return Reconnect(); }, this);
     // Never over another dialog, nor while a connection is being made.
     m_autoReconnect->SetBusy([this] {
@@ -155,6 +156,8 @@ void CMainFrame::OnMessage(std::uint32_t message) {
         m_captures->OnCaptureLoaded();
     } else if (message == UM_CALLBACK_REFUSED) {
         m_document.ReportRefusedCallbacks();
+    } else if (message == UM_BUDGET_BREACHES) {
+        m_document.ShowBudgetBreaches();
     }
 }
 

@@ -31,6 +31,7 @@ CStatusPanes::CStatusPanes(const CQuorvelDoc& document, QMainWindow& frame)
     frame.statusBar()->addPermanentWidget(m_editor);
     m_liveness.setInterval(1000);
     connect(&m_liveness, &QTimer::timeout, this, &CStatusPanes::ShowConnection);
+    connect(&m_liveness, &QTimer::timeout, this, &CStatusPanes::SecondPassed);
     m_liveness.start();
 }
 

@@ -52,6 +52,8 @@ public:
 
 signals:
     void ReconnectClicked();
+    // Every second, after the connection's panes: for what else follows the clock.
+    void SecondPassed();
 
 private:
     // The connection's text and icon as the link stands now.

@@ -164,9 +164,11 @@ std::uint64_t CSessionTimelineView::NewestCount(const STimelineExtent& extent) c
 bool CSessionTimelineView::Refresh() {
     const STimelineExtent extent = m_timeline.Extent();
     const std::uint64_t newest = NewestCount(extent);
-    if (SameExtent(extent, m_extent) && newest == m_ullNewestCount) return false;
+    const std::size_t markers = m_timeline.Markers();
+    if (SameExtent(extent, m_extent) && newest == m_ullNewestCount && markers == m_nMarkers) return false;
     m_extent = extent;
     m_ullNewestCount = newest;
+    m_nMarkers = markers;
     m_span = FollowTimeline(m_span, m_extent);
     Invalidate();
     return true;

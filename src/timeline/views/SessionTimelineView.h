@@ -131,6 +131,7 @@ private:
 
     STimelineExtent m_extent;  // as the last look found the session
     std::uint64_t m_ullNewestCount = 0;
+    std::size_t m_nMarkers = 0;  // a marker added inside the extent is drawn too
     STimelineSpan m_span;
     mutable STimelineGeometry m_geometry;
     mutable bool m_bGeometryDirty = true;

@@ -242,6 +242,7 @@ QColor TimelineMarkerColour(ETimelineMarkerKind kind) {
         case TIMELINE_MARKER_CONNECTED: return QColor(40, 160, 70);
         case TIMELINE_MARKER_LOST: return QColor(210, 40, 40);
         case TIMELINE_MARKER_RECONNECTED: return QColor(50, 110, 210);
+        case TIMELINE_MARKER_BREACH: return QColor(225, 175, 0);  // a warning's amber
     }
     return kQuiet;
 }
