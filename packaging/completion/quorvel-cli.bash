@@ -20,11 +20,11 @@ _quorvel_cli_valued() {
         connect)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--for-seconds --log --poll --interval-ms --project --save-project --lcb --capture" \
-                "--stats-ms" ;;
+                "--stats-ms --budget" ;;
         why)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--project --lcb --resource --event --watch-seconds" ;;
-        capture) echo "--kinds --project --lcb --bucket-ms --resource --event --at --top" ;;
+        capture) echo "--kinds --project --lcb --bucket-ms --resource --event --at --top --budget" ;;
     esac
 }
 
@@ -34,7 +34,7 @@ _quorvel_cli_options() {
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--accept-version-mismatch --for-seconds --log --poll --interval-ms --project" \
                 "--save-project --lcb --mix --save-to-editor --capture --reconnect --stats-ms --json" \
-                "--csv --help" ;;
+                "--csv --budget --help" ;;
         why)
             echo "--resource --event --watch-seconds --address --port --local-port" \
                 "--accept-callbacks-from --connect-timeout --accept-version-mismatch --project" \
@@ -45,6 +45,7 @@ _quorvel_cli_options() {
                 stats) echo "--json --csv --bucket-ms --help" ;;
                 why) echo "--resource --event --at --project --lcb --json --help" ;;
                 diff) echo "--top --json --project --lcb --help" ;;
+                check) echo "--budget --json --project --lcb --help" ;;
                 *) echo "--help" ;;
             esac ;;
         *) echo "--help" ;;
@@ -104,6 +105,7 @@ _quorvel_cli_value() {
         --project | --save-project) _quorvel_cli_files '*.[qQ][vV][lL]' "$cur" ;;
         --lcb) _quorvel_cli_files '*.[lL][cC][bB]' "$cur" ;;
         --capture) _quorvel_cli_files '*.[qQ][vV][cC]' "$cur" ;;
+        --budget) _quorvel_cli_files '*.[jJ][sS][oO][nN]' "$cur" ;;
     esac
 }
 
@@ -176,7 +178,7 @@ _quorvel_cli() {
             ((n == 0)) && _quorvel_cli_records "$cli" "$cur" ;;
         capture)
             if ((n == 0)); then
-                _quorvel_cli_words "show export stats why diff" "$cur"
+                _quorvel_cli_words "show export stats why diff check" "$cur"
             elif ((n == 1)) || [[ ${positional[0]} == diff && n -eq 2 ]]; then
                 _quorvel_cli_files '*.[qQ][vV][cC]' "$cur"
             fi ;;

@@ -1,5 +1,5 @@
 // quorvel-cli capture show|export|stats: a capture file read without any engine
-// (why and diff have files of their own).
+// (why, diff and check have files of their own).
 
 #include <algorithm>
 #include <cstdio>
@@ -129,7 +129,7 @@ int ParseCapture(const std::vector<std::string>& args, SExportOptions* o) {
     const std::vector<std::string>& words = a.Words();
     if (words.empty() || (words[0] != "show" && words[0] != "export" && words[0] != "stats"))
         return CliRefuse(
-            "capture: show FILE, export FILE, stats FILE, why FILE or diff A B (see quorvel-cli capture --help)");
+            "capture: show FILE, export FILE, stats FILE, why FILE, diff A B or check FILE (see quorvel-cli capture --help)");
     if (words.size() != 2) return CliRefuse("capture " + words[0] + ": one capture file");
     o->bShow = words[0] == "show";
     o->bStats = words[0] == "stats";
@@ -241,6 +241,7 @@ int CliCapture(const std::vector<std::string>& args) {
     const auto word = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a.rfind('-', 0) != 0; });
     if (word != args.end() && *word == "why") return CliCaptureWhy(args);
     if (word != args.end() && *word == "diff") return CliCaptureDiff(args);
+    if (word != args.end() && *word == "check") return CliCaptureCheck(args);
     SExportOptions options;
     if (const int bad = ParseCapture(args, &options); bad != CLI_OK) return bad;
     if (options.bHelp) {

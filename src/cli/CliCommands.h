@@ -16,6 +16,8 @@ enum ECliExit : int {
     CLI_NO_SUCH_PRESET = 9,
     CLI_MIX_FAILED = 10,
     CLI_EDITOR_SAVE_FAILED = 11,
+    // connect --budget and capture check: a rule of the sound budget was broken.
+    CLI_BUDGET_BROKEN = 12,
     // why and capture why: the verdict.
     CLI_VERDICT_UNKNOWN = 14,
     CLI_SILENT = 13,  // silent, or not playing
@@ -30,3 +32,5 @@ int CliWhy(const std::vector<std::string>& args);
 int CliCaptureWhy(const std::vector<std::string>& args);
 // capture diff A B ...: the arguments after "capture".
 int CliCaptureDiff(const std::vector<std::string>& args);
+// capture check FILE --budget B ...: the arguments after "capture".
+int CliCaptureCheck(const std::vector<std::string>& args);

@@ -6,6 +6,7 @@
 
 #include "base/StringTable.h"
 #include "base/Version.h"
+#include "cli/CliBudget.h"
 #include "cli/CliCommands.h"
 #include "cli/CliInterrupt.h"
 #include "cli/CliMixer.h"
@@ -69,6 +70,10 @@ int CCliSession::Open() {
                      reason.empty() ? (settings.LCBProjectFile() + ": no such file").c_str() : reason.c_str());
         if (!m_options.csLcb.empty()) return CLI_FILE_FAILED;
     }
+    // A faulty budget, or one naming what the editor project lacks, is refused before
+    // anything connects.
+    if (!m_options.csBudget.empty())
+        if (const int bad = ReadCliBudget(m_options.csBudget, m_document, &m_budget); bad != CLI_OK) return bad;
     CConnectionViewDoc& records = *m_document.Connections();
     if (!m_options.csAddress.empty()) {
         m_record = {"Command line", m_options.csAddress, "", m_options.csPort};
@@ -144,8 +149,18 @@ void CCliSession::Captured(const SCaptureRecord& record) {
     }
 }
 
+void CCliSession::CheckBudget(const std::function<void(CBudgetCheck&)>& step) {
+    if (!m_budgetCheck) return;
+    std::lock_guard lock(m_budgetLock);
+    step(*m_budgetCheck);
+}
+
 void CCliSession::SSessionRecords::Add(const SCaptureRecord& record) {
     if (session.m_stats) session.m_stats->Add(record);
+    if (session.m_budgetCheck) {
+        std::lock_guard lock(session.m_budgetLock);
+        session.m_budgetCheck->Add(record);
+    }
     // The notifications are captured as printed, by the session itself.
     if (record.eKind == CAPTURE_MIXER_CHANGE || record.eKind == CAPTURE_CONNECTION) session.Captured(record);
 }
@@ -153,6 +168,10 @@ void CCliSession::SSessionRecords::Add(const SCaptureRecord& record) {
 void CCliSession::SSessionRecords::AddTable(std::uint8_t table, std::int64_t timeMs,
                                             const std::vector<SCaptureRow>& rows) {
     if (session.m_stats) session.m_stats->AddTable(table, timeMs, rows);
+    if (session.m_budgetCheck) {
+        std::lock_guard lock(session.m_budgetLock);
+        session.m_budgetCheck->AddTable(table, timeMs, rows);
+    }
     if (session.m_capture) session.m_capture->AddTable(table, timeMs, rows);
 }
 
@@ -212,10 +231,15 @@ void CCliSession::Subscribe() {
     m_pLoaded = m_document.GetCommanderOf<CAtomicLoadingCommander>(COMMANDER_ATOMIC_LOADING);
     m_pMixerNotices = static_cast<CResMixerSource*>(m_document.GetLoggerSource(SOURCE_MIXER));
     if (m_options.bMix && !m_options.bWhy) m_pMixerNotices->AddTarget(&m_frame, WM_MIXER_RESOURCE_EVENT);
-    if (!m_options.llStatsMs) return;
     // The statistics count events, resources and loading whether they are printed or
-    // not: the loggers not asked for are switched on too, keeping nothing.
+    // not, and the budget's rules the events and loads they hold to: the loggers not
+    // asked for are switched on too, keeping nothing.
+    const bool budgetEvents = m_budgetCheck && m_budgetCheck->NeedsEvents();
+    const bool budgetLoads = m_budgetCheck && m_budgetCheck->NeedsLoading();
     for (std::uint32_t kind : {NORV_LISTENER_EVENTS, NORV_LISTENER_RESOURCES, NORV_LISTENER_ATOMIC_LOADING}) {
+        const bool needed = m_options.llStatsMs || (kind == NORV_LISTENER_EVENTS && budgetEvents) ||
+                            (kind == NORV_LISTENER_ATOMIC_LOADING && budgetLoads);
+        if (!needed) continue;
         CLoggerSource* source = m_document.SourceListeningTo(kind);
         if (!source || std::find(m_subscribed.begin(), m_subscribed.end(), source) != m_subscribed.end()) continue;
         source->SetHistoryLimit(0);
@@ -261,6 +285,11 @@ int CCliSession::SwitchOn() {
 }
 
 int CCliSession::Start() {
+    if (!m_options.csBudget.empty())
+        m_budgetCheck = std::make_unique<CBudgetCheck>(m_budget, [this](const SBreach& breach) {
+            PrintBreach(breach, m_options.bJson);
+            for (const CBudgetCheck::Listener& listener : m_breachListeners) listener(breach);
+        });
     Subscribe();
     if (m_options.llStatsMs) {
         m_statsLines = std::make_unique<CStatsLines>(m_options.bJson ? STATS_JSON : m_options.bCsv ? STATS_CSV : STATS_TEXT);
@@ -270,8 +299,9 @@ int CCliSession::Start() {
         });
     }
     m_document.SessionTap().SetListener(&m_sessionRecords);
-    // A capture and the statistics keep the engine's lists, polled every second.
-    if (m_capture || m_stats) {
+    // A capture, the statistics and a budget of voices or bytes loaded keep the
+    // engine's lists, polled every second.
+    if (m_capture || m_stats || (m_budgetCheck && (m_budgetCheck->NeedsVoices() || m_budgetCheck->NeedsLoaded()))) {
         m_document.HoldSessionPolls(true);
         m_bHoldsPolls = true;
     }
@@ -379,6 +409,8 @@ int CCliSession::Run() {
                                                                                      std::chrono::steady_clock::now()),
                               std::chrono::milliseconds(0), wait);
         PrintStats(false);
+        // Time passing ends the breaches of the budget's windows when nothing comes.
+        CheckBudget([](CBudgetCheck& check) { check.AdvanceTo(WallClockMs()); });
         CCliOutput::Stdout().FlushIfDue();  // lines printed from the link's thread too
         Handle(m_frame.Wait(wait));
     }
@@ -407,6 +439,9 @@ int CCliSession::Close(int status) {
     m_bHoldsPolls = false;
     m_document.SessionTap().SetListener(nullptr);
     PrintStats(true);
+    // What is still broken ends with the session.
+    CheckBudget([](CBudgetCheck& check) { check.Finish(WallClockMs()); });
+    if (status == CLI_OK && m_budgetCheck && m_budgetCheck->Breaches()) status = CLI_BUDGET_BROKEN;
     if (m_capture) {
         m_capture->Flush();
         if (m_capture->Failed() && !m_bCaptureFailureSaid) std::fprintf(stderr, "quorvel-cli: %s\n", m_capture->Error().c_str());

@@ -31,6 +31,7 @@
 #include "cli/PrintingSource.h"
 #include "cli/RecordPrinter.h"
 #include "cli/StatsLines.h"
+#include "guard/BudgetCheck.h"
 #include "connection/ConnectionRecord.h"
 #include "loggers/NotificationTap.h"
 #include "remote/NorvInterfaces.h"
@@ -71,6 +72,10 @@ public:
     SInspection Inspect(const SInspectSubject& subject);
     // The project, where the editor's names are read before connecting.
     CQuorvelDoc& Document() { return m_document; }
+    // With --budget: called with each breach as it starts and as it ends, on the
+    // thread that brought the record (the link's, the polls', or Run's as time
+    // passes), under the budget's lock: it must not feed the session. Add before Start.
+    void AddBreachListener(CBudgetCheck::Listener listener) { m_breachListeners.push_back(std::move(listener)); }
 
 private:
     // Switches on, on the link as it is now: the subscribed sources, the listeners,
@@ -91,6 +96,8 @@ private:
     void NoteMixPushed();
     // The statistics' buckets closed so far, printed (and with last, the open one).
     void PrintStats(bool last);
+    // The budget's check, fed under its lock: a record or poll, time passing, the end.
+    void CheckBudget(const std::function<void(CBudgetCheck&)>& step);
 
     // Scene notices reach the project's scene source, which hands each to this tap:
     // printed as a line, and recorded.
@@ -133,6 +140,12 @@ private:
     std::unique_ptr<CStatsLines> m_statsLines;
     std::mutex m_statsLock;
     std::vector<STimelineStatsBucket> m_closedBuckets;  // under the lock, to be printed
+    // --budget: resolved at Open, checked from Start on; every breach is printed and
+    // handed to the listeners.
+    SBudget m_budget;
+    std::unique_ptr<CBudgetCheck> m_budgetCheck;
+    std::mutex m_budgetLock;
+    std::vector<CBudgetCheck::Listener> m_breachListeners;
 
     CLoggerSource* m_pSceneSource = nullptr;
     CResMixerSource* m_pMixerNotices = nullptr;

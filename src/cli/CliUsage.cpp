@@ -59,6 +59,10 @@ constexpr const char* kConnect = R"(Connecting:
                                          capture stats does: events, resources and loading are
                                          counted (printed only with --log), the engine's lists
                                          polled every second for the levels
+    --budget FILE                        hold the session to a sound budget (docs/budgets.md):
+                                         a line as each breach starts and as it ends; a faulty
+                                         budget is refused (2) before connecting; exit 12 when
+                                         a rule was broken
     --json                               print one JSON object per line instead of aligned text
     --csv                                with --stats-ms: its lines as CSV rows
 
@@ -100,6 +104,11 @@ constexpr const char* kCapture = R"(Captures (docs/capture-file.md):
                                          one only first), peak and mean audible and virtual
                                          voices, peak loaded bytes and its objects, load
                                          failures, mixer changes, the lengths; --top N lines
+  capture check FILE --budget B          hold the capture to a sound budget (docs/budgets.md):
+    [--project P] [--lcb F] [--json]     a line as each breach starts and as it ends, then a
+                                         summary (on stderr with --json); names in the budget
+                                         are the editor project's (--lcb); exit 12 when a
+                                         rule was broken, 2 for a faulty budget
 
 )";
 
@@ -114,8 +123,9 @@ constexpr const char* kExitCodes = R"(Exit codes: 0 done; 2 bad arguments; 3 the
 6 the connection was lost; 7 no such record; 8 a file (record list, project, LCB file,
 capture) could not be read or written, or is not what it should be; 9 the project has no
 such mixer preset; 10 the engine refused the mixer; 11 the volumes could not be saved into
-the LCB file; 13 why: silent or not playing (0: audible); 14 why: the verdict is unknown
-(a fact it needs is missing).
+the LCB file; 12 connect --budget, capture check: a rule of the sound budget was broken;
+13 why: silent or not playing (0: audible); 14 why: the verdict is unknown (a fact it
+needs is missing).
 )";
 
 }  // namespace

@@ -33,6 +33,7 @@ const std::vector<CCliArgs::SOption> kConnectOptions = {
     {"--reconnect", CCliArgs::VALUE_NONE},
     {"--stats-ms", CCliArgs::VALUE_REQUIRED},
     {"--csv", CCliArgs::VALUE_NONE},
+    {"--budget", CCliArgs::VALUE_REQUIRED},
 };
 
 const std::vector<CCliArgs::SOption> kWhyOptions = {
@@ -128,7 +129,8 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
         if (!CliList("--poll", a.Value("--poll"), kPollNames, false, &chosen)) return CLI_USAGE;
         for (std::size_t i : chosen) (i == 0 ? o->bPollVoices : i == 1 ? o->bPollObjects : o->bPollLoaded) = true;
     }
-    for (const char* file : {"--save-project", "--capture"})
+    o->csBudget = a.Value("--budget");
+    for (const char* file : {"--save-project", "--capture", "--budget"})
         if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
     if (o->bSaveToEditor && !o->bMix) return CliRefuse("connect: --save-to-editor goes with --mix");
     if (o->bCsv && !o->llStatsMs) return CliRefuse("connect: --csv goes with --stats-ms");

@@ -33,6 +33,7 @@ struct ConnectOptions {
     bool bReconnect = false;  // a lost engine is connected to again, every 2 s
     std::int64_t llStatsMs = 0;  // a statistics line per bucket of this many ms; none when 0
     bool bCsv = false;           // the statistics as CSV rows
+    std::string csBudget;        // a sound budget to hold the session to (docs/budgets.md)
     std::optional<std::string> csCallbacksFrom;  // the project's setting unless given
     // why: the subject as typed and the kind it names; the session keeps what arrives
     // in the loggers' histories and the lists' last polls instead of printing it.

@@ -28,6 +28,13 @@ struct IEditorAutomation {
     // event, 2 resource, 3 sound data, 4 settings; an empty name when unknown).
     virtual bool LoadingObjects(EditorObject* objects) = 0;
     virtual bool LoadingObjectName(EditorObject objects, std::uint32_t objectId, std::string* name) = 0;
+    // The other way: the id of the resource, sound data or settings object of that
+    // name (a resource's with its kind; the first in the project's order when several
+    // share it), 0 when none. An editor that cannot tell answers false without that
+    // being an error.
+    virtual bool LoadingObjectNamed(EditorObject /*objects*/, const std::string& /*name*/, std::uint32_t* /*objectId*/) {
+        return false;
+    }
 
     // Group collection: property 1 (count), method 2 (by position), method 6 (by number, or 0).
     virtual bool GroupCount(EditorObject groups, std::int32_t* count) = 0;

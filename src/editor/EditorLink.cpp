@@ -235,3 +235,10 @@ bool CEditorLink::AtomicObjectName(std::uint32_t objectId, std::string* name) {
     if (!objects) return false;
     return m_automation->LoadingObjectName(objects, objectId, name) || Failed(false);
 }
+
+std::uint32_t CEditorLink::LoadingObjectId(const std::string& name) {
+    std::lock_guard lock(m_lock);
+    const EditorObject objects = GetDocumentObject();
+    std::uint32_t id = 0;
+    return objects && m_automation->LoadingObjectNamed(objects, name, &id) ? id : 0;
+}

@@ -93,6 +93,10 @@ public:
     bool ResourceName(std::uint32_t resourceId, std::string* name) override;
     bool GroupName(std::uint32_t groupNumber, std::string* name) override;
     bool AtomicObjectName(std::uint32_t objectId, std::string* name) override;
+    // The other way, for what names things the way the user wrote them (a budget):
+    // the loaded object (a resource with its kind, sound data, settings) of that name,
+    // 0 when the project has none or the editor cannot tell.
+    std::uint32_t LoadingObjectId(const std::string& name);
 
 private:
     void CloseLocked();

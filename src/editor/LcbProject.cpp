@@ -39,6 +39,7 @@ bool CLcbProject::Fail(const std::string& error) {
     m_resourceById.clear();
     m_eventById.clear();
     m_dataNames.clear();
+    m_dataOrder.clear();
     m_bOpen = false;
     return true;  // the call itself worked: the document answers FALSE
 }
@@ -154,6 +155,7 @@ bool CLcbProject::Parse(const std::string& path) {
                 return !Fail(path + ": a " + element + " element without a valid id");
             if (!m_dataNames.emplace(static_cast<std::uint32_t>(id), data.attribute("name").value()).second)
                 return !Fail(path + ": object id " + std::to_string(id) + " appears twice");
+            m_dataOrder.push_back(static_cast<std::uint32_t>(id));
         }
     LocateVolumes(offsets);
     return true;
@@ -288,6 +290,25 @@ bool CLcbProject::LoadingObjectName(EditorObject objects, std::uint32_t objectId
             if (const auto at = m_dataNames.find(objectId); at != m_dataNames.end()) *name = at->second;
             break;
     }
+    return true;
+}
+
+bool CLcbProject::LoadingObjectNamed(EditorObject objects, const std::string& name, std::uint32_t* objectId) {
+    std::size_t unused;
+    if (!IndexOf(objects, LOADING, 1, &unused)) return false;
+    *objectId = 0;
+    // Resources first, as the loading views name a resource's objects.
+    for (const Resource& resource : m_resources)
+        if (resource.name == name) {
+            *objectId = 0x20000000u | static_cast<std::uint32_t>(m_groups[resource.group].number) << 16 |
+                        static_cast<std::uint32_t>(resource.number);
+            return true;
+        }
+    for (const std::uint32_t id : m_dataOrder)
+        if (m_dataNames.at(id) == name) {
+            *objectId = id;
+            return true;
+        }
     return true;
 }
 

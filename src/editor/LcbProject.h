@@ -26,6 +26,7 @@ public:
     bool Groups(EditorObject* groups) override;
     bool LoadingObjects(EditorObject* objects) override;
     bool LoadingObjectName(EditorObject objects, std::uint32_t objectId, std::string* name) override;
+    bool LoadingObjectNamed(EditorObject objects, const std::string& name, std::uint32_t* objectId) override;
 
     bool GroupCount(EditorObject groups, std::int32_t* count) override;
     bool GroupAt(EditorObject groups, std::int32_t index, EditorObject* group) override;
@@ -103,6 +104,7 @@ private:
     std::unordered_map<std::int32_t, std::size_t> m_groupByNumber;
     std::unordered_map<std::uint32_t, std::size_t> m_resourceById;
     std::unordered_map<std::uint32_t, std::size_t> m_eventById;
-    // Sound data and settings by their full object id.
+    // Sound data and settings by their full object id, and their ids in the file's order.
     std::unordered_map<std::uint32_t, std::string> m_dataNames;
+    std::vector<std::uint32_t> m_dataOrder;
 };

@@ -20,6 +20,7 @@
 #include <future>
 #include <thread>
 
+#include "base/JsonValue.h"
 #include "base/Version.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
@@ -1326,6 +1327,111 @@ TEST_F(Cli, OnlyTheEngineReachesTheCallbackPortUnlessWidened) {
     }
     EXPECT_EQ(Run("connect --address 127.0.0.1 --port 1 --accept-callbacks-from 10.0.0"), 2);
     EXPECT_EQ(Run("connect --address 127.0.0.1 --port 1 --accept-callbacks-from nobody"), 2);
+}
+
+// The breach lines of standard output, each parsed as JSON; the other lines left out.
+std::vector<CJsonValue> BreachLines(const std::string& out) {
+    std::vector<CJsonValue> breaches;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("{\"kind\":\"breach\"", 0) != 0) continue;
+        CJsonValue value;
+        SJsonError error;
+        EXPECT_TRUE(ParseJson(line, value, error)) << line << ": " << error.expected << " expected";
+        breaches.push_back(std::move(value));
+    }
+    return breaches;
+}
+
+// A budget norvsim's voices break ends connect with 12 and a line as the breach
+// starts and as it ends, and so does capture check over the capture of the same run;
+// a generous budget, its names the editor project's, passes both ways.
+TEST_F(Cli, ABudgetTheEngineBreaksEndsWith12LiveAndOverItsCapture) {
+    RunningSimulator simulator;
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    const std::string lcb = " --lcb '" QUORVEL_SOURCE_DIR "/sim/sample.lcb'";
+    const fs::path tight = home / "tight.json", generous = home / "generous.json", capture = home / "budget.qvc";
+    std::ofstream(tight) << R"({"version": 1, "maxVoicesAudible": 0})";
+    std::ofstream(generous) << R"({"version": 1, "maxVoicesAudible": 100000, "maxEventsPerSecond": 100000,
+        "events": {"Step gravel": {"maxPerSecond": 100000}}, "forbiddenEvents": ["Debug beep"],
+        "loads": {"Sound bank 1": {"maxPerMinute": 100000}, "Theme combat": {"maxPerMinute": 100000}}})";
+    // The forbidden event is no event of the project: a name of the budget that it lacks
+    // is refused; an id is taken as written.
+    std::string out, err;
+    EXPECT_EQ(RunApart("connect " + engine + lcb + " --budget '" + generous.string() + "'", &out, &err), 2);
+    EXPECT_NE(err.find("generous.json:2:82: no event \"Debug beep\" in the editor project"), std::string::npos) << err;
+    EXPECT_EQ(err.find("connected"), std::string::npos) << err;
+    std::ofstream(generous) << R"({"version": 1, "maxVoicesAudible": 100000, "maxEventsPerSecond": 100000,
+        "events": {"Step gravel": {"maxPerSecond": 100000}}, "forbiddenEvents": ["0x00090009"],
+        "loads": {"Sound bank 1": {"maxPerMinute": 100000}, "Theme combat": {"maxPerMinute": 100000}}})";
+
+    ASSERT_EQ(RunApart("connect " + engine + lcb + " --for-seconds 3 --log events --json --budget '" + tight.string() +
+                           "' --capture '" + capture.string() + "'", &out, &err), 12) << err;
+    const auto check = [](const std::vector<CJsonValue>& breaches, const std::string& out) {
+        ASSERT_EQ(breaches.size(), 2u) << "once as it starts, once as it ends:\n" << out;
+        for (const CJsonValue& b : breaches) {
+            EXPECT_EQ(b.Find("rule")->String(), "maxVoicesAudible");
+            EXPECT_GT(b.Find("value")->Int64().value_or(0), 0);
+            EXPECT_EQ(b.Find("limit")->Int64(), 0);
+            EXPECT_TRUE(std::regex_match(b.Find("start")->String(), std::regex(R"(\d\d:\d\d:\d\d\.\d{3})")));
+        }
+        EXPECT_EQ(breaches[0].Find("end"), nullptr) << "no end yet";
+        ASSERT_NE(breaches[1].Find("end"), nullptr);
+        EXPECT_EQ(breaches[1].Find("start")->String(), breaches[0].Find("start")->String());
+    };
+    check(BreachLines(out), out);
+    EXPECT_NE(out.find("{\"kind\":\"event\""), std::string::npos) << "the events printed as asked";
+    EXPECT_EQ(RunApart("connect " + engine + lcb + " --for-seconds 2 --budget '" + generous.string() + "'", &out, &err), 0)
+        << err;
+    EXPECT_EQ(out.find("breach"), std::string::npos) << out;
+
+    ASSERT_EQ(RunApart("capture check '" + capture.string() + "' --budget '" + tight.string() + "' --json", &out, &err), 12)
+        << err;
+    check(BreachLines(out), out);
+    EXPECT_TRUE(std::regex_search(err, std::regex("checked \\d+ record\\(s\\): 1 breach\\(es\\)"))) << err;
+    ASSERT_EQ(RunApart("capture check '" + capture.string() + "'" + lcb + " --budget '" + generous.string() + "'", &out, &err), 0)
+        << err;
+    EXPECT_TRUE(std::regex_match(out, std::regex("checked \\d+ record\\(s\\): within budget\n"))) << out;
+    // The same text lines for a person.
+    ASSERT_EQ(Run("capture check '" + capture.string() + "' --budget '" + tight.string() + "'", &out), 12);
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(breach maxVoicesAudible from \S+ to \S+ value \d+ limit 0\n)"))) << out;
+}
+
+// A faulty budget is refused with its place before anything connects or any capture
+// is read: the engine's port is never asked and a file that is no capture is not opened.
+TEST_F(Cli, AFaultyBudgetIsRefusedBeforeAnythingConnects) {
+    RawListener nobody;  // listens, and never accepts
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(nobody.Port()) + " --local-port 0";
+    const std::string lcb = " --lcb '" QUORVEL_SOURCE_DIR "/sim/sample.lcb'";
+    const fs::path notCapture = home / "not.qvc";
+    std::ofstream(notCapture) << "no capture";
+    struct Case {
+        const char* budget;
+        const char* said;
+    };
+    for (const Case& c : {Case{R"({"version": 1, "maxVoices": 3})",
+                               "budget.json:1:16: unknown key \"maxVoices\" (did you mean \"maxVoicesAudible\"?)"},
+                          Case{R"({"version": 1, "maxVoicesAudible": "3"})", "maxVoicesAudible: a whole number"},
+                          Case{R"({"version": 1, "events": {"Step gravle": {"maxPerSecond": 3}}})",
+                               "budget.json:1:27: no event \"Step gravle\" in the editor project"},
+                          Case{R"({"version": 1, "loads": {"Sound bank 9": {"maxPerMinute": 3}}})",
+                               "no bank or resource \"Sound bank 9\""}}) {
+        std::ofstream(home / "budget.json") << c.budget;
+        const std::string budget = " --budget '" + (home / "budget.json").string() + "'";
+        std::string out, err;
+        EXPECT_EQ(RunApart("connect " + engine + lcb + budget, &out, &err), 2) << c.budget;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(RunApart("capture check '" + notCapture.string() + "'" + lcb + budget, &out, &err), 2) << c.budget;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+    EXPECT_FALSE(nobody.Accept(100).IsValid()) << "nothing connected";
+    std::string out;
+    EXPECT_EQ(Run("capture check '" + notCapture.string() + "'", &out), 2);
+    EXPECT_NE(out.find("--budget FILE"), std::string::npos) << out;
+    EXPECT_EQ(Run("capture check '" + notCapture.string() + "' --budget '" + (home / "none.json").string() + "'", &out), 8);
+    std::ofstream(home / "budget.json") << R"({"version": 1})";
+    EXPECT_EQ(Run("capture check '" + notCapture.string() + "' --budget '" + (home / "budget.json").string() + "'", &out), 8)
+        << "a sound budget, and a file that is no capture";
 }
 
 }  // namespace

@@ -95,6 +95,12 @@ TEST_F(EditorFiles, NamesComeFromTheProjectThroughItsIndexes) {
     EXPECT_EQ(name, "Engine settings");
     EXPECT_TRUE(link.AtomicObjectName(0x30000009, &name));
     EXPECT_EQ(name, "");
+    // And the other way, from the name: a resource's object with its kind, sound data, settings.
+    EXPECT_EQ(link.LoadingObjectId("Steps gravel"), 0x20020001u);
+    EXPECT_EQ(link.LoadingObjectId("Sound bank 1"), 0x30000001u);
+    EXPECT_EQ(link.LoadingObjectId("Engine settings"), 0x40000001u);
+    EXPECT_EQ(link.LoadingObjectId("Steps grave"), 0u);
+    EXPECT_EQ(link.LoadingObjectId("Step gravel"), 0u) << "an event's name is no loaded object's";
     // Unknown ids, and ids whose group does not exist: no name, no error.
     for (std::uint32_t id : {0x10009u, 0x90001u}) {
         name = "old";
