@@ -551,11 +551,7 @@ RpcResult CQuorvelDoc::GetEngineVersion(std::string* version) {
     return r;
 }
 
-bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
-    if (m_recorder) {
-        if (error) *error = "A capture is being recorded already (" + m_recorder->Path() + ")";
-        return false;
-    }
+SCaptureHeader CQuorvelDoc::SessionHeader() const {
     SCaptureHeader header;
     header.llStartMs = WallClockMs();
     header.csWriterVersion = QUORVEL_VERSION;
@@ -565,7 +561,21 @@ bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
         header.csEngineAddress = m_worker.EngineAddress();
         header.ulEnginePort = static_cast<std::uint32_t>(m_worker.EnginePort());
     }
-    m_recorder = CCaptureRecorder::Create(path, header, error);
+    return header;
+}
+
+void CQuorvelDoc::KeepLastMinutes(int minutes) {
+    if (m_lastMinutes) return;
+    m_lastMinutes = std::make_unique<CLastMinutes>(minutes);
+    m_session.Tap().SetListener(m_lastMinutes.get(), SESSION_LISTENER_RING);
+}
+
+bool CQuorvelDoc::StartRecording(const std::string& path, std::string* error) {
+    if (m_recorder) {
+        if (error) *error = "A capture is being recorded already (" + m_recorder->Path() + ")";
+        return false;
+    }
+    m_recorder = CCaptureRecorder::Create(path, SessionHeader(), error);
     if (!m_recorder) return false;
     m_session.Tap().SetRecorder(m_recorder.get());
     HoldSessionPolls(true);

@@ -35,6 +35,7 @@
 #include "shell/CaptureLoader.h"
 #include "shell/CaptureRecorder.h"
 #include "shell/FrameRelay.h"
+#include "shell/LastMinutes.h"
 #include "shell/ProjectFile.h"
 #include "shell/ProjectSettings.h"
 #include "shell/ProjectSession.h"
@@ -142,6 +143,16 @@ public:
     // Stops reading it; what was read stays in the histories.
     void CloseCapture();
     const CCaptureLoader* Capture() const { return m_capture.get(); }
+    // A capture's header for this session now: this Quorvel, the time, and the engine
+    // while one is connected.
+    SCaptureHeader SessionHeader() const;
+
+    // ---- the last minutes ---------------------------------------------------------------
+    // Keeps the session's last minutes in memory from now on, fed at the session's tap
+    // through every project (the application does; quorvel-cli keeps its own).
+    void KeepLastMinutes(int minutes = QV_LAST_MINUTES);
+    // None until kept.
+    CLastMinutes* LastMinutes() const { return m_lastMinutes.get(); }
 
     // What ties the viewers together in time (the timeline's range, cursor and scroll); the user's thread only.
     CTimeLink& TimeLink() { return m_timeLink; }
@@ -296,7 +307,8 @@ private:
     CTimeLink m_timeLink;
     // The lists at the time link's cursor while a capture is open; it goes before the loader.
     std::unique_ptr<CCaptureCursor> m_captureCursor;
-    // Tapped into the session's records: it goes after the session.
+    // Tapped into the session's records, as the watch below: they go after the session.
+    std::unique_ptr<CLastMinutes> m_lastMinutes;
     CBudgetWatch m_budgetWatch{[this] { m_frameRelay.PostMessage(UM_BUDGET_BREACHES, 0, 0); }};
     bool m_bBudgetHoldsPolls = false;
     // Last: the clock of its polls goes first, before anything it polls.

@@ -13,6 +13,7 @@
 #include "connection/views/ConnectionView.h"
 #include "shell/views/EditCommands.h"
 #include "shell/views/InspectorRouting.h"
+#include "shell/views/LastMinutesControls.h"
 #include "shell/views/MainMenus.h"
 #include "shell/views/SettingsDialog.h"
 #include "viewers/views/ExportableList.h"
@@ -130,7 +131,10 @@ void CMainFrame::CreateBars() {
 
     m_status = new CStatusPanes(m_document, *this);
     connect(m_status, &CStatusPanes::ReconnectClicked, this, &CMainFrame::OnReconnectClicked);
-    connect(m_status, &CStatusPanes::SecondPassed, this, [this] { m_document.AdvanceBudgetClock(); });
+    connect(m_status, &CStatusPanes::SecondPassed, this, [this] {
+        m_document.AdvanceBudgetClock();
+        m_lastMinutes->Refresh();
+    });
     m_autoReconnect = new CAutoReconnect([this] { return Reconnect(); }, this);
     // Never over another dialog, nor while a connection is being made.
     m_autoReconnect->SetBusy([this] {
@@ -141,6 +145,7 @@ void CMainFrame::CreateBars() {
         RefreshStatusBar();
     });
     m_captures = new CCaptureControls(m_document, m_prompt, *this);
+    m_lastMinutes = new CLastMinutesControls(m_document, *this);
 }
 
 void CMainFrame::OnMessage(std::uint32_t message) {
@@ -248,6 +253,7 @@ void CMainFrame::RefreshStatusBar() {
     offer.target = ReconnectTarget();
     m_status->Refresh(offer);
     m_captures->Refresh();
+    if (m_lastMinutes) m_lastMinutes->Refresh();
     SyncConnectionActions();
 }
 

@@ -33,6 +33,7 @@
 
 class CConnectionView;
 class CInspectorRouting;
+class CLastMinutesControls;
 class CMainMenus;
 class CSoundInspectorPane;
 class CEditActionsState;
@@ -64,6 +65,8 @@ public:
     // when the capture was not opened.
     bool OpenCapture(const QString& path);
     CCaptureControls& Captures() const { return *m_captures; }
+    // File > Save Last Minutes... and the pane of what the last minutes hold.
+    CLastMinutesControls& LastMinutes() const { return *m_lastMinutes; }
     CPrintCommands& PrintCommands() const { return *m_print; }
     // After a lost link, the engine is asked again every 2 s unless switched off
     // (kept in the user's settings, on by default).
@@ -140,6 +143,7 @@ private:
     CConnectionView* m_connections = nullptr;
     CStatusPanes* m_status = nullptr;
     CCaptureControls* m_captures = nullptr;
+    CLastMinutesControls* m_lastMinutes = nullptr;
     CPrintCommands* m_print = nullptr;
     CAutoReconnect* m_autoReconnect = nullptr;
     std::optional<CConnectionRecord> m_reconnect;

@@ -14,6 +14,7 @@
 #include "shell/views/AboutDialog.h"
 #include "shell/views/EditCommands.h"
 #include "shell/views/HelpPages.h"
+#include "shell/views/LastMinutesControls.h"
 #include "shell/views/MainFrame.h"
 #include "shell/views/PaneCycle.h"
 #include "viewers/views/Icons.h"
@@ -96,6 +97,12 @@ void CMainMenus::BuildFileMenu() {
     autoReconnect->setToolTip("When the link with the engine is lost, ask it again every 2 s");
     connect(autoReconnect, &QAction::toggled, this, [this](bool on) { m_frame.SetReconnectsAutomatically(on); });
     connect(&m_frame.Captures(), &CCaptureControls::StateChanged, this, &CMainMenus::SyncCaptureActions);
+    QAction* lastMinutes =
+        NewAction(ID_FILE_SAVE_LAST_MINUTES, "Save &Last Minutes...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    lastMinutes->setIcon(QvIcon(EIcon::SaveLastMinutes));
+    lastMinutes->setToolTip("Save the session's last minutes, kept in memory, as a capture (Ctrl+Shift+S)");
+    connect(lastMinutes, &QAction::triggered, &m_frame.LastMinutes(), &CLastMinutesControls::ChooseAndSave);
+    m_frame.LastMinutes().SetAction(lastMinutes);
     QAction* connectEngine = NewAction(ID_FILE_CONNECT, "&Connect", QKeySequence(Qt::CTRL | Qt::Key_K));
     connectEngine->setIcon(QvIcon(EIcon::Connected));
     connectEngine->setToolTip("Connect to the record focused in the Connections tab, else to the engine last connected to");
@@ -108,7 +115,7 @@ void CMainMenus::BuildFileMenu() {
     file->addSeparator();
     file->addActions({connectEngine, disconnectEngine});
     file->addSeparator();
-    file->addActions({openCapture, closeCapture, record, autoReconnect});
+    file->addActions({openCapture, closeCapture, record, lastMinutes, autoReconnect});
     file->addSeparator();
     file->addAction(exportRows);
     file->addSeparator();
@@ -160,7 +167,8 @@ void CMainMenus::BuildToolbars() {
     m_standardBar->setIconSize(QSize(16, 16));
     m_standardBar->addActions({Action(ID_FILE_NEW), Action(ID_FILE_OPEN), Action(ID_FILE_SAVE)});
     m_standardBar->addSeparator();
-    m_standardBar->addActions({Action(ID_FILE_OPEN_CAPTURE), Action(ID_FILE_RECORD_CAPTURE)});
+    m_standardBar->addActions(
+        {Action(ID_FILE_OPEN_CAPTURE), Action(ID_FILE_RECORD_CAPTURE), Action(ID_FILE_SAVE_LAST_MINUTES)});
     m_standardBar->addSeparator();
     m_standardBar->addActions({Action(ID_EDIT_CUT), Action(ID_EDIT_COPY), Action(ID_EDIT_PASTE)});
     // Filled by the View and Help menus.

@@ -128,6 +128,35 @@ private:
     std::int32_t m_bWrite;
 };
 
+constexpr const char* kBudgetPage = "Sound Budget";
+constexpr const char* kBudgetFile = "Budget file";
+constexpr const char* kBudgetHelp =
+    "The sound budget the session is held to (docs/budgets.md): a JSON file of limits on voices, loaded bytes, "
+    "event rates, forbidden events and loads. Its breaches are marked on the session timeline and said in the "
+    "Output viewer. Empty for none; a relative path is taken from the project file's folder.";
+constexpr const char* kBudgetFilter = "Sound budgets (*.json)|*.json|All Files (*.*)|*.*||";
+
+class CBudgetPage final : public CSettingsPage {
+public:
+    explicit CBudgetPage(const CQuorvelDoc& document) : m_csFile(document.Settings().BudgetFile()) {}
+    void Show(CPropertyGrid& grid) override {
+        QTreeWidgetItem* group = grid.AddGroup(kBudgetPage, kBudgetHelp, true);
+        grid.AddFileRow(group, kBudgetFile, kBudgetHelp, QString::fromStdString(m_csFile), kBudgetFilter);
+    }
+    bool Edit(CPropertyGrid&, QTreeWidgetItem* row) override {
+        // A file that is missing or faulty is said when the settings are applied, where
+        // the Output viewer keeps the fault's place.
+        const std::string path = CPropertyGrid::Text(row).trimmed().toStdString();
+        if (path == m_csFile) return false;
+        m_csFile = path;
+        return true;
+    }
+    void Apply(CQuorvelDoc& document) override { document.Settings().SetBudgetFile(m_csFile); }
+
+private:
+    std::string m_csFile;
+};
+
 constexpr int kPageRole = Qt::UserRole + 1;
 
 }  // namespace
@@ -138,6 +167,7 @@ CSettingsDialog::CSettingsDialog(CQuorvelDoc& document, IPrompt& prompt, QWidget
     setWindowTitle(QvString(IDS_SETTINGS_TITLE));
     m_pages.push_back(std::make_unique<CGeneralPage>(document, prompt));
     m_pages.push_back(std::make_unique<CCueforgePage>(document, prompt));
+    m_pages.push_back(std::make_unique<CBudgetPage>(document));
 
     m_tree->setObjectName("1023");
     m_tree->setHeaderHidden(true);
@@ -145,6 +175,7 @@ CSettingsDialog::CSettingsDialog(CQuorvelDoc& document, IPrompt& prompt, QWidget
     root->setData(0, kPageRole, 0);
     (new QTreeWidgetItem(root, {QvString(IDS_GENERAL)}))->setData(0, kPageRole, 0);
     (new QTreeWidgetItem(root, {QvString(IDS_CUEFORGE)}))->setData(0, kPageRole, 1);
+    (new QTreeWidgetItem(root, {kBudgetPage}))->setData(0, kPageRole, 2);
     root->setExpanded(true);
 
     auto* right = new QWidget(this);

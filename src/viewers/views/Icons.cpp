@@ -124,6 +124,16 @@ void Draw(QPainter& p, EIcon icon) {
             p.drawPoint(QPointF(8, 11.5));
             break;
         case EIcon::Record: dot(kBad); break;
+        case EIcon::SaveLastMinutes:  // a clock's face, its hands, and the recording's dot
+            p.setBrush(kPaper);
+            p.drawEllipse(QPointF(7, 7), 5.5, 5.5);
+            p.setPen(QPen(kAccent, 1.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(7, 7), QPointF(7, 3.5));
+            p.drawLine(QPointF(7, 7), QPointF(9.5, 8.5));
+            p.setPen(QPen(kBad.darker(140), 1));
+            p.setBrush(kBad);
+            p.drawEllipse(QPointF(12, 12), 2.8, 2.8);
+            break;
         case EIcon::OpenCapture:
             folder(true);
             p.setBrush(kBad);

@@ -14,6 +14,7 @@ enum class EIcon {
     Add, Remove, Import, Export, ExpandAll, CollapseAll, Connect, Disconnect, Wait,
     CloseTab, Record, OpenCapture,
     NewFilter, RemoveFilter, NewDescriptor, RemoveDescriptor,
+    SaveLastMinutes,
 };
 
 QIcon QvIcon(EIcon icon);
