@@ -20,7 +20,7 @@ _quorvel_cli_valued() {
         connect)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--for-seconds --log --poll --interval-ms --project --save-project --lcb --capture" \
-                "--stats-ms --budget" ;;
+                "--stats-ms --budget --save-on-breach --ring-minutes" ;;
         why)
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--project --lcb --resource --event --watch-seconds" ;;
@@ -34,7 +34,7 @@ _quorvel_cli_options() {
             echo "--address --port --local-port --accept-callbacks-from --connect-timeout" \
                 "--accept-version-mismatch --for-seconds --log --poll --interval-ms --project" \
                 "--save-project --lcb --mix --save-to-editor --capture --reconnect --stats-ms --json" \
-                "--csv --budget --help" ;;
+                "--csv --budget --save-on-breach --ring-minutes --help" ;;
         why)
             echo "--resource --event --watch-seconds --address --port --local-port" \
                 "--accept-callbacks-from --connect-timeout --accept-version-mismatch --project" \
@@ -106,6 +106,9 @@ _quorvel_cli_value() {
         --lcb) _quorvel_cli_files '*.[lL][cC][bB]' "$cur" ;;
         --capture) _quorvel_cli_files '*.[qQ][vV][cC]' "$cur" ;;
         --budget) _quorvel_cli_files '*.[jJ][sS][oO][nN]' "$cur" ;;
+        --save-on-breach) local IFS=$'\n'
+            COMPREPLY+=($(compgen -d -- "$cur"))
+            compopt -o filenames 2>/dev/null ;;
     esac
 }
 

@@ -6,6 +6,8 @@
 
 #include "base/StringTable.h"
 #include "base/Version.h"
+#include "capture/CaptureRing.h"
+#include "cli/BreachSaver.h"
 #include "cli/CliBudget.h"
 #include "cli/CliCommands.h"
 #include "cli/CliInterrupt.h"
@@ -93,6 +95,13 @@ int CCliSession::Open() {
     m_noticePrinter = std::make_unique<CPrintingSource>(m_options.bJson, m_pNames);
     m_scenePrinter = std::make_unique<CPrintingSource>(m_options.bJson, m_pNames);
     m_sceneLines = std::make_unique<SSceneLines>(*m_scenePrinter, *this);
+    if (!m_options.csSaveOnBreach.empty()) {
+        m_ring = std::make_unique<CCaptureRing>(m_options.nRingMinutes * 60'000LL);
+        m_breachSaver = std::make_unique<CBreachSaver>(*m_ring, m_options.csSaveOnBreach, m_options.bJson);
+        AddBreachListener([saver = m_breachSaver.get()](const SBreach& breach) {
+            if (!breach.llEndMs) saver->Breached(breach.csRule, breach.llStartMs);
+        });
+    }
     return CLI_OK;
 }
 
@@ -130,17 +139,18 @@ int CCliSession::Connect() {
 
 void CCliSession::StartCapture(const std::string& version) {
     // The capture records what is printed, as it arrives; a failed write ends the
-    // capture, not the session.
+    // capture, not the session. The breaches' captures name the same engine.
+    const SCaptureHeader header{WallClockMs(), version, m_document.Worker().EngineAddress(),
+                                static_cast<std::uint32_t>(m_document.Worker().EnginePort()), QUORVEL_VERSION};
+    if (m_breachSaver) m_breachSaver->SetHeader(header);
     if (m_options.csCapture.empty()) return;
     std::string error;
-    m_capture = CCaptureWriter::Create(m_options.csCapture,
-                                       {WallClockMs(), version, m_document.Worker().EngineAddress(),
-                                        static_cast<std::uint32_t>(m_document.Worker().EnginePort()), QUORVEL_VERSION},
-                                       &error);
+    m_capture = CCaptureWriter::Create(m_options.csCapture, header, &error);
     if (!m_capture) std::fprintf(stderr, "quorvel-cli: %s\n", error.c_str());
 }
 
 void CCliSession::Captured(const SCaptureRecord& record) {
+    if (m_ring) m_ring->Add(record);
     if (!m_capture) return;
     m_capture->Add(record);
     if (m_capture->Failed() && !m_bCaptureFailureSaid) {
@@ -168,6 +178,8 @@ void CCliSession::SSessionRecords::Add(const SCaptureRecord& record) {
 void CCliSession::SSessionRecords::AddTable(std::uint8_t table, std::int64_t timeMs,
                                             const std::vector<SCaptureRow>& rows) {
     if (session.m_stats) session.m_stats->AddTable(table, timeMs, rows);
+    // Into the ring before the check, so that a breach's capture holds the poll that broke it.
+    if (session.m_ring) session.m_ring->AddTable(table, timeMs, rows);
     if (session.m_budgetCheck) {
         std::lock_guard lock(session.m_budgetLock);
         session.m_budgetCheck->AddTable(table, timeMs, rows);
@@ -198,7 +210,7 @@ void CCliSession::SSceneLines::OnSceneNotice(std::uint8_t notice, const std::str
     printer.StampWith(now);
     ReplaySceneNotice(printer, notice, arguments);
     printer.StampWith(0);
-    if (session.m_capture) session.m_capture->Add(CaptureOfSceneNotice(notice, arguments, now));
+    if (session.m_capture || session.m_ring) session.Captured(CaptureOfSceneNotice(notice, arguments, now));
 }
 
 void CCliSession::Subscribe() {
@@ -301,7 +313,7 @@ int CCliSession::Start() {
     m_document.SessionTap().SetListener(&m_sessionRecords);
     // A capture, the statistics and a budget of voices or bytes loaded keep the
     // engine's lists, polled every second.
-    if (m_capture || m_stats || (m_budgetCheck && (m_budgetCheck->NeedsVoices() || m_budgetCheck->NeedsLoaded()))) {
+    if (m_capture || m_ring || m_stats || (m_budgetCheck && (m_budgetCheck->NeedsVoices() || m_budgetCheck->NeedsLoaded()))) {
         m_document.HoldSessionPolls(true);
         m_bHoldsPolls = true;
     }
@@ -441,6 +453,7 @@ int CCliSession::Close(int status) {
     PrintStats(true);
     // What is still broken ends with the session.
     CheckBudget([](CBudgetCheck& check) { check.Finish(WallClockMs()); });
+    if (m_breachSaver) m_breachSaver->Flush();  // the breaches' captures written
     if (status == CLI_OK && m_budgetCheck && m_budgetCheck->Breaches()) status = CLI_BUDGET_BROKEN;
     if (m_capture) {
         m_capture->Flush();

@@ -40,6 +40,8 @@
 #include "timeline/TimelineStats.h"
 
 class CAtomicLoadingCommander;
+class CBreachSaver;
+class CCaptureRing;
 class CEngineCommander;
 class CInfoQueue;
 class CLoggerSource;
@@ -134,6 +136,10 @@ private:
     // once failed it takes nothing more, and the failure is said once.
     std::unique_ptr<CCaptureWriter> m_capture;
     bool m_bCaptureFailureSaid = false;
+    // --save-on-breach: the last minutes, fed where the capture is, and their saver,
+    // told as each breach starts (it goes before the ring it saves).
+    std::unique_ptr<CCaptureRing> m_ring;
+    std::unique_ptr<CBreachSaver> m_breachSaver;
     SSessionRecords m_sessionRecords{*this};
     bool m_bHoldsPolls = false;  // the session's polls, for the capture and the statistics
     std::unique_ptr<CTimelineStats> m_stats;

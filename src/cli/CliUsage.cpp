@@ -63,6 +63,12 @@ constexpr const char* kConnect = R"(Connecting:
                                          a line as each breach starts and as it ends; a faulty
                                          budget is refused (2) before connecting; exit 12 when
                                          a rule was broken
+    --save-on-breach DIR                 with --budget: keep the last minutes of what --capture
+                                         would record in memory and, as each breach starts,
+                                         write them to DIR as RULE-YYYYMMDD-HHMMSS.mmm.qvc and
+                                         print a line saying so
+    --ring-minutes M                     with --save-on-breach: the minutes kept (1 to 1440,
+                                         default 5)
     --json                               print one JSON object per line instead of aligned text
     --csv                                with --stats-ms: its lines as CSV rows
 

@@ -2,6 +2,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
+#include "cli/FileProblem.h"
 #include "connection/ConnectionWorker.h"
 #include "remote/NorvInterfaces.h"
 #include "timeline/TimelineStats.h"
@@ -34,6 +35,8 @@ const std::vector<CCliArgs::SOption> kConnectOptions = {
     {"--stats-ms", CCliArgs::VALUE_REQUIRED},
     {"--csv", CCliArgs::VALUE_NONE},
     {"--budget", CCliArgs::VALUE_REQUIRED},
+    {"--ring-minutes", CCliArgs::VALUE_REQUIRED},
+    {"--save-on-breach", CCliArgs::VALUE_REQUIRED},
 };
 
 const std::vector<CCliArgs::SOption> kWhyOptions = {
@@ -92,6 +95,25 @@ int ReadLinkOptions(const CCliArgs& a, const std::string& command, ConnectOption
     return CLI_OK;
 }
 
+// --ring-minutes and --save-on-breach: the folder is looked at before anything
+// connects, and neither is taken without what would use it.
+int ReadRingOptions(const CCliArgs& a, ConnectOptions* o) {
+    if (a.Has("--ring-minutes")) {
+        long minutes = 0;
+        if (!CliInteger("--ring-minutes", a.Value("--ring-minutes"), 1, 24 * 60, &minutes)) return CLI_USAGE;
+        o->nRingMinutes = static_cast<int>(minutes);
+    }
+    if (!a.Has("--save-on-breach"))
+        return o->nRingMinutes ? CliRefuse("connect: --ring-minutes goes with --save-on-breach") : CLI_OK;
+    o->csSaveOnBreach = a.Value("--save-on-breach");
+    if (o->csSaveOnBreach.empty()) return CliRefuse("--save-on-breach: needs a folder");
+    if (o->csBudget.empty()) return CliRefuse("connect: --save-on-breach goes with --budget (nothing else breaks)");
+    if (const std::string problem = FolderProblem(o->csSaveOnBreach); !problem.empty())
+        return CliRefuse("--save-on-breach: " + o->csSaveOnBreach + ": " + problem);
+    if (!o->nRingMinutes) o->nRingMinutes = 5;
+    return CLI_OK;
+}
+
 }  // namespace
 
 int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
@@ -135,7 +157,7 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
     if (o->bSaveToEditor && !o->bMix) return CliRefuse("connect: --save-to-editor goes with --mix");
     if (o->bCsv && !o->llStatsMs) return CliRefuse("connect: --csv goes with --stats-ms");
     if (o->bCsv && o->bJson) return CliRefuse("connect: --json or --csv, not both");
-    return CLI_OK;
+    return ReadRingOptions(a, o);
 }
 
 int ParseWhy(const std::vector<std::string>& args, ConnectOptions* o) {

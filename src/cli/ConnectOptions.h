@@ -35,6 +35,10 @@ struct ConnectOptions {
     bool bCsv = false;           // the statistics as CSV rows
     std::string csBudget;        // a sound budget to hold the session to (docs/budgets.md)
     std::optional<std::string> csCallbacksFrom;  // the project's setting unless given
+    // --save-on-breach: the folder each breach of the budget saves the last
+    // nRingMinutes minutes to (5 unless --ring-minutes says); none when empty.
+    std::string csSaveOnBreach;
+    int nRingMinutes = 0;
     // why: the subject as typed and the kind it names; the session keeps what arrives
     // in the loggers' histories and the lists' last polls instead of printing it.
     bool bWhy = false;

@@ -38,6 +38,13 @@ std::string WriteProblem(const std::string& path) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : Reason(errno);
 }
 
+std::string FolderProblem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Reason(errno);
+    if (!S_ISDIR(info.st_mode)) return Reason(ENOTDIR);
+    return ::access(path.c_str(), W_OK | X_OK) == 0 ? std::string() : Reason(errno);
+}
+
 int CliFileRefused(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "quorvel-cli: %s: %s\n", path.c_str(), reason.c_str());
     return CLI_FILE_FAILED;

@@ -9,6 +9,8 @@
 std::string ReadProblem(const std::string& path);
 // Empty when the file can be written (made, or replaced) without touching it now.
 std::string WriteProblem(const std::string& path);
+// Empty when the folder exists and new files can be made in it.
+std::string FolderProblem(const std::string& path);
 
 // "quorvel-cli: PATH: REASON" on stderr; CLI_FILE_FAILED.
 int CliFileRefused(const std::string& path, const std::string& reason);

@@ -1434,4 +1434,78 @@ TEST_F(Cli, AFaultyBudgetIsRefusedBeforeAnythingConnects) {
         << "a sound budget, and a file that is no capture";
 }
 
+
+// With --save-on-breach, each breach as it starts has the last minutes kept in
+// memory written to the folder as a capture named after the rule and the time,
+// said on a line of its own; capture show reads it whole, the voices that broke
+// the budget in it.
+TEST_F(Cli, ABreachSavesTheLastMinutesAsACaptureInTheFolder) {
+    RunningSimulator simulator;
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
+    const fs::path tight = home / "tight.json", saves = home / "saves";
+    std::ofstream(tight) << R"({"version": 1, "maxVoicesAudible": 0})";
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        fs::remove_all(saves);
+        fs::create_directories(saves);
+        std::string out, err;
+        ASSERT_EQ(RunApart("connect " + engine + " --for-seconds 3 --log events" + (json ? " --json" : "") +
+                               " --budget '" + tight.string() + "' --ring-minutes 1 --save-on-breach '" + saves.string() + "'",
+                           &out, &err), 12) << err;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(saves)) files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u) << "one breach, one capture, nothing half written:\n" << out;
+        const fs::path saved = files[0];
+        EXPECT_TRUE(std::regex_match(saved.filename().string(), std::regex(R"(maxVoicesAudible-\d{8}-\d{6}\.\d{3}\.qvc)")))
+            << saved;
+        if (json) {
+            std::smatch line;
+            ASSERT_TRUE(std::regex_search(out, line, std::regex(R"(\{"kind":"saved"[^\n]*\})"))) << out;
+            CJsonValue value;
+            SJsonError error;
+            ASSERT_TRUE(ParseJson(line.str(), value, error)) << line.str();
+            EXPECT_EQ(value.Find("path")->String(), saved.string());
+            EXPECT_EQ(value.Find("rule")->String(), "maxVoicesAudible");
+        } else {
+            EXPECT_NE(out.find("saved maxVoicesAudible to " + saved.string() + "\n"), std::string::npos) << out;
+        }
+        ASSERT_EQ(RunApart("capture show '" + saved.string() + "'", &out, &err), 0) << err;
+        EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nvoices +[1-9]\d*\n)"))) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nread +[1-9]\d* record\(s\)\n)"))) << "nothing lost:\n" << out;
+    }
+}
+
+// The ring's options are refused before anything connects: a length that is no
+// whole number of minutes from 1, a folder that is none or cannot be written, and
+// either without what would use it.
+TEST_F(Cli, TheRingsOptionsAreRefusedBeforeAnythingConnects) {
+    RawListener nobody;  // listens, and never accepts
+    const std::string engine = "--address 127.0.0.1 --port " + std::to_string(nobody.Port()) + " --local-port 0";
+    const std::string budget = " --budget '" + (home / "budget.json").string() + "'";
+    std::ofstream(home / "budget.json") << R"({"version": 1, "maxVoicesAudible": 0})";
+    std::ofstream(home / "file") << "not a folder";
+    const std::string dir = " --save-on-breach '" + home.string() + "'";
+    struct Case {
+        std::string arguments;
+        std::string said;
+    };
+    const Case cases[] = {
+        {budget + dir + " --ring-minutes 0", "--ring-minutes: not a whole number from 1"},
+        {budget + dir + " --ring-minutes -2", "--ring-minutes: not a whole number from 1"},
+        {budget + dir + " --ring-minutes five", "--ring-minutes: not a whole number from 1"},
+        {budget + dir + " --ring-minutes 1.5", "--ring-minutes: not a whole number from 1"},
+        {budget + " --ring-minutes 2", "--ring-minutes goes with --save-on-breach"},
+        {dir, "--save-on-breach goes with --budget"},
+        {budget + " --save-on-breach '" + (home / "none").string() + "'", (home / "none").string() + ": No such file or directory"},
+        {budget + " --save-on-breach '" + (home / "file").string() + "'", (home / "file").string() + ": Not a directory"},
+        {budget + " --save-on-breach ''", "--save-on-breach: needs a folder"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(RunApart("connect " + engine + c.arguments, &out, &err), 2) << c.arguments;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.arguments << "\n" << err;
+    }
+    EXPECT_FALSE(nobody.Accept(100).IsValid()) << "nothing connected";
+}
+
 }  // namespace
