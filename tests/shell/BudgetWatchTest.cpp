@@ -167,4 +167,26 @@ TEST_F(BudgetWatch, ACapturesBreachesAreFoundAsItIsReadAndEndAtItsEnd) {
     EXPECT_NE(TimelineAt(start + 2000).find("maxVoicesAudible broken"), std::string::npos) << TimelineAt(start + 2000);
 }
 
+TEST_F(BudgetWatch, ABudgetsNamesAreTheEditorProjectsEventsAndLoadedObjects) {
+    document->Settings().SetLCBProjectFile(QUORVEL_SOURCE_DIR "/sim/sample.lcb");
+    document->Settings().SetReadFromCueforge(1);
+    UseBudget(R"({"version": 1, "events": {"Step gravel": {"maxPerSecond": 20}}, "forbiddenEvents": ["Music stinger"],
+                  "loads": {"Sound bank 3": {"maxPerMinute": 2}, "Theme combat": {"maxPerMinute": 4}}})");
+    const SBudget* budget = document->Budget();
+    ASSERT_NE(budget, nullptr) << document->OutputText();
+    EXPECT_EQ(budget->eventRates.at(0).id, 0x00020001u);
+    EXPECT_EQ(budget->forbiddenEvents.at(0).id, 0x00040003u);
+    EXPECT_EQ(budget->loadRates.at(0).id, 0x30000003u) << "a bank by its sound data's name";
+    ASSERT_TRUE(budget->loadRates.at(1).id);
+    EXPECT_EQ(BudgetLoadedId(*budget->loadRates.at(1).id), BudgetLoadedId(0x00040002u)) << "a resource by its name";
+    EXPECT_FALSE(document->SessionPollsHeld()) << "no rule of voices or bytes: no polls";
+
+    // A name the project lacks refuses the budget, its place said.
+    UseBudget("{\"version\": 1,\n\"loads\": {\"Sound bank 9\": {\"maxPerMinute\": 2}}}");
+    EXPECT_EQ(document->Budget(), nullptr);
+    EXPECT_NE(document->OutputText().find("budget.json:2:11: no bank or resource \"Sound bank 9\" in the editor project"),
+              std::string::npos)
+        << document->OutputText();
+}
+
 }  // namespace
