@@ -26,7 +26,12 @@ and the atomic loading logger list what the game does, newest on top.</li>
 from that row. The list's bar names the filter that is on, with a button that turns it off.</li>
 <li><b>Keep and share.</b> Ctrl+C copies the selected rows; <b>File &gt; Export</b> writes the
 rows shown as CSV or JSON lines; <b>File &gt; Record Capture</b> keeps the whole session in a
-file that <b>File &gt; Open Capture</b> reads back without the engine.</li>
+file that <b>File &gt; Open Capture</b> reads back without the engine. Something just went wrong
+and nothing was recording? <b>File &gt; Save Last Minutes</b> (Ctrl+Shift+S) writes the last five
+minutes, kept in memory all along, as a capture.</li>
+<li><b>Hold the session to a budget.</b> A sound budget file chosen in the project settings
+(<i>Sound Budget</i>) limits voices, loaded bytes, event rates and loads; each breach is marked
+on the Session Timeline and said in the Output viewer.</li>
 <li><b>Mix.</b> Select resources in the resource logger, right-click and <i>Send to Mixer</i>;
 the <i>Resource Mixer</i> viewer changes their volume, mute and solo in the running game and
 can write them back to the editor project.</li>
