@@ -141,7 +141,16 @@ void CQuorvelDoc::ApplyBudget() {
             SetStatusMessage("Budget refused: " + error.Text());
         }
     }
-    m_budgetWatch.SetBudget(Budget());
+    m_budgetWatch.SetBudget(WatchedBudget());
+    const bool hold = m_budgetWatch.NeedsPolls();
+    if (hold != m_bBudgetHoldsPolls) HoldSessionPolls(hold);
+    m_bBudgetHoldsPolls = hold;
+}
+
+void CQuorvelDoc::CheckProjectBudget() {
+    if (m_bChecksBudget) return;
+    m_bChecksBudget = true;
+    m_budgetWatch.SetBudget(WatchedBudget());
     const bool hold = m_budgetWatch.NeedsPolls();
     if (hold != m_bBudgetHoldsPolls) HoldSessionPolls(hold);
     m_bBudgetHoldsPolls = hold;
@@ -619,7 +628,7 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
     m_session.Timeline().Clear();
     m_capture->FeedTimeline(&m_session.Timeline());
     // Checked afresh: the capture's session, with its own times.
-    m_budgetWatch.SetBudget(Budget());
+    m_budgetWatch.SetBudget(WatchedBudget());
     m_capture->FeedListener(&m_budgetWatch);
     m_capture->Start(
         [this](ECaptureKind kind) -> CLoggerSource* {
@@ -647,6 +656,6 @@ void CQuorvelDoc::CloseCapture() {
     const bool open = m_capture != nullptr;
     m_capture.reset();
     // What comes next is live again: the check starts over.
-    if (open) m_budgetWatch.SetBudget(Budget());
+    if (open) m_budgetWatch.SetBudget(WatchedBudget());
     m_sources.ForEach([](int, CLoggerSource& source) { source.SetReplaying(false); });
 }

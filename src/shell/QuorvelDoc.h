@@ -203,11 +203,14 @@ public:
     const SBudget* Budget() const { return m_budget ? &*m_budget : nullptr; }
     // The settings' budget file, a relative path taken from the project file's folder.
     std::string BudgetPath() const;
-    // Every record and poll of the session goes to the budget's check, live through
+    // From now on (the application; quorvel-cli holds a session to its own --budget),
+    // every record and poll of the session goes to the budget's check, live through
     // the session's tap and from a capture as it is read; a budget of voices or bytes
-    // loaded holds the session's polls. Time passes for it with the live clock's
-    // second (the frame's; not while a capture is open, whose own times it follows),
-    // so that a rate's breach ends when no record comes.
+    // loaded holds the session's polls.
+    void CheckProjectBudget();
+    // Time passes for the check with the live clock's second (the frame's; not while
+    // a capture is open, whose own times it follows), so that a rate's breach ends
+    // when no record comes.
     void AdvanceBudgetClock();
     // On UM_BUDGET_BREACHES (the user's thread): each breach told since becomes a
     // marker on the timeline and a line in the Output viewer.
@@ -310,7 +313,9 @@ private:
     // Tapped into the session's records, as the watch below: they go after the session.
     std::unique_ptr<CLastMinutes> m_lastMinutes;
     CBudgetWatch m_budgetWatch{[this] { m_frameRelay.PostMessage(UM_BUDGET_BREACHES, 0, 0); }};
+    bool m_bChecksBudget = false;
     bool m_bBudgetHoldsPolls = false;
+    const SBudget* WatchedBudget() const { return m_bChecksBudget ? Budget() : nullptr; }
     // Last: the clock of its polls goes first, before anything it polls.
     CProjectSession m_session{*this};
 };

@@ -40,6 +40,7 @@ struct BudgetWatch : ::testing::Test {
         fs::create_directories(dir);
         store = std::make_unique<CKeyStore>((dir / "store.xml").string());
         document = std::make_unique<CQuorvelDoc>(*store, &prompt);
+        document->CheckProjectBudget();  // as the application does
         ASSERT_TRUE(document->OnNewDocument());
     }
     void TearDown() override {
@@ -187,6 +188,22 @@ TEST_F(BudgetWatch, ABudgetsNamesAreTheEditorProjectsEventsAndLoadedObjects) {
     EXPECT_NE(document->OutputText().find("budget.json:2:11: no bank or resource \"Sound bank 9\" in the editor project"),
               std::string::npos)
         << document->OutputText();
+}
+
+TEST_F(BudgetWatch, ADocumentThatDoesNotCheckItsProjectsBudgetReadsItAndChecksNothing) {
+    // quorvel-cli's documents: a project's budget is read, but the tool holds its
+    // session to its own --budget.
+    CQuorvelDoc cli(*store, &prompt);
+    ASSERT_TRUE(cli.OnNewDocument());
+    const fs::path path = dir / "budget.json";
+    std::ofstream(path) << R"({"version": 1, "maxVoicesAudible": 0})";
+    cli.Settings().SetBudgetFile(path.string());
+    cli.ApplyProjectSettings();
+    ASSERT_NE(cli.Budget(), nullptr) << cli.OutputText();
+    EXPECT_FALSE(cli.SessionPollsHeld());
+    cli.SessionTap().AddTable(CAPTURE_TABLE_VOICES, WallClockMs(), VoiceRows(4));
+    cli.ShowBudgetBreaches();
+    EXPECT_EQ(cli.OutputText().find("Budget: maxVoicesAudible"), std::string::npos) << cli.OutputText();
 }
 
 }  // namespace

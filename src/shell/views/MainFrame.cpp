@@ -31,6 +31,7 @@ CMainFrame::CMainFrame(CQuorvelDoc& document, IPrompt& prompt, CKeyStore& settin
     setWindowIcon(QvIcon(EIcon::Connected));
     m_document.SetFrame(&m_target);
     m_document.AddView(this);
+    m_document.CheckProjectBudget();
     CreateBars();
     CPrintCommands::SHooks print;
     print.table = [this]() -> const QTableView* {
