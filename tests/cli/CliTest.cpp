@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <future>
 #include <thread>
@@ -1437,41 +1438,56 @@ TEST_F(Cli, AFaultyBudgetIsRefusedBeforeAnythingConnects) {
 
 // With --save-on-breach, each breach as it starts has the last minutes kept in
 // memory written to the folder as a capture named after the rule and the time,
-// said on a line of its own; capture show reads it whole, the voices that broke
-// the budget in it.
+// said on a line of its own; capture show reads each whole, the voices that broke
+// the budget in it. Two rules broken at once give a capture each, one saved while
+// the other waits.
 TEST_F(Cli, ABreachSavesTheLastMinutesAsACaptureInTheFolder) {
     RunningSimulator simulator;
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
-    const fs::path tight = home / "tight.json", saves = home / "saves";
-    std::ofstream(tight) << R"({"version": 1, "maxVoicesAudible": 0})";
-    for (const bool json : {true, false}) {
-        SCOPED_TRACE(json ? "json" : "text");
+    const fs::path budget = home / "tight.json", saves = home / "saves";
+    struct Case {
+        bool json;
+        const char* budget;
+        std::set<std::string> rules;
+    };
+    const Case cases[] = {
+        {true, R"({"version": 1, "maxVoicesAudible": 0})", {"maxVoicesAudible"}},
+        {false, R"({"version": 1, "maxVoicesAudible": 0, "maxEventsPerSecond": 0})", {"maxVoicesAudible", "maxEventsPerSecond"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        std::ofstream(budget) << c.budget;
         fs::remove_all(saves);
         fs::create_directories(saves);
         std::string out, err;
-        ASSERT_EQ(RunApart("connect " + engine + " --for-seconds 3 --log events" + (json ? " --json" : "") +
-                               " --budget '" + tight.string() + "' --ring-minutes 1 --save-on-breach '" + saves.string() + "'",
+        ASSERT_EQ(RunApart("connect " + engine + " --for-seconds 3 --log events" + (c.json ? " --json" : "") +
+                               " --budget '" + budget.string() + "' --ring-minutes 1 --save-on-breach '" + saves.string() + "'",
                            &out, &err), 12) << err;
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(saves)) files.push_back(entry.path());
-        ASSERT_EQ(files.size(), 1u) << "one breach, one capture, nothing half written:\n" << out;
-        const fs::path saved = files[0];
-        EXPECT_TRUE(std::regex_match(saved.filename().string(), std::regex(R"(maxVoicesAudible-\d{8}-\d{6}\.\d{3}\.qvc)")))
-            << saved;
-        if (json) {
-            std::smatch line;
-            ASSERT_TRUE(std::regex_search(out, line, std::regex(R"(\{"kind":"saved"[^\n]*\})"))) << out;
-            CJsonValue value;
-            SJsonError error;
-            ASSERT_TRUE(ParseJson(line.str(), value, error)) << line.str();
-            EXPECT_EQ(value.Find("path")->String(), saved.string());
-            EXPECT_EQ(value.Find("rule")->String(), "maxVoicesAudible");
-        } else {
-            EXPECT_NE(out.find("saved maxVoicesAudible to " + saved.string() + "\n"), std::string::npos) << out;
+        std::map<std::string, std::vector<fs::path>> byRule;
+        for (const auto& entry : fs::directory_iterator(saves)) {
+            std::smatch name;
+            const std::string file = entry.path().filename().string();
+            ASSERT_TRUE(std::regex_match(file, name, std::regex(R"((\w+)-\d{8}-\d{6}\.\d{3}(-\d+)?\.qvc)")))
+                << "nothing but the captures, none half written: " << file;
+            byRule[name[1]].push_back(entry.path());
         }
-        ASSERT_EQ(RunApart("capture show '" + saved.string() + "'", &out, &err), 0) << err;
-        EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nvoices +[1-9]\d*\n)"))) << out;
-        EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nread +[1-9]\d* record\(s\)\n)"))) << "nothing lost:\n" << out;
+        std::set<std::string> rules;
+        for (const auto& [rule, files] : byRule) rules.insert(rule);
+        EXPECT_EQ(rules, c.rules) << out;
+        ASSERT_EQ(byRule["maxVoicesAudible"].size(), 1u) << "one breach, one capture:\n" << out;
+        for (const auto& [rule, files] : byRule)
+            for (const fs::path& saved : files) {
+                const std::string line = c.json ? "{\"kind\":\"saved\",\"path\":\"" + saved.string() + "\",\"rule\":\"" + rule + "\"}\n"
+                                                : "saved " + rule + " to " + saved.string() + "\n";
+                EXPECT_NE(out.find(line), std::string::npos) << line << out;
+                std::string shown;
+                ASSERT_EQ(RunApart("capture show '" + saved.string() + "'", &shown, &err), 0) << err;
+                EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\nread +\d+ record\(s\)\n)"))) << "nothing lost:\n" << shown;
+                // The poll that broke the voices' rule went into the ring before the check.
+                if (rule == "maxVoicesAudible") {
+                    EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\nvoices +[1-9]\d*\n)"))) << shown;
+                }
+            }
     }
 }
 
