@@ -34,7 +34,7 @@ void PutVarint(std::string& out, std::uint64_t value) {
     out.push_back(static_cast<char>(value));
 }
 
-bool GetVarint(const unsigned char*& at, const unsigned char* end, std::uint64_t* value) {
+bool GetVarintLong(const unsigned char*& at, const unsigned char* end, std::uint64_t* value) {
     std::uint64_t result = 0;
     for (int shift = 0; shift < 70 && at < end; shift += 7) {
         const unsigned char byte = *at++;

@@ -85,7 +85,16 @@ struct SCaptureHeader {
 
 // Varints: append to text, or read from [*at, end) (false when cut or longer than 10 bytes).
 void PutVarint(std::string& out, std::uint64_t value);
-bool GetVarint(const unsigned char*& at, const unsigned char* end, std::uint64_t* value);
+bool GetVarintLong(const unsigned char*& at, const unsigned char* end, std::uint64_t* value);
+inline bool GetVarint(const unsigned char*& at, const unsigned char* end, std::uint64_t* value) {
+    // Most of a record's numbers (its kind, its time's step, small values) take one
+    // byte: read in place, a reader passes them without a call.
+    if (at < end && *at < 0x80) {
+        *value = *at++;
+        return true;
+    }
+    return GetVarintLong(at, end, value);
+}
 inline std::uint64_t Zigzag(std::int64_t v) {
     return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
 }

@@ -29,36 +29,42 @@ struct CBudgetCheck::SLevelRule final : SRule {
     using SRule::SRule;
 };
 
-namespace {
-
-// Times never run backwards in a window: a record later than the window's newest
-// millisecond is counted there when it is still inside, at the window's oldest
-// millisecond when it is older still.
-std::int64_t Slot(std::int64_t ms, std::int64_t windowMs) { return ((ms % windowMs) + windowMs) % windowMs; }
-
-}  // namespace
-
 // Events in the last second, counted per millisecond in a ring: each event and each
-// millisecond passing is a constant cost.
+// millisecond passing is a constant cost, with no division (the head's slot moves
+// along with the head).
 struct CBudgetCheck::SSecondRule final : SRule {
     static constexpr std::int64_t kWindowMs = 1000;
     using SRule::SRule;
 
     void MoveTo(CBudgetCheck& check, std::int64_t ms) override {
         if (ms <= llHead) return;
-        // Every count is 0 when the total is: nothing leaves the window.
-        const std::int64_t last = ullTotal ? std::min(ms, llHead + kWindowMs) : llHead;
-        for (std::int64_t m = llHead + 1; m <= last && ullTotal; ++m) {
-            std::uint32_t& slot = counts[static_cast<std::size_t>(Slot(m, kWindowMs))];
-            ullTotal -= slot;
-            slot = 0;
-            if (bOpen && ullTotal <= breach.ullLimit) check.Ended(*this, m);
+        if (llHead == INT64_MIN) {
+            llHead = ms;
+            return;
         }
+        std::int64_t step = ms - llHead;
+        // Every count is 0 when the total is: nothing leaves the window.
+        const std::int64_t leaving = ullTotal ? std::min(step, kWindowMs) : 0;
+        std::int64_t slot = lHeadSlot;
+        for (std::int64_t k = 1; k <= leaving && ullTotal; ++k) {
+            if (++slot == kWindowMs) slot = 0;
+            ullTotal -= counts[static_cast<std::size_t>(slot)];
+            counts[static_cast<std::size_t>(slot)] = 0;
+            if (bOpen && ullTotal <= breach.ullLimit) check.Ended(*this, llHead + k);
+        }
+        if (step >= kWindowMs) step %= kWindowMs;
+        lHeadSlot += step;
+        if (lHeadSlot >= kWindowMs) lHeadSlot -= kWindowMs;
         llHead = ms;
     }
     void Add(CBudgetCheck& check, std::int64_t ms) {
         MoveTo(check, check.m_llNow);
-        ++counts[static_cast<std::size_t>(Slot(std::max(ms, llHead - kWindowMs + 1), kWindowMs))];
+        // Times never run backwards in the window: a record later than its newest
+        // millisecond is counted at its own when that is still inside, at the oldest
+        // when it is older still.
+        std::int64_t slot = lHeadSlot - std::min(llHead - std::min(ms, llHead), kWindowMs - 1);
+        if (slot < 0) slot += kWindowMs;
+        ++counts[static_cast<std::size_t>(slot)];
         if (++ullTotal <= breach.ullLimit) return;
         if (!bOpen) check.Started(*this, llHead, ullTotal);
         else breach.ullValue = std::max(breach.ullValue, ullTotal);
@@ -67,6 +73,7 @@ struct CBudgetCheck::SSecondRule final : SRule {
     std::array<std::uint32_t, kWindowMs> counts{};
     std::uint64_t ullTotal = 0;
     std::int64_t llHead = INT64_MIN;
+    std::int64_t lHeadSlot = 0;  // where the newest millisecond counts
 };
 
 // Loads in the last minute: loads are rare, so the milliseconds that had any are
@@ -88,7 +95,7 @@ struct CBudgetCheck::SMinuteRule final : SRule {
     }
     void Add(CBudgetCheck& check, std::int64_t ms) {
         MoveTo(check, check.m_llNow);
-        ms = std::max(ms, llHead - kWindowMs + 1);
+        ms = std::max(ms, llHead - kWindowMs + 1);  // as in the second's window
         auto at = loads.end();
         while (at != loads.begin() && std::prev(at)->first > ms) --at;
         if (at != loads.begin() && std::prev(at)->first == ms) ++std::prev(at)->second;
