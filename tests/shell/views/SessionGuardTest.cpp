@@ -17,6 +17,7 @@
 #include "shell/views/OutputView.h"
 #include "shell/views/SettingsDialog.h"
 #include "support/AppSession.h"
+#include "support/RunningSimulator.h"
 #include "timeline/views/SessionTimelineView.h"
 #include "viewers/CellText.h"
 
@@ -167,6 +168,40 @@ private slots:
         const QString markers = BreachMarkers(*timeline).join("\n");
         QVERIFY2(markers.contains("maxVoicesAudible broken: 3 voices audible, limit 0"), qPrintable(markers));
         QVERIFY2(markers.contains("maxVoicesAudible within budget again: worst 3, limit 0"), qPrintable(markers));
+    }
+
+    void aConnectedEngineBreaksTheBudgetLiveAndItsLastMinutesKeepItsLists() {
+        RunningSimulator engine;  // the default game: voices coming and going
+        Session session;
+        QVERIFY(session.Start());
+        ChooseBudget(session, WriteFile(session.dir.filePath("budget.json"), R"({"version": 1, "maxVoicesAudible": 0})"));
+        QVERIFY(session.Document().SessionPollsHeld());
+        QVERIFY(session.Connect(engine));
+        // The session's own polls of the voices, every second, bring the breach.
+        QTRY_VERIFY_WITH_TIMEOUT(OutputShown(session).contains("Budget: maxVoicesAudible broken at "), 30000);
+
+        CMainFrame& frame = session.Frame();
+        QTRY_VERIFY(frame.Action(ID_FILE_SAVE_LAST_MINUTES)->isEnabled());
+        QSignalSpy ended(&frame.LastMinutes(), &CLastMinutesControls::SaveEnded);
+        const QString path = session.dir.filePath("live.qvc");
+        QVERIFY(frame.LastMinutes().Save(path));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QCOMPARE(ended[0][0].toBool(), true);
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        CCaptureReader reader;
+        std::string error;
+        QVERIFY2(reader.Open(in, &error), error.c_str());
+        QCOMPARE(reader.Header().csEngineAddress, std::string("127.0.0.1"));
+        SCaptureRecord record;
+        std::size_t voicePolls = 0, events = 0, connected = 0;
+        while (reader.Next(&record)) {
+            voicePolls += record.eKind == CAPTURE_TABLE && record.values[0] == CAPTURE_TABLE_VOICES;
+            events += record.eKind == CAPTURE_EVENT;
+            connected += record.eKind == CAPTURE_CONNECTION && record.values[0] == CAPTURE_CONNECTED;
+        }
+        QVERIFY2(voicePolls > 0, "the lists the session polled are in it");
+        QCOMPARE(connected, std::size_t(1));
+        Q_UNUSED(events);
     }
 
     void saveLastMinutesWritesWhatTheTapBroughtAsACapture() {
