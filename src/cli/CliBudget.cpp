@@ -1,34 +1,16 @@
 #include "cli/CliBudget.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/FileProblem.h"
 #include "cli/JsonLine.h"
+#include "shell/BudgetNames.h"
 #include "shell/QuorvelDoc.h"
 #include "viewers/CellText.h"
 
 namespace {
-
-// The editor project's names as a budget writes them: an event's from its events,
-// a bank's or resource's from its loaded objects.
-BudgetNameLookup EditorNames(CQuorvelDoc& document) {
-    CEditorLink* link = document.EditorLink();
-    if (!link->IsOpen()) return [](EBudgetName, const std::string&) { return std::nullopt; };
-    // The events are read once; a name given twice in the project is its first event.
-    auto events = std::make_shared<std::unordered_map<std::string, std::uint32_t>>();
-    for (const SEditorEventRecord& event : link->ReadEvents()) events->emplace(event.csName, event.ulId);
-    return [link, events](EBudgetName kind, const std::string& name) -> std::optional<std::uint32_t> {
-        if (kind == EBudgetName::Event) {
-            const auto at = events->find(name);
-            return at == events->end() ? std::nullopt : std::optional<std::uint32_t>(at->second);
-        }
-        const std::uint32_t id = link->LoadingObjectId(name);
-        return id ? std::optional<std::uint32_t>(id) : std::nullopt;
-    };
-}
 
 std::string IdText(std::uint32_t id) {
     char text[16];
@@ -41,7 +23,8 @@ std::string IdText(std::uint32_t id) {
 int ReadCliBudget(const std::string& path, CQuorvelDoc& document, SBudget* budget) {
     if (const std::string problem = ReadProblem(path); !problem.empty()) return CliFileRefused(path, problem);
     SBudgetError error;
-    if (!ReadBudgetFile(path, *budget, error) || !ResolveBudgetNames(*budget, EditorNames(document), error)) {
+    if (!ReadBudgetFile(path, *budget, error) ||
+        !ResolveBudgetNames(*budget, EditorBudgetNames(*document.EditorLink(), document.EditorGroups()), error)) {
         std::fprintf(stderr, "quorvel-cli: %s\n", error.Text().c_str());
         return CLI_USAGE;
     }
