@@ -334,6 +334,7 @@ void ObjectsLane(STimelineLaneGeometry& lane, const STimelineData& data, const S
 void MarkersLane(STimelineLaneGeometry& lane, const STimelineData& data, const SColumns& c, int left) {
     lane.series.push_back({"Mixer changes", TIMELINE_SHAPE_MARK, 0});
     lane.series.push_back({"Connection", TIMELINE_SHAPE_MARK, 1});
+    lane.series.push_back({"Budget breaches", TIMELINE_SHAPE_MARK, 2});  // the palette's amber, as they are drawn
     const std::vector<STimelineMarkerEntry>& markers = data.markers;
     const auto firstAt = [&](double t) {
         return std::lower_bound(markers.begin(), markers.end(), t,

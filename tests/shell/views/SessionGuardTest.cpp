@@ -168,6 +168,11 @@ private slots:
         const QString markers = BreachMarkers(*timeline).join("\n");
         QVERIFY2(markers.contains("maxVoicesAudible broken: 3 voices audible, limit 0"), qPrintable(markers));
         QVERIFY2(markers.contains("maxVoicesAudible within budget again: worst 3, limit 0"), qPrintable(markers));
+        QStringList legend;
+        for (const STimelineLaneGeometry& lane : timeline->Geometry().lanes)
+            if (lane.eLane == TIMELINE_LANE_MARKERS)
+                for (const STimelineSeries& series : lane.series) legend << QString::fromStdString(series.csName);
+        QVERIFY2(legend.contains("Budget breaches"), qPrintable(legend.join(", ")));
     }
 
     void aConnectedEngineBreaksTheBudgetLiveAndItsLastMinutesKeepItsLists() {
