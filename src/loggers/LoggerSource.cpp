@@ -99,6 +99,11 @@ void CLoggerSource::EmptyHistory() {
     for (CInfoContainer* record : released) record->Release();
 }
 
+void CLoggerSource::DropWaiting() {
+    std::lock_guard lock(m_lock);
+    for (auto& [target, queue] : m_queues) queue->Clear();
+}
+
 std::size_t CLoggerSource::HistorySize() {
     std::lock_guard lock(m_lock);
     return m_history.size();

@@ -51,6 +51,9 @@ public:
     // Pushes the whole history, oldest first, into the window's queue; 0 when it has none.
     int RefreshFromHistory(IMessageTarget* window);
     void EmptyHistory();
+    // The records waiting in the views' queues are let go: what came before a
+    // capture opened over another must not reach the lists after it.
+    void DropWaiting();
     std::size_t HistorySize();
     // Calls read(view) with the history in place, under the source's lock: every
     // notification waits until it returns, so a reader takes a small bite at a time.

@@ -619,6 +619,7 @@ bool CQuorvelDoc::OpenCapture(const std::string& path, std::string* error) {
     for (const auto& [kind, key] : kSources)
         if (CLoggerSource* source = m_sources.Get(key)) {
             source->EmptyHistory();
+            source->DropWaiting();
             source->SetReplaying(true);
         }
     // The scene is shown as the capture leaves it; the mixer's notices only had a meaning live.

@@ -26,6 +26,7 @@
 #include "support/CursorCapture.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
+#include "support/SessionScript.h"
 
 #include "CaptureSessionFixture.h"
 
@@ -158,6 +159,30 @@ TEST_F(CaptureSession, ACaptureFillsTheHistoriesWithoutAnEngine) {
     EXPECT_FALSE(document->Capture());
     EXPECT_FALSE(Source(SOURCE_EVENTS).IsReplaying());
     EXPECT_EQ(Source(SOURCE_EVENTS).HistorySize(), 5000u) << "what was read stays";
+}
+
+TEST_F(CaptureSession, ACaptureOpenedOverAnotherLeavesNoneOfItsRecordsWaitingForTheLists) {
+    const fs::path a = dir / "a.qvc", b = dir / "b.qvc";
+    ASSERT_EQ(CSessionScript().Spread(CAPTURE_EVENT, 10, 300, 60000).Write(a.string()), "");
+    ASSERT_EQ(CSessionScript().Spread(CAPTURE_EVENT, 20, 40, 60000).Write(b.string()), "");
+    // A list that has not drained its queue yet when the next capture opens.
+    struct Window final : IMessageTarget {
+        void PostMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+        void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    } window;
+    std::shared_ptr<CInfoQueue> queue = Source(SOURCE_EVENTS).AddQueueWithHistory(&window, WM_INFO_QUEUE);
+    std::string error;
+    ASSERT_TRUE(document->OpenCapture(a.string(), &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return document->Capture()->Finished(); }));
+    ASSERT_TRUE(document->OpenCapture(b.string(), &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return document->Capture()->Finished(); }));
+    std::vector<std::uint32_t> waiting;
+    while (CInfoContainer* record = queue->Pop()) {
+        waiting.push_back(record->Key());
+        record->Release();
+    }
+    Source(SOURCE_EVENTS).RemoveQueue(&window);
+    EXPECT_EQ(waiting, std::vector<std::uint32_t>(40, 20));
 }
 
 TEST_F(CaptureSession, FilesThatAreNoCaptureAreRefusedWithTheirReason) {
