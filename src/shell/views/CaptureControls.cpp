@@ -71,6 +71,7 @@ void CCaptureControls::OnCaptureLoaded() {
     m_document.AppendOutput("Capture " + name + ": " + capture->Summary() + ".\r\n", false);
     m_document.SetStatusMessage("Capture " + name + ": " + capture->Summary());
     Refresh();
+    emit Loaded();
 }
 
 bool CCaptureControls::StartRecording(const QString& path) {

@@ -37,6 +37,8 @@ public:
 signals:
     // Recording or the open capture started or ended.
     void StateChanged();
+    // The open capture was read to its end.
+    void Loaded();
 
 private:
     void Tick();

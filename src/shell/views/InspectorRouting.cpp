@@ -58,13 +58,18 @@ bool CInspectorRouting::Said(bool shown, const std::string& missing) {
     return shown;
 }
 
+bool CInspectorRouting::ShowNewestRecord(const char* loggerClass, std::uint32_t key) {
+    auto* view = Open<CLoggerListView>(loggerClass);
+    return view && view->SelectNewestWithKey(key);
+}
+
 bool CInspectorRouting::OpenEvidence(EInspectStep step) {
     const std::optional<SInspectSubject>& subject = m_pane.Subject();
     if (!subject) return false;
     const SInspectStepResult& result = m_pane.Shown().steps[static_cast<std::size_t>(step)];
     const auto logger = [&](const char* viewClass, const std::optional<std::uint32_t>& id, const char* what) {
+        if (id && ShowNewestRecord(viewClass, *id)) return true;
         auto* view = Open<CLoggerListView>(viewClass);
-        if (view && id && view->SelectNewestWithKey(*id)) return true;
         // Its rows may have been emptied or filtered: the loggers show when it was last seen.
         if (view && result.seenMs) {
             m_document.TimeLink().ScrollTo(*result.seenMs);

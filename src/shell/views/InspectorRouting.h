@@ -34,6 +34,10 @@ public:
     // The viewer holding the step's evidence for the pane's subject, in front at its
     // row; false when it could not be shown there (said in the status line).
     bool OpenEvidence(EInspectStep step);
+    // The logger (its view class) in front at the newest row of the key (an event's,
+    // a resource's or a loading object's id), following the rows that arrive for a
+    // moment; false while no row has it.
+    bool ShowNewestRecord(const char* loggerClass, std::uint32_t key);
 
 private:
     void OnChosen(const SChosenSubject& chosen, ESubjectIntent intent);

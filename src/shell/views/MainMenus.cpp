@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "shell/views/AboutDialog.h"
+#include "shell/views/CaptureCompareDialog.h"
+#include "shell/views/ComparedRowOpener.h"
 #include "shell/views/EditCommands.h"
 #include "shell/views/HelpPages.h"
 #include "shell/views/LastMinutesControls.h"
@@ -86,6 +88,9 @@ void CMainMenus::BuildFileMenu() {
     connect(openCapture, &QAction::triggered, this, &CMainMenus::ChooseCaptureToOpen);
     QAction* closeCapture = NewAction(ID_FILE_CLOSE_CAPTURE, "C&lose Capture");
     connect(closeCapture, &QAction::triggered, this, [this] { m_frame.Captures().CloseCapture(); });
+    QAction* compare = NewAction(ID_FILE_COMPARE_CAPTURES, "Co&mpare Captures...");
+    compare->setToolTip("Compare two captures: what each event, resource and level did in A and in B");
+    connect(compare, &QAction::triggered, this, &CMainMenus::ShowCaptureComparison);
     QAction* record = NewAction(ID_FILE_RECORD_CAPTURE, "&Record Capture...");
     record->setIcon(QvIcon(EIcon::Record));
     record->setCheckable(true);
@@ -115,7 +120,7 @@ void CMainMenus::BuildFileMenu() {
     file->addSeparator();
     file->addActions({connectEngine, disconnectEngine});
     file->addSeparator();
-    file->addActions({openCapture, closeCapture, record, lastMinutes, autoReconnect});
+    file->addActions({openCapture, closeCapture, compare, record, lastMinutes, autoReconnect});
     file->addSeparator();
     file->addAction(exportRows);
     file->addSeparator();
@@ -262,6 +267,24 @@ void CMainMenus::ChooseExportFile() {
 void CMainMenus::ChooseCaptureToOpen() {
     const QString path = QFileDialog::getOpenFileName(&m_frame, "Open Capture", {}, kCaptureFilter);
     if (!path.isEmpty()) m_frame.OpenCapture(path);
+}
+
+void CMainMenus::ShowCaptureComparison() {
+    if (auto* open = m_frame.findChild<CCaptureCompareDialog*>(QV_COMPARE_DIALOG)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new CCaptureCompareDialog(
+        [this]() -> INameResolver* { return m_document.ReadsFromEditor() ? m_document.NameResolver() : nullptr; },
+        &m_frame);
+    auto* opener = new CComparedRowOpener(m_frame, m_document, dialog);
+    dialog->SetOpenRow([opener](const QString& capture, const SDiffLine& line) { opener->Open(capture, line); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (const CCaptureLoader* capture = m_document.Capture())
+        dialog->SetCaptures(QString::fromStdString(capture->Path()), {});
+    dialog->show();
 }
 
 void CMainMenus::ToggleRecording() {

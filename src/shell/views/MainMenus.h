@@ -31,6 +31,7 @@ enum EFrameCommand : int {
     ID_FILE_CONNECT = 57714,
     ID_FILE_DISCONNECT = 57715,
     ID_FILE_SAVE_LAST_MINUTES = 57716,
+    ID_FILE_COMPARE_CAPTURES = 57717,
     ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_PREVIEW = 57609,
     ID_FILE_PRINT_SETUP = 57606,
@@ -79,6 +80,8 @@ private:
     void ChooseProjectToSaveAs();
     void ChooseExportFile();
     void ChooseCaptureToOpen();
+    // The window comparing two captures, the open one as A.
+    void ShowCaptureComparison();
     // Stops the recording, or asks for the file to record into.
     void ToggleRecording();
 
