@@ -28,7 +28,9 @@ from that row. The list's bar names the filter that is on, with a button that tu
 rows shown as CSV or JSON lines; <b>File &gt; Record Capture</b> keeps the whole session in a
 file that <b>File &gt; Open Capture</b> reads back without the engine. Something just went wrong
 and nothing was recording? <b>File &gt; Save Last Minutes</b> (Ctrl+Shift+S) writes the last five
-minutes, kept in memory all along, as a capture.</li>
+minutes, kept in memory all along, as a capture. <b>File &gt; Compare Captures</b> shows what
+changed between two captures, most changed first; a double-click on a row opens its capture at
+that sound's newest record.</li>
 <li><b>Hold the session to a budget.</b> A sound budget file chosen in the project settings
 (<i>Sound Budget</i>) limits voices, loaded bytes, event rates and loads; each breach is marked
 on the Session Timeline and said in the Output viewer.</li>
