@@ -53,13 +53,15 @@ void CBreachSaver::SetHeader(const SCaptureHeader& header) {
 void CBreachSaver::Breached(const std::string& rule, std::int64_t startMs) {
     {
         std::lock_guard lock(m_lock);
-        m_waiting.push_back({rule, startMs});
+        m_waiting.push_back({rule, startMs, std::chrono::steady_clock::now() + QV_BREACH_SETTLE});
     }
     m_wake.notify_one();
 }
 
 void CBreachSaver::Flush() {
     std::unique_lock lock(m_lock);
+    m_bHurry = true;
+    m_wake.notify_one();
     m_done.wait(lock, [this] { return m_waiting.empty() && !m_bSaving; });
 }
 
@@ -75,8 +77,9 @@ void CBreachSaver::Loop() {
         if (m_waiting.empty()) break;  // stopping, and nothing waits
         const SRequest request = std::move(m_waiting.front());
         m_waiting.pop_front();
-        const SCaptureHeader header = m_header;
         m_bSaving = true;
+        m_wake.wait_until(lock, request.due, [this] { return m_bStop || m_bHurry; });
+        const SCaptureHeader header = m_header;
         lock.unlock();
         Save(request, header);
         lock.lock();

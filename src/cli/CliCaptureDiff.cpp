@@ -17,6 +17,7 @@
 #include "cli/ScratchProject.h"
 #include "cli/JsonLine.h"
 #include "guard/CaptureDiff.h"
+#include "guard/DiffLineNames.h"
 #include "shell/QuorvelDoc.h"
 
 namespace {
@@ -67,21 +68,6 @@ int ReadProfile(const std::string& path, SSessionProfile* profile) {
     return CLI_OK;
 }
 
-// An id's name from the editor project; empty without one or when it has none.
-std::string NameOf(INameResolver* names, const SDiffLine& line) {
-    std::string name = line.csName;
-    if (!names || !name.empty()) return name;
-    const auto id = static_cast<std::uint32_t>(line.llId);
-    switch (line.eWhat) {
-        case EDiffWhat::Event: names->EventName(id, &name); break;
-        case EDiffWhat::Resource: names->ResourceName(id, &name); break;
-        case EDiffWhat::Loaded:
-        case EDiffWhat::LoadFailures: names->AtomicObjectName(id, &name); break;
-        default: break;
-    }
-    return name;
-}
-
 // A whole number as one (bytes and lengths pass what %g keeps exact), a mean as a real.
 void Number(CJsonLine& json, const char* key, double value) {
     if (value == std::trunc(value) && std::fabs(value) < 9e15) json.Int(key, static_cast<std::int64_t>(value));
@@ -103,7 +89,7 @@ void Print(const std::vector<SDiffLine>& lines, INameResolver* names, bool json)
         out.Linef("%-12s %-12s %-24s %12s %12s %12s %10s %10s", "what", "id", "name", "a", "b", "delta", "a/min",
                   "b/min");
     for (const SDiffLine& line : lines) {
-        const std::string name = NameOf(names, line);
+        const std::string name = DiffLineName(line, names);
         if (json) {
             CJsonLine j("diff");
             j.Text("what", DiffWhatKey(line.eWhat)).Int("id", line.llId).Text("name", name);

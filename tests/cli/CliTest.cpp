@@ -1439,8 +1439,8 @@ TEST_F(Cli, AFaultyBudgetIsRefusedBeforeAnythingConnects) {
 // With --save-on-breach, each breach as it starts has the last minutes kept in
 // memory written to the folder as a capture named after the rule and the time,
 // said on a line of its own; capture show reads each whole, the voices that broke
-// the budget in it. Two rules broken at once give a capture each, one saved while
-// the other waits.
+// the budget in it, and the event that broke the events' rule. Two rules broken at
+// once give a capture each, one saved while the other waits.
 TEST_F(Cli, ABreachSavesTheLastMinutesAsACaptureInTheFolder) {
     RunningSimulator simulator;
     const std::string engine = "--address 127.0.0.1 --port " + std::to_string(simulator.Port()) + " --local-port 0";
@@ -1486,6 +1486,10 @@ TEST_F(Cli, ABreachSavesTheLastMinutesAsACaptureInTheFolder) {
                 // The poll that broke the voices' rule went into the ring before the check.
                 if (rule == "maxVoicesAudible") {
                     EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\nvoices +[1-9]\d*\n)"))) << shown;
+                }
+                // The check hears an event before the ring does; the save waits for it.
+                if (rule == "maxEventsPerSecond") {
+                    EXPECT_TRUE(std::regex_search(shown, std::regex(R"(\nevents +[1-9]\d*\n)"))) << shown;
                 }
             }
     }
