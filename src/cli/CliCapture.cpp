@@ -179,9 +179,10 @@ int ExportCsv(CCaptureReader& reader, CQuorvelDoc& document, ECaptureKind kind) 
     CCliOutput::Stdout().Lines(CsvRow(titles));
     CFilter* filter = doc->GetCurrentFilter();
     SCaptureRecord record;
+    CLocalTimeOfDay clock;
     while (reader.Next(&record)) {
         if (record.eKind != kind) continue;
-        TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
+        TInfoPtr<CInfoContainer> row = RecordOfCapture(record, clock);
         if (!row) continue;
         if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
         if (filter && !filter->Accept(*row)) continue;
@@ -215,6 +216,7 @@ void ExportLines(CCaptureReader& reader, CQuorvelDoc& document, const std::vecto
     INameResolver* const names = document.ReadsFromEditor() ? document.NameResolver() : nullptr;
     CPrintingSource sceneLines(json, names);
     SCaptureRecord record;
+    CLocalTimeOfDay clock;
     while (reader.Next(&record)) {
         if (!wanted(record.eKind)) continue;
         if (record.eKind == CAPTURE_SCENE) {
@@ -227,7 +229,7 @@ void ExportLines(CCaptureReader& reader, CQuorvelDoc& document, const std::vecto
                                  static_cast<std::uint32_t>(record.values[1]), json, names);
             continue;
         }
-        TInfoPtr<CInfoContainer> row = RecordOfCapture(record);
+        TInfoPtr<CInfoContainer> row = RecordOfCapture(record, clock);
         if (!row) continue;
         if (document.ReadsFromEditor()) row->ResolveNames(document.NameResolver());
         printer.PrintRecord(*row);

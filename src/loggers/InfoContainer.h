@@ -35,6 +35,8 @@ public:
     // Takes a time of day written "HH:MM:SS" (a saved filter's template); false and
     // nothing changed for any other text.
     bool SetCreationTime(const std::string& text);
+    // Takes a time of day as seconds since midnight (below 86 400).
+    void SetSecondsOfDay(std::uint32_t secondsOfDay) { m_ulSecondsOfDay = secondsOfDay % 86400; }
     // Records alive in the process, for tests and measurements.
     static std::size_t LiveCount();
     std::uint32_t SecondsOfDay() const { return m_ulSecondsOfDay; }

@@ -41,6 +41,7 @@ void CCaptureLoader::Start(SourceOf sourceOf, OtherSink other, IMessageTarget* t
 void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMessageTarget* target,
                          std::uint32_t doneMessage) {
     SCaptureRecord captured;
+    CLocalTimeOfDay clock;
     std::uint64_t records = 0, notUnderstood = 0;
     std::int64_t lastMs = INT64_MIN;
     // The writer puts a sync point before the first record at or past each multiple
@@ -72,7 +73,7 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
         }
         lastMs = std::max(lastMs, captured.llTimeMs);
         if (CLoggerSource* source = sourceOf(captured.eKind)) {
-            if (TInfoPtr<CInfoContainer> record = RecordOfCapture(captured)) source->Replay(record.release());
+            if (TInfoPtr<CInfoContainer> record = RecordOfCapture(captured, clock)) source->Replay(record.release());
         } else if (other && !other(captured)) {
             ++notUnderstood;
         }

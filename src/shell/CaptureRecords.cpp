@@ -1,7 +1,6 @@
 #include "shell/CaptureRecords.h"
 
 #include <chrono>
-#include <ctime>
 #include <new>
 
 #include "loggers/InfoRecords.h"
@@ -10,16 +9,9 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-std::uint32_t LocalSecondsOfDayAt(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-}
-
 // The wall-clock second, at or before now, whose local time of day is that of the record.
 std::int64_t MsOfSecondOfDay(std::uint32_t secondsOfDay, std::int64_t nowMs) {
-    const std::int64_t now = static_cast<std::int64_t>(LocalSecondsOfDayAt(nowMs));
+    const std::int64_t now = static_cast<std::int64_t>(CLocalTimeOfDay().SecondsOfDayAt(nowMs));
     const std::int64_t ago = ((now - static_cast<std::int64_t>(secondsOfDay)) % kDay + kDay) % kDay;
     return (nowMs / 1000 - ago) * 1000;
 }
@@ -80,7 +72,7 @@ SCaptureRecord CaptureOfConnection(ECaptureConnection marker, const std::string&
     return record;
 }
 
-TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c) {
+TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c, CLocalTimeOfDay& clock) {
     const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(c.values[i]); };
     const auto s = [&](std::size_t i) { return static_cast<std::int32_t>(c.values[i]); };
     CInfoContainer* record = nullptr;
@@ -90,6 +82,11 @@ TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c) {
         case CAPTURE_LOADING: record = new (std::nothrow) CAtomicLoadingInfoContainer(u(0), u(1), u(2)); break;
         default: return nullptr;
     }
-    if (record) record->SetCreationTime(FormatTimeOfDay(LocalSecondsOfDayAt(c.llTimeMs)));
+    if (record) record->SetSecondsOfDay(clock.SecondsOfDayAt(c.llTimeMs));
     return TInfoPtr<CInfoContainer>(record);
+}
+
+TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record) {
+    CLocalTimeOfDay clock;
+    return RecordOfCapture(record, clock);
 }

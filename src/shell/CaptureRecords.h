@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/TimeOfDay.h"
 #include "capture/CaptureFormat.h"
 #include "loggers/InfoContainer.h"
 
@@ -24,5 +25,7 @@ SCaptureRecord CaptureOfMixerChange(ECaptureMixerAction action, std::uint32_t re
 SCaptureRecord CaptureOfConnection(ECaptureConnection marker, const std::string& address, std::uint32_t port,
                                    const std::string& engineVersion, std::int64_t nowMs);
 // The logger's record of a captured event, resource or atomic loading (none for
-// another kind), made at the captured time of day (local time).
+// another kind), made at the captured time of day (local time). A caller turning
+// many records keeps one clock for them all.
+TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record, CLocalTimeOfDay& clock);
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record);
