@@ -5,16 +5,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/KeyStore.h"
 #include "connection/ConnectProcedure.h"
 #include "shell/QuorvelDoc.h"
 #include "support/RecordingPrompt.h"
 #include "support/RunningSimulator.h"
+
+// The loggers that norvsim's load fills.
+inline constexpr int kLoadLoggers[] = {SOURCE_EVENTS, SOURCE_RESOURCES, SOURCE_ATOMIC_LOADING};
 
 class CHeadlessBenchProject {
 public:
@@ -34,6 +41,22 @@ public:
         return false;
     }
 
+    // The event, resource and loading loggers listening, each history kept small so
+    // that its own cost is the same in every run, and half a second for the load to
+    // come up to speed. False, said on stderr, when the engine refuses a listener.
+    bool ListenToLoad() {
+        for (int key : kLoadLoggers) {
+            CLoggerSource* source = document.GetLoggerSource(key);
+            source->SetHistoryLimit(1000);
+            if (RpcFailed(source->Enable(true))) {
+                std::fprintf(stderr, "%s: the engine refused a listener\n", m_bench.c_str());
+                return false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return true;
+    }
+
 private:
     // Goes last, after the document that may still write it.
     struct Removed {
@@ -47,3 +70,9 @@ public:
     CRecordingPrompt prompt;
     CQuorvelDoc document{m_keys, &prompt};
 };
+
+// The middle of the runs' figures.
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}

@@ -72,11 +72,6 @@ SBudget BenchBudget() {
     return budget;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,16 +90,7 @@ int main(int argc, char** argv) {
     CHeadlessBenchProject project("budget_intake_bench");
     CQuorvelDoc& document = project.document;
     if (!project.Connect(simulator)) return 1;
-    const int kinds[] = {SOURCE_EVENTS, SOURCE_RESOURCES, SOURCE_ATOMIC_LOADING};
-    for (int key : kinds) {
-        CLoggerSource* source = document.GetLoggerSource(key);
-        source->SetHistoryLimit(1000);  // the history's own cost the same in every run, and small
-        if (RpcFailed(source->Enable(true))) {
-            std::fprintf(stderr, "budget_intake_bench: the engine refused a listener\n");
-            return 1;
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // up to speed
+    if (!project.ListenToLoad()) return 1;
 
     std::vector<double> plain, checked;
     std::uint64_t breaches = 0;
@@ -119,7 +105,7 @@ int main(int argc, char** argv) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (checking ? checked : plain).push_back(static_cast<double>(listener.count) / elapsed);
     }
-    for (int key : kinds) document.GetLoggerSource(key)->Enable(false);
+    for (int key : kLoadLoggers) document.GetLoggerSource(key)->Enable(false);
     document.Disconnect();
     document.StopLink();
 

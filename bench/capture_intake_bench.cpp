@@ -30,11 +30,6 @@ struct CountingTap final : INotificationTap {
     std::atomic<std::uint64_t> count{0};
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,17 +51,7 @@ int main(int argc, char** argv) {
         CHeadlessBenchProject project("capture_intake_bench");
         CQuorvelDoc& document = project.document;
         if (!project.Connect(simulator)) return 1;
-        const int kinds[] = {SOURCE_EVENTS, SOURCE_RESOURCES, SOURCE_ATOMIC_LOADING};
-        for (int key : kinds) {
-            CLoggerSource* source = document.GetLoggerSource(key);
-            // The history's own cost stays the same in every run, and small.
-            source->SetHistoryLimit(1000);
-            if (RpcFailed(source->Enable(true))) {
-                std::fprintf(stderr, "capture_intake_bench: the engine refused a listener\n");
-                return 1;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // up to speed
+        if (!project.ListenToLoad()) return 1;
 
         std::vector<double> plain, recorded;
         std::uint64_t bytes = 0, records = 0, dropped = 0;
@@ -80,7 +65,7 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             } else {
-                for (int key : kinds) document.GetLoggerSource(key)->SetTap(&counter);
+                for (int key : kLoadLoggers) document.GetLoggerSource(key)->SetTap(&counter);
             }
             const auto start = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -92,14 +77,14 @@ int main(int argc, char** argv) {
                 dropped += recorder->Dropped();
                 bytes += recorder->Bytes();
             } else {
-                for (int key : kinds) document.GetLoggerSource(key)->SetTap(nullptr);
+                for (int key : kLoadLoggers) document.GetLoggerSource(key)->SetTap(nullptr);
                 taken = counter.count;
             }
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             (record ? recorded : plain).push_back(static_cast<double>(taken) / elapsed);
             std::filesystem::remove(capture);
         }
-        for (int key : kinds) document.GetLoggerSource(key)->Enable(false);
+        for (int key : kLoadLoggers) document.GetLoggerSource(key)->Enable(false);
         document.Disconnect();
         document.StopLink();
 

@@ -41,11 +41,6 @@ struct RingTap final : INotificationTap {
     std::atomic<std::uint64_t> count{0};
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 int Intake(double seconds, int runs) {
     SimOptions options = RunningSimulator::Defaults();
     options.bLoad = true;
@@ -53,16 +48,7 @@ int Intake(double seconds, int runs) {
     CHeadlessBenchProject project("ring_bench");
     CQuorvelDoc& document = project.document;
     if (!project.Connect(simulator)) return 1;
-    const int kinds[] = {SOURCE_EVENTS, SOURCE_RESOURCES, SOURCE_ATOMIC_LOADING};
-    for (int key : kinds) {
-        CLoggerSource* source = document.GetLoggerSource(key);
-        source->SetHistoryLimit(1000);
-        if (RpcFailed(source->Enable(true))) {
-            std::fprintf(stderr, "ring_bench: the engine refused a listener\n");
-            return 1;
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // up to speed
+    if (!project.ListenToLoad()) return 1;
     std::vector<double> plain, ringed;
     std::uint64_t kept = 0, bytes = 0;
     for (int run = 0; run < 2 * runs; ++run) {
@@ -70,15 +56,15 @@ int Intake(double seconds, int runs) {
         CCaptureRing ring(5 * 60'000);
         RingTap tap;
         tap.ring = withRing ? &ring : nullptr;
-        for (int key : kinds) document.GetLoggerSource(key)->SetTap(&tap);
+        for (int key : kLoadLoggers) document.GetLoggerSource(key)->SetTap(&tap);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        for (int key : kinds) document.GetLoggerSource(key)->SetTap(nullptr);
+        for (int key : kLoadLoggers) document.GetLoggerSource(key)->SetTap(nullptr);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (withRing ? ringed : plain).push_back(static_cast<double>(tap.count) / elapsed);
         if (withRing) kept += ring.Records(), bytes += ring.Bytes();
     }
-    for (int key : kinds) document.GetLoggerSource(key)->Enable(false);
+    for (int key : kLoadLoggers) document.GetLoggerSource(key)->Enable(false);
     document.Disconnect();
     document.StopLink();
     const double off = Median(plain), on = Median(ringed);

@@ -1,6 +1,7 @@
 #include "base/TimeOfDay.h"
 
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,14 @@ bool Local(std::int64_t second, std::int32_t* offset, std::uint32_t* ofDay) {
 }
 
 }  // namespace
+
+std::string LocalTimeText(std::int64_t ms, const char* format) {
+    const auto second = static_cast<std::time_t>(FloorDiv(ms, 1000));
+    std::tm local{};
+    if (::localtime_r(&second, &local) == nullptr) return {};
+    char text[128];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
 
 std::uint32_t CLocalTimeOfDay::SecondsOfDayAt(std::int64_t ms) {
     const std::int64_t second = FloorDiv(ms, 1000);

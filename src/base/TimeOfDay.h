@@ -12,6 +12,7 @@
 // does until tzset), so a caller that changes TZ makes a new one.
 
 #include <cstdint>
+#include <string>
 
 class CLocalTimeOfDay {
 public:
@@ -24,3 +25,7 @@ private:
     std::int32_t m_lOffset = 0;
     bool m_bSteady = false;  // m_lOffset holds for the whole quarter
 };
+
+// The local time of the second that holds ms (milliseconds since 1970, UTC),
+// written by strftime's format: "%Y-%m-%d %H:%M:%S", a file name's stamp.
+std::string LocalTimeText(std::int64_t ms, const char* format);

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 
+#include "base/TimeOfDay.h"
 #include "capture/CaptureRing.h"
 #include "cli/CliOutput.h"
 #include "cli/JsonLine.h"
@@ -24,13 +24,9 @@ std::string BreachFileName(const std::string& rule, std::int64_t ms) {
     }
     while (!name.empty() && name.back() == '_') name.pop_back();
     if (name.empty()) name = "breach";
-    const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char stamp[64];  // room for any int the fields could hold
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(((ms % 1000) + 1000) % 1000));
-    return name + "-" + stamp + ".qvc";
+    char milliseconds[8];
+    std::snprintf(milliseconds, sizeof milliseconds, ".%03d", static_cast<int>(((ms % 1000) + 1000) % 1000));
+    return name + "-" + LocalTimeText(ms, "%Y%m%d-%H%M%S") + milliseconds + ".qvc";
 }
 
 CBreachSaver::CBreachSaver(CCaptureRing& ring, std::string folder, bool json)

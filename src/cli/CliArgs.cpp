@@ -18,6 +18,15 @@ int CliRefuseValue(const std::string& option, const std::string& what, const std
     return CliRefuse(option + ": not " + what + ": " + value);
 }
 
+bool CliFileNamesGiven(const CCliArgs& args, std::initializer_list<const char*> options) {
+    for (const char* option : options)
+        if (args.Has(option) && args.Value(option).empty()) {
+            CliRefuse(std::string(option) + ": needs a file name");
+            return false;
+        }
+    return true;
+}
+
 int CCliArgs::Read(const std::vector<std::string>& args, const std::vector<SOption>& known,
                    const std::string& command) {
     bool optionsEnded = false;

@@ -6,6 +6,7 @@
 // naming the option and the value, and the exit code CLI_USAGE (2); nothing has
 // connected or opened by then.
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ int CliRefuseValue(const std::string& option, const std::string& what, const std
 // it was refused (and said).
 // A TCP port, 1 to 65535 (0 too with allowZero: the system picks one).
 bool CliPort(const std::string& option, const std::string& text, int* port, bool allowZero = false);
+// Each of the options that was given has a file name (an empty one is refused).
+bool CliFileNamesGiven(const CCliArgs& args, std::initializer_list<const char*> options);
 // A whole number from low to high, in decimal digits.
 bool CliInteger(const std::string& option, const std::string& text, long low, long high, long* value);
 // A number of seconds above 0 and at most max.

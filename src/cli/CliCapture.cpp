@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/Csv.h"
+#include "base/TimeOfDay.h"
 #include "capture/CaptureReader.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
@@ -31,14 +31,8 @@
 
 namespace {
 
-std::string LocalTime(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
+constexpr const char* kDateAndTime = "%Y-%m-%d %H:%M:%S";
+
 
 // A record's kind as `capture show` counts it: a poll by its table.
 std::string KindName(const SCaptureRecord& record) {
@@ -86,13 +80,14 @@ int Show(CCaptureReader& reader) {
     const SCaptureHeader& h = reader.Header();
     CCliOutput& out = CCliOutput::Stdout();
     out.Linef("engine    %s at %s:%u", h.csEngineVersion.c_str(), h.csEngineAddress.c_str(), h.ulEnginePort);
-    out.Linef("started   %s", LocalTime(h.llStartMs).c_str());
+    out.Linef("started   %s", LocalTimeText(h.llStartMs, kDateAndTime).c_str());
     if (h.csWriterVersion.empty()) out.Line("written   by an earlier Quorvel (format version 1)");
     else out.Linef("written   by Quorvel %s", h.csWriterVersion.c_str());
     for (const auto& [kind, named] : counts)
         out.Linef("%-*s %llu", width, named.first.c_str(), static_cast<unsigned long long>(named.second));
     if (reader.Records())
-        out.Linef("span      %s to %s (%.1f s)", LocalTime(first).c_str(), LocalTime(last).c_str(),
+        out.Linef("span      %s to %s (%.1f s)", LocalTimeText(first, kDateAndTime).c_str(),
+                  LocalTimeText(last, kDateAndTime).c_str(),
                   static_cast<double>(last - first) / 1000.0);
     out.Linef("read      %s", reader.LossText().c_str());
     out.Flush();

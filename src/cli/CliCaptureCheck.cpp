@@ -45,8 +45,7 @@ int Parse(const std::vector<std::string>& args, SCheckOptions* o) {
     o->csBudget = a.Value("--budget");
     o->csProject = a.Value("--project");
     o->csLcb = a.Value("--lcb");
-    for (const char* file : {"--budget", "--project", "--lcb"})
-        if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
+    if (!CliFileNamesGiven(a, {"--budget", "--project", "--lcb"})) return CLI_USAGE;
     o->bJson = a.Has("--json");
     return CLI_OK;
 }

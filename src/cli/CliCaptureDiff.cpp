@@ -52,8 +52,7 @@ int Parse(const std::vector<std::string>& args, SDiffOptions* o) {
     if (a.Has("--top") && !CliInteger("--top", a.Value("--top"), 1, kMostLines, &o->lTop)) return CLI_USAGE;
     o->csProject = a.Value("--project");
     o->csLcb = a.Value("--lcb");
-    for (const char* file : {"--project", "--lcb"})
-        if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
+    if (!CliFileNamesGiven(a, {"--project", "--lcb"})) return CLI_USAGE;
     o->bJson = a.Has("--json");
     return CLI_OK;
 }

@@ -93,8 +93,7 @@ int Parse(const std::vector<std::string>& args, SCaptureWhyOptions* o) {
     }
     o->csProject = a.Value("--project");
     o->csLcb = a.Value("--lcb");
-    for (const char* file : {"--project", "--lcb"})
-        if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
+    if (!CliFileNamesGiven(a, {"--project", "--lcb"})) return CLI_USAGE;
     o->bJson = a.Has("--json");
     return CLI_OK;
 }

@@ -87,8 +87,7 @@ int ReadLinkOptions(const CCliArgs& a, const std::string& command, ConnectOption
         if (o->csCallbacksFrom->empty() || !ParseCallbacksFrom(*o->csCallbacksFrom, nullptr))
             return CliRefuseValue("--accept-callbacks-from", "\"any\" or a dotted IPv4 address", *o->csCallbacksFrom);
     }
-    for (const char* file : {"--project", "--lcb"})
-        if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
+    if (!CliFileNamesGiven(a, {"--project", "--lcb"})) return CLI_USAGE;
     if (!o->csRecord.empty() && !o->csAddress.empty())
         return CliRefuse(command + ": give a record name or --address, not both");
     if (o->csAddress.empty() != o->csPort.empty()) return CliRefuse(command + ": --address and --port go together");
@@ -152,8 +151,7 @@ int ParseConnect(const std::vector<std::string>& args, ConnectOptions* o) {
         for (std::size_t i : chosen) (i == 0 ? o->bPollVoices : i == 1 ? o->bPollObjects : o->bPollLoaded) = true;
     }
     o->csBudget = a.Value("--budget");
-    for (const char* file : {"--save-project", "--capture", "--budget"})
-        if (a.Has(file) && a.Value(file).empty()) return CliRefuse(std::string(file) + ": needs a file name");
+    if (!CliFileNamesGiven(a, {"--save-project", "--capture", "--budget"})) return CLI_USAGE;
     if (o->bSaveToEditor && !o->bMix) return CliRefuse("connect: --save-to-editor goes with --mix");
     if (o->bCsv && !o->llStatsMs) return CliRefuse("connect: --csv goes with --stats-ms");
     if (o->bCsv && o->bJson) return CliRefuse("connect: --json or --csv, not both");

@@ -1,6 +1,6 @@
 #include "shell/LastMinutes.h"
 
-#include <ctime>
+#include "base/TimeOfDay.h"
 
 CLastMinutes::~CLastMinutes() { WaitForSave(); }
 
@@ -36,11 +36,4 @@ bool CLastMinutes::SaveInBackground(std::string path, SCaptureHeader header,
     return true;
 }
 
-std::string LastMinutesFileName(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "last-minutes-%Y%m%d-%H%M%S.qvc", &local);
-    return name;
-}
+std::string LastMinutesFileName(std::int64_t ms) { return LocalTimeText(ms, "last-minutes-%Y%m%d-%H%M%S.qvc"); }
