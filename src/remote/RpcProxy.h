@@ -40,15 +40,19 @@ public:
         m_unclaimed.clear();
     }
 
+    // The batch's requests are held back until they fill a socket send, so that a
+    // window of small calls leaves in a few sends instead of one each.
     bool BeginBatch() override {
         if (m_bBatching || !m_instance) return false;
         m_bBatching = true;
+        m_instance->HoldSends(m_ulBindingId, true);
         return true;
     }
 
     // Waits within the call time-out for every batched answer; a call left without
     // one gets the wait's failure as its result, which EndBatch also returns.
     RpcResult EndBatch(std::vector<RpcResult>* results) override {
+        if (m_instance) m_instance->HoldSends(m_ulBindingId, false);
         RpcResult waited = 0;
         const std::uint32_t timeout = m_instance ? m_instance->CallTimeout() : 0;
         const std::uint32_t start = RpcClockMs();
@@ -212,6 +216,8 @@ private:
     // Waits, within the instance's call time-out, for the answer with this method
     // number and call id.
     RpcResult WaitForAnswer(std::uint32_t method, std::uint32_t callId, RpcPtr<CRpcQueuedMessage>* answer) {
+        // A call that waits inside a batch goes now, with what the batch held back.
+        if (m_bBatching) m_instance->HoldSends(m_ulBindingId, false);
         m_bCallPending = true;
         m_ulPendingMethod = method;
         m_ulPendingCallId = callId;
@@ -236,6 +242,7 @@ private:
             if (RpcFailed(r)) break;
         }
         m_bCallPending = false;
+        if (m_bBatching && m_instance) m_instance->HoldSends(m_ulBindingId, true);
         return r;
     }
 
@@ -260,6 +267,7 @@ private:
 
     // Forgets the batch; held answers are let go.
     void DropBatch() {
+        if (m_instance && m_bBatching) m_instance->HoldSends(m_ulBindingId, false);
         if (m_instance)
             for (const BatchedCall& call : m_batch)
                 if (call.bAnswered) m_instance->DropHeldMessage(call.ulKey);

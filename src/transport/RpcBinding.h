@@ -44,6 +44,12 @@ public:
         m_pProxy->AnswerReceived(messageKey, data, length);
         return true;
     }
+    // While the owner thread works through a run of requests for the object, their
+    // answers are held back and leave together when the run ends.
+    void HoldAnswers(bool hold) {
+        std::lock_guard lock(m_lock);
+        if (m_link) m_link->HoldSends(hold);
+    }
     // 1 when the connection is gone, 0 while it is up.
     int IsClosed() {
         std::lock_guard lock(m_lock);

@@ -54,32 +54,75 @@ RpcResult CRpcChannel::Ping() {
 }
 
 RpcResult CRpcChannel::Queue(CRpcBuffer* frame) {
+    if (m_bHoldSends && m_sendQueue.empty()) m_ulHeldSinceMs = RpcClockMs();
     m_sendQueue.push_back(SendEntry{RpcPtr<CRpcBuffer>::Retain(frame), 0, frame->StorageSize()});
     m_ulPendingBytes += frame->StorageSize();
-    SendRoutine();
+    if (!m_bSocketFull) SendRoutine(false);
     return m_bClosed ? RPC_E_CHANNEL_CLOSED : RPC_S_CHANNEL_OK;
 }
 
+void CRpcChannel::HoldSends(bool hold) {
+    if (hold == m_bHoldSends) return;
+    m_bHoldSends = hold;
+    if (hold) m_ulHeldSinceMs = RpcClockMs();
+    else if (!m_bSocketFull) SendRoutine(false);
+}
+
 void CRpcChannel::Pump() {
-    SendRoutine();
+    m_bSocketFull = false;
+    SendRoutine(m_bHoldSends && RpcClockMs() - m_ulHeldSinceMs > RPC_SEND_HOLD_MS);
     ReceiveRoutine();
 }
 
-void CRpcChannel::SendRoutine() {
-    while (!m_bClosed && !m_sendQueue.empty()) {
+void CRpcChannel::SendRoutine(bool evenHeld) {
+    while (!m_bClosed && !m_sendQueue.empty() && (evenHeld || !HeldBack())) {
         SendEntry& head = m_sendQueue.front();
-        const std::uint32_t offer = std::min(RPC_MAX_SEND_CHUNK, head.ulRemaining);
-        const ssize_t sent = RpcSocketSend(m_socket.Fd(), head.buffer->Storage() + head.ulCursor, offer);
+        const std::uint8_t* data = head.buffer->Storage() + head.ulCursor;
+        std::uint32_t offer = std::min(RPC_MAX_SEND_CHUNK, head.ulRemaining);
+        if (offer < RPC_MAX_SEND_CHUNK && m_sendQueue.size() > 1) {
+            if (const std::uint32_t gathered = Gather()) {
+                data = m_gather.get();
+                offer = gathered;
+            }
+        }
+        const ssize_t sent = RpcSocketSend(m_socket.Fd(), data, offer);
         if (sent < 0) {
             if (errno == EINTR) continue;
-            if (WouldBlock(errno) || errno == ENOBUFS) return;
+            if (WouldBlock(errno) || errno == ENOBUFS) {
+                m_bSocketFull = true;
+                return;
+            }
             Close(true);
             return;
         }
         if (sent == 0) return;  // nothing taken: try again at the next pump
-        head.ulCursor += static_cast<std::uint32_t>(sent);
-        head.ulRemaining -= static_cast<std::uint32_t>(sent);
-        m_ulPendingBytes -= static_cast<std::size_t>(sent);
+        Advance(static_cast<std::uint32_t>(sent));
+    }
+}
+
+std::uint32_t CRpcChannel::Gather() {
+    if (!m_gather) {
+        m_gather.reset(static_cast<std::uint8_t*>(RpcAlloc(RPC_MAX_SEND_CHUNK)));
+        if (!m_gather) return 0;  // the head frame alone, then
+    }
+    std::uint32_t filled = 0;
+    for (const SendEntry& entry : m_sendQueue) {
+        const std::uint32_t take = std::min(RPC_MAX_SEND_CHUNK - filled, entry.ulRemaining);
+        std::memcpy(m_gather.get() + filled, entry.buffer->Storage() + entry.ulCursor, take);
+        filled += take;
+        if (filled == RPC_MAX_SEND_CHUNK) break;
+    }
+    return filled;
+}
+
+void CRpcChannel::Advance(std::uint32_t sent) {
+    m_ulPendingBytes -= sent;
+    while (sent > 0) {
+        SendEntry& head = m_sendQueue.front();
+        const std::uint32_t taken = std::min(sent, head.ulRemaining);
+        head.ulCursor += taken;
+        head.ulRemaining -= taken;
+        sent -= taken;
         if (head.ulRemaining == 0) m_sendQueue.pop_front();
     }
 }
@@ -185,6 +228,8 @@ void CRpcChannel::DispatchFrame(CRpcBuffer* frame) {
         // whatever the peer chose to send.
         RpcStore32(frame->Storage(), FRAME_PONG);
         Queue(frame);
+        // Not held: the peer measures how long it took.
+        if (!m_bSocketFull) SendRoutine(true);
         break;
     case FRAME_PONG:
         if (m_handlers.pfnPongReceived && frame->PayloadLength() >= 4) {

@@ -1,17 +1,22 @@
 #pragma once
 // One connected TCP socket carrying frames: a send queue that never offers a
-// socket more than 16 384 bytes at once, and a receive state machine that
-// assembles frames across as many reads and pumps as the socket needs.
+// socket more than 16 384 bytes at once (small frames queued together leave in
+// one send), and a receive state machine that assembles frames across as many
+// reads and pumps as the socket needs.
 
 #include <cstdint>
 #include <deque>
 
 #include "transport/RpcAllocator.h"
 #include "transport/RpcBuffer.h"
+#include "transport/RpcFrame.h"
 #include "transport/RpcResult.h"
 #include "transport/RpcSocket.h"
 
 class CRpcChannel;
+
+// How long a pump leaves held frames waiting for their followers.
+inline constexpr std::uint32_t RPC_SEND_HOLD_MS = 1;
 
 // Three (function, user value) pairs; any may be empty.
 struct CRpcChannelHandlers {
@@ -54,6 +59,16 @@ public:
     bool IsClosed() const { return m_bClosed; }
     int Fd() const { return m_socket.Fd(); }
     bool HasPendingSend() const { return !m_sendQueue.empty(); }
+    // While held, frames that together make less than a full send wait in the queue
+    // for those that follow, so that a run of small frames costs a few sends instead
+    // of one each; a full send's worth goes at once. Releasing sends what waits. A
+    // pump sends frames held longer than RPC_SEND_HOLD_MS, so that a holder busy
+    // elsewhere delays nothing for long.
+    void HoldSends(bool hold);
+    bool IsHoldingSends() const { return m_bHoldSends; }
+    // Frames wait that only room in the socket can move (not merely held ones): the
+    // I/O thread should watch for the socket becoming writable.
+    bool WaitsForRoom() const { return !m_sendQueue.empty() && !HeldBack(); }
     // While paused the channel reads nothing more from its socket (bytes already
     // read stay staged), so a peer that sends faster than its messages are handled
     // is held back by TCP instead of growing our queues.
@@ -70,7 +85,14 @@ private:
     };
 
     RpcResult Queue(CRpcBuffer* frame);
-    void SendRoutine();
+    bool HeldBack() const { return m_bHoldSends && m_ulPendingBytes < RPC_MAX_SEND_CHUNK; }
+    // Sends while the socket takes bytes; held frames too when evenHeld is set.
+    void SendRoutine(bool evenHeld);
+    // Copies the queued bytes of as many frames as fit into one send to the
+    // gathering block; their count, or 0 when the block cannot be had.
+    std::uint32_t Gather();
+    // Drops the bytes the socket took from the head of the queue.
+    void Advance(std::uint32_t sent);
     void ReceiveRoutine();
     // Moves staged bytes into the frame being assembled; false when the channel closed.
     bool ConsumeStaged();
@@ -89,6 +111,12 @@ private:
     CRpcChannelHandlers m_handlers;
     std::deque<SendEntry> m_sendQueue;
     std::size_t m_ulPendingBytes = 0;
+    bool m_bHoldSends = false;
+    // The socket refused the last send: frames queued meanwhile wait for the next
+    // pump (the I/O thread's, once the socket has room) instead of each being refused.
+    bool m_bSocketFull = false;
+    std::uint32_t m_ulHeldSinceMs = 0;  // when the oldest frame held back was queued
+    RpcUniqueBlock<std::uint8_t> m_gather;
 
     // Frame being assembled: cursor and missing count are relative to its storage.
     RpcPtr<CRpcBuffer> m_rxFrame;

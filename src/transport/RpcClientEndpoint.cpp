@@ -160,6 +160,16 @@ bool CRpcClientEndpoint::HasPendingSend() {
     return IsConnected() && m_channel->HasPendingSend();
 }
 
+void CRpcClientEndpoint::HoldSends(bool hold) {
+    std::lock_guard lock(m_lock);
+    if (m_channel) m_channel->HoldSends(hold);
+}
+
+bool CRpcClientEndpoint::WaitsForRoom() {
+    std::lock_guard lock(m_lock);
+    return IsConnected() && m_channel->WaitsForRoom();
+}
+
 std::size_t CRpcClientEndpoint::PendingBytes() {
     std::lock_guard lock(m_lock);
     return IsConnected() ? m_channel->PendingBytes() : 0;
@@ -184,6 +194,6 @@ void CRpcClientEndpoint::AddPollDescriptors(std::vector<pollfd>& fds) {
     std::lock_guard lock(m_lock);
     if (!IsConnected()) return;
     const short events = static_cast<short>((m_channel->IsReceivePaused() ? 0 : POLLIN) |
-                                            (m_channel->HasPendingSend() ? POLLOUT : 0));
+                                            (m_channel->WaitsForRoom() ? POLLOUT : 0));
     fds.push_back(pollfd{m_channel->Fd(), events, 0});
 }

@@ -42,6 +42,9 @@ public:
 
     bool HasPendingSend();
     std::size_t PendingBytes();
+    // The channel's hold on small frames (CRpcChannel::HoldSends).
+    void HoldSends(bool hold);
+    bool WaitsForRoom();
     void SetReceivePaused(bool paused);
     bool IsReceivePaused();
     // The connected channel's descriptor, or -1.

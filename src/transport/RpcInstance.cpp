@@ -292,8 +292,23 @@ void CRpcInstance::WakeThread(std::uint32_t threadId) {
 RpcResult CRpcInstance::SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) {
     Lock lock(m_lock);
     const RpcResult r = m_server.SendOnChannel(channel, buffer);
-    if (channel && !channel->IsClosed() && channel->HasPendingSend()) WakeIoThread();
+    if (channel && !channel->IsClosed() && channel->WaitsForRoom()) WakeIoThread();
     return r;
+}
+
+void CRpcInstance::HoldSendsOn(CRpcChannel* channel, bool hold) {
+    Lock lock(m_lock);
+    if (m_server.HoldSendsOn(channel, hold)) WakeIoThread();
+}
+
+RpcResult CRpcInstance::HoldSends(std::uint32_t bindingId, bool hold) {
+    Lock lock(m_lock);
+    auto it = m_bindings.find(bindingId);
+    if (it == m_bindings.end() || !it->second->m_link) return RPC_E_INVALIDARG;
+    CRpcLink* link = it->second->m_link.Get();
+    link->HoldSends(hold);
+    if (link->WaitsForRoom()) WakeIoThread();
+    return RPC_S_OK;
 }
 
 RpcResult CRpcInstance::Pump() {
@@ -334,7 +349,7 @@ RpcResult CRpcInstance::SendAs(ERpcBindingSide side, std::uint32_t bindingId, co
     CRpcLink* link = it->second->m_link.Get();
     const RpcResult r = side == RPC_SIDE_CLIENT ? link->SendAsClient(data, length, mode)
                                                  : link->SendAsServer(data, length, mode);
-    if (link->HasPendingSend()) WakeIoThread();
+    if (link->WaitsForRoom()) WakeIoThread();
     return RpcFailed(r) ? r : RPC_S_OK;
 }
 

@@ -72,6 +72,11 @@ public:
     RpcResult SendAsClient(std::uint32_t bindingId, const void* data, std::uint32_t length, std::uint32_t mode);
     RpcResult SendAsServer(std::uint32_t bindingId, const void* data, std::uint32_t length, std::uint32_t mode);
     RpcResult ReleaseBinding(std::uint32_t bindingId);
+    // Ours: while held, the binding's connection keeps small frames back until
+    // those that follow make a full send, so that a run of calls leaves in a few
+    // socket sends; released, what waits goes at once. The I/O thread sends what
+    // was held longer than a millisecond or so. RPC_E_INVALIDARG for no binding.
+    RpcResult HoldSends(std::uint32_t bindingId, bool hold);
     std::uint32_t NextCallId();
     const char* LocalAddress();
     // Ours: the local address of the connection behind a binding this side opened,
@@ -126,6 +131,7 @@ private:
                           std::uint32_t length, SRpcQueueLoad* load) override;
     void WakeOwner(std::uint32_t bindingId) override;
     RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) override;
+    void HoldSendsOn(CRpcChannel* channel, bool hold) override;
 
     static std::uint32_t IoRoutine(void* self);
     void RunIoLoop();

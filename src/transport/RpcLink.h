@@ -26,6 +26,10 @@ public:
     virtual int IsClosed() = 0;
     virtual void AddPollDescriptors(std::vector<pollfd>& /*fds*/) {}
     virtual bool HasPendingSend() { return false; }
+    // Frames wait for room in the socket, not merely held (CRpcChannel::WaitsForRoom).
+    virtual bool WaitsForRoom() { return false; }
+    // Holds small frames back until more follow or the hold ends (CRpcChannel::HoldSends).
+    virtual void HoldSends(bool /*hold*/) {}
     virtual std::size_t PendingBytes() { return 0; }
     // Called when the channel was destroyed behind the link's back (the instance stopped).
     virtual void ForgetChannel() {}

@@ -2,7 +2,8 @@
 // What a link may ask of the instance that owns it: to bind or unbind the object
 // of an accepted connection, to queue a received message for the thread that owns
 // its binding (and how long that queue is, for back-pressure), to wake that thread,
-// and to send on an accepted channel under the instance's lock.
+// and to send on an accepted channel, or hold its small frames back, under the
+// instance's lock.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,8 @@ struct IRpcLinkHost {
     virtual SRpcQueueLoad OwnerQueueLoad(std::uint32_t bindingId) = 0;
     virtual void WakeOwner(std::uint32_t bindingId) = 0;
     virtual RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) = 0;
+    // The hold on an accepted channel's small frames, under the instance's lock.
+    virtual void HoldSendsOn(CRpcChannel* channel, bool hold) = 0;
 
 protected:
     ~IRpcLinkHost() = default;

@@ -163,6 +163,13 @@ RpcResult CRpcServerEndpoint::SendOnChannel(CRpcChannel* channel, CRpcBuffer* bu
     return RpcFailed(r) ? r : channel->SendData(buffer);
 }
 
+bool CRpcServerEndpoint::HoldSendsOn(CRpcChannel* channel, bool hold) {
+    std::lock_guard lock(m_lock);
+    if (RpcFailed(CheckChannel(channel))) return false;
+    channel->HoldSends(hold);
+    return !channel->IsClosed() && channel->WaitsForRoom();
+}
+
 RpcResult CRpcServerEndpoint::Broadcast(CRpcBuffer* buffer) {
     std::lock_guard lock(m_lock);
     for (std::size_t i = 0; i < m_channels.size(); ++i) m_channels[i]->SendData(buffer);
@@ -243,7 +250,7 @@ void CRpcServerEndpoint::AddPollDescriptors(std::vector<pollfd>& fds) {
     for (auto& channel : m_channels) {
         if (channel->IsClosed()) continue;
         const short events = static_cast<short>((channel->IsReceivePaused() ? 0 : POLLIN) |
-                                                (channel->HasPendingSend() ? POLLOUT : 0));
+                                                (channel->WaitsForRoom() ? POLLOUT : 0));
         fds.push_back(pollfd{channel->Fd(), events, 0});
     }
 }

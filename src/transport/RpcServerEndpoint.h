@@ -50,6 +50,9 @@ public:
     RpcResult CloseChannel(CRpcChannel* channel);
     RpcResult PingChannel(CRpcChannel* channel);
     RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer);
+    // The channel's hold on small frames (CRpcChannel::HoldSends); true when frames
+    // then wait for room in its socket.
+    bool HoldSendsOn(CRpcChannel* channel, bool hold);
     RpcResult Broadcast(CRpcBuffer* buffer);
     void Poll();
     void SetDelayFlag(int value);

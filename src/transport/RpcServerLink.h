@@ -18,6 +18,10 @@ public:
     void Poll() override;
     int IsClosed() override { return !m_pChannel || m_pChannel->IsClosed() ? 1 : 0; }
     bool HasPendingSend() override { return m_pChannel && m_pChannel->HasPendingSend(); }
+    bool WaitsForRoom() override { return m_pChannel && m_pChannel->WaitsForRoom(); }
+    void HoldSends(bool hold) override {
+        if (m_pChannel) m_pHost->HoldSendsOn(m_pChannel, hold);
+    }
     std::size_t PendingBytes() override { return m_pChannel ? m_pChannel->PendingBytes() : 0; }
 
     bool HasBinding() const { return static_cast<bool>(m_binding); }

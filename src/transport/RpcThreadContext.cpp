@@ -21,12 +21,16 @@ SRpcQueueLoad CRpcThreadContext::Post(RpcPtr<CRpcQueuedMessage> message) {
 }
 
 void CRpcThreadContext::ProcessQueue() {
+    // A binding whose answers are held while requests for it follow each other in
+    // the queue: they leave in a few socket sends once the run ends.
+    RpcPtr<CRpcBinding> holding;
     for (;;) {
         RpcPtr<CRpcQueuedMessage> message;
         std::uint32_t key = 0;
+        bool runGoesOn = false;
         {
             std::lock_guard lock(m_lock);
-            if (m_queue.empty()) return;
+            if (m_queue.empty()) break;
             message = std::move(m_queue.front());
             m_queue.pop_front();
             m_ulQueuedBytes -= message->Length();
@@ -35,18 +39,32 @@ void CRpcThreadContext::ProcessQueue() {
                     key = m_ulNextKey++;
                 } while (key == 0 || m_pending.count(key));
                 m_pending.emplace(key, message);
+            } else {
+                runGoesOn = !m_queue.empty() && m_queue.front()->Kind() == MSG_REQUEST &&
+                            &m_queue.front()->Binding() == &message->Binding();
             }
         }
         if (message->Kind() == MSG_REQUEST) {
-            message->Binding().DeliverRequest(message->Data(), message->Length());
+            CRpcBinding& binding = message->Binding();
+            if (runGoesOn && holding.Get() != &binding) {
+                if (holding) holding->HoldAnswers(false);
+                holding = RpcPtr<CRpcBinding>::Retain(&binding);
+                binding.HoldAnswers(true);
+            }
+            binding.DeliverRequest(message->Data(), message->Length());
+            if (!runGoesOn && holding) {
+                holding->HoldAnswers(false);
+                holding.Reset();
+            }
             continue;
         }
         // Nobody could ever claim a message whose binding has no proxy; keeping it
         // would let a peer grow this table without bound.
         if (!message->Binding().DeliverHeldMessage(key, message->Data(), message->Length()))
             DropHeldMessage(key);
-        if (message->Kind() == MSG_ANSWER) return;
+        if (message->Kind() == MSG_ANSWER) break;
     }
+    if (holding) holding->HoldAnswers(false);
 }
 
 bool CRpcThreadContext::WaitEvent(std::uint32_t timeoutMs) {

@@ -10,6 +10,7 @@
 #include "remote/QuorvelFactories.h"
 #include "support/FakeEngine.h"
 #include "support/RawPeer.h"
+#include "support/SendRecorder.h"
 #include "support/ServingPeer.h"
 #include "transport/RpcFrame.h"
 
@@ -134,6 +135,37 @@ TEST_F(EngineInterfaces, ABatchSendsWithoutWaitingAndGivesTheResultsInOrder) {
     for (std::uint32_t id = 1; id <= 3; ++id) mixer->RemoveResource(id);
     EXPECT_EQ(proxy->EndBatch(&results), 0) << "the answers all came";
     EXPECT_EQ(results, (std::vector<RpcResult>(3, E_FAIL)));
+}
+
+// A batch's requests leave in a few socket sends instead of one each, and every
+// call still gets its own answer.
+TEST_F(EngineInterfaces, ABatchsRequestsLeaveInAFewSends) {
+    RpcPtr<INorvResMixer> mixer;
+    ASSERT_EQ(quorvel.Open(engine.Port(), &mixer), RPC_S_OK);
+    RpcPtr<IRpcProxy> proxy;
+    ASSERT_EQ(mixer->QueryInterface(&IID_IRpcProxy, proxy.PutVoid()), 0);
+
+    constexpr std::uint32_t kCalls = 1000;
+    constexpr std::size_t kRequestBytes = 8 + 8 + 28 + 4;  // frame, link and call headers, the id
+    SendRecorder sends;
+    ASSERT_TRUE(proxy->BeginBatch());
+    for (std::uint32_t id = 1; id <= kCalls; ++id) ASSERT_EQ(mixer->IsPlaying(id), RPC_S_CALL_QUEUED);
+    std::vector<RpcResult> results;
+    EXPECT_EQ(proxy->EndBatch(&results), 0);
+    ASSERT_EQ(results.size(), kCalls);
+    EXPECT_EQ(results[0], 0x10000);
+    EXPECT_EQ(results[kCalls - 1], 1);
+
+    // No answer can leave before a request arrived: the first send is ours.
+    const auto all = sends.Sends();
+    ASSERT_FALSE(all.empty());
+    const auto ours = sends.On(all.front().fd);
+    std::size_t bytes = 0;
+    for (const auto& s : ours) bytes += s.bytes;
+    EXPECT_EQ(bytes, kCalls * kRequestBytes);
+    // About 48 000 bytes: three sends, and a few more if the I/O thread sent what
+    // waited while this thread was slow.
+    EXPECT_LE(ours.size(), kCalls / 20);
 }
 
 TEST_F(EngineInterfaces, ABatchWhoseEngineGoesEndsWithoutWaitingTheTimeOut) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/RawPeer.h"
+#include "support/SendRecorder.h"
 #include "support/TestAllocator.h"
 #include "transport/RpcChannel.h"
 #include "transport/RpcClock.h"
@@ -91,24 +92,73 @@ TEST_F(ChannelFixture, FrameArrivingOneByteAtATimeIsDeliveredOnceAfterItsLastByt
     EXPECT_EQ(recorder.frames[0], frame);
 }
 
-std::vector<std::size_t> g_sendSizes;
-ssize_t RecordingSend(int fd, const void* data, std::size_t length) {
-    g_sendSizes.push_back(length);
-    return ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-}
-
 TEST_F(ChannelFixture, LargeFrameLeavesInSendsOfAtMost16384Bytes) {
-    g_sendSizes.clear();
-    RpcSetSendFunction(&RecordingSend);
     const Bytes payload = Payload(40000 - RPC_FRAME_HEADER_SIZE, 11);
     auto buffer = CRpcBuffer::CreateCopy(payload.data(), static_cast<std::uint32_t>(payload.size()), true);
-    const RpcResult r = channel->SendData(buffer.Get());
-    RpcSetSendFunction(nullptr);
-    ASSERT_EQ(r, RPC_S_CHANNEL_OK);
-    EXPECT_EQ(g_sendSizes, (std::vector<std::size_t>{16384, 16384, 7232}));
+    SendRecorder sends;
+    ASSERT_EQ(channel->SendData(buffer.Get()), RPC_S_CHANNEL_OK);
+    EXPECT_EQ(sends.Sizes(), (std::vector<std::size_t>{16384, 16384, 7232}));
     auto received = peer.ReadFrame();
     ASSERT_TRUE(received);
     EXPECT_EQ(*received, Frame(FRAME_DATA, payload));
+}
+
+// Frames of the given payload sizes, queued on the channel; what the peer should read.
+Bytes QueueFrames(CRpcChannel& channel, const std::vector<std::size_t>& sizes) {
+    Bytes stream;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const Bytes payload = Payload(sizes[i], static_cast<std::uint8_t>(i));
+        auto buffer = CRpcBuffer::CreateCopy(payload.data(), static_cast<std::uint32_t>(payload.size()), true);
+        EXPECT_EQ(channel.SendData(buffer.Get()), RPC_S_CHANNEL_OK);
+        const Bytes frame = Frame(FRAME_DATA, payload);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    return stream;
+}
+
+// A held run of small frames waits until a full send's worth has come, goes out in
+// sends of 16 384 bytes, and the rest leaves in one send when the hold ends; the
+// peer reads the frames whole and in order. A large frame among them is cut as
+// always.
+TEST_F(ChannelFixture, HeldFramesLeaveTogetherInFullSendsAndTheRestWhenReleased) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> payloads;
+        std::vector<std::size_t> whileHeld, onRelease;
+    };
+    const std::vector<Case> cases = {
+        {"a few small frames", std::vector<std::size_t>(100, 40), {}, {4800}},
+        {"more than a send", std::vector<std::size_t>(500, 100), {16384, 16384, 16384}, {54000 - 3 * 16384}},
+        {"a large frame among small ones", {40, 40000, 40}, {16384, 16384}, {48 + 40008 + 48 - 2 * 16384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendRecorder sends;
+        channel->HoldSends(true);
+        const Bytes stream = QueueFrames(*channel, c.payloads);
+        EXPECT_EQ(sends.Sizes(), c.whileHeld);
+        EXPECT_TRUE(channel->HasPendingSend());
+        EXPECT_FALSE(channel->WaitsForRoom()) << "held frames need no writable socket";
+        sends.Clear();
+        channel->HoldSends(false);
+        EXPECT_EQ(sends.Sizes(), c.onRelease);
+        EXPECT_FALSE(channel->HasPendingSend());
+        EXPECT_EQ(peer.Read(stream.size()), stream);
+    }
+}
+
+// A holder busy elsewhere delays its frames only so long: a pump after the hold
+// time sends them, together.
+TEST_F(ChannelFixture, FramesHeldLongerThanTheHoldTimeGoWithTheNextPump) {
+    channel->HoldSends(true);
+    const Bytes stream = QueueFrames(*channel, {10, 20, 30});
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * RPC_SEND_HOLD_MS + 2));
+    SendRecorder sends;
+    channel->Pump();
+    EXPECT_EQ(sends.Sizes(), (std::vector<std::size_t>{stream.size()}));
+    EXPECT_EQ(peer.Read(stream.size()), stream);
+    EXPECT_TRUE(channel->IsHoldingSends()) << "the hold itself stays";
+    channel->HoldSends(false);
 }
 
 ssize_t WouldBlockEveryOtherSend(int fd, const void* data, std::size_t length) {

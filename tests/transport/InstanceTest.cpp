@@ -11,6 +11,7 @@
 
 #include "support/EchoObject.h"
 #include "support/RawEnginePeer.h"
+#include "support/SendRecorder.h"
 #include "support/ServingPeer.h"
 #include "support/SilentListener.h"
 
@@ -535,6 +536,39 @@ TEST_F(InstanceTest, LargeMessagesAreHeldBackByTheirBytes) {
         return TestEchoStats().notifications == kMessages;
     }, 20s));
     flood.join();
+}
+
+// Requests that wait in a row for the object's owner thread are answered in a few
+// socket sends instead of one each, every answer whole and in order.
+TEST_F(InstanceTest, AnswersToARunOfWaitingRequestsLeaveTogether) {
+    BusyOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    CRpcInstance* instance = owner.instance.Get();
+    RawConnection& c = owner.peer;
+
+    constexpr int kRequests = 400;
+    Bytes all;
+    for (int i = 0; i < kRequests; ++i) {
+        const Bytes one = DataFrame(LINK_CALL, CallBody(ECHO_METHOD_ECHO, IID_ITestEcho, 1000 + i,
+                                                        {static_cast<std::uint8_t>(i)}));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(c.Send(all));
+    const std::uint32_t binding = 1;
+    ASSERT_TRUE(Eventually([&] { return instance->OwnerQueueLength(binding) == kRequests; }));
+
+    SendRecorder sends;
+    instance->Pump();
+    for (int i = 0; i < kRequests; ++i) {
+        const auto answer = c.ReadFrame();
+        ASSERT_TRUE(answer) << "answer " << i;
+        EXPECT_EQ(Get32(*answer, 40), static_cast<std::uint32_t>(1000 + i));
+        EXPECT_EQ(answer->back(), static_cast<std::uint8_t>(i));
+    }
+    // About 20 000 bytes: two sends, and a few more if the I/O thread sent what
+    // waited while the owner thread was slow.
+    EXPECT_LE(sends.Sends().size(), static_cast<std::size_t>(kRequests / 8));
+    EXPECT_TRUE(c.Quiet(50)) << "nothing more than the answers";
 }
 
 TEST_F(InstanceTest, GarbageFromAPeerNeverHurtsTheInstance) {
