@@ -376,7 +376,7 @@ void CCliSession::Handle(const CCliFrame::Message& message) {
     case WM_INFO_QUEUE:
         for (const auto& [source, queue] : m_queues)
             if (queue->Id() == message.wParam)
-                DrainQueue(*queue, m_frame, WM_INFO_QUEUE, [&](CInfoContainer* record) {
+                DrainQueue(*queue, [&](CInfoContainer* record) {
                     if (m_pNames) record->ResolveNames(m_pNames);
                     m_printer->PrintRecord(*record);
                     Captured(CaptureOf(*record, WallClockMs()));

@@ -46,10 +46,9 @@ void CKeyRecords::Fetch() {
                 m_bDone = true;
                 break;
             }
-            if (CInfoContainer* record = view.At(m_ullNext); record->Key() == m_ulKey) {
-                record->AddRef();
-                m_bite.push_back({TInfoPtr<CInfoContainer>(record), TimeOf(view, m_ullNext)});
-            }
+            if (view.Key(m_ullNext) == m_ulKey)
+                if (TInfoPtr<CInfoContainer> record = view.At(m_ullNext))
+                    m_bite.push_back({std::move(record), TimeOf(view, m_ullNext)});
             if (m_ullNext == index.First())
                 m_bDone = true;
             else
@@ -68,7 +67,7 @@ void CKeyRecords::Start(const CHistoryView& view) {
         return;
     }
     m_ullNewest = index.End() - 1;
-    m_ulNewestSecond = view.At(m_ullNewest)->SecondsOfDay();
+    m_ulNewestSecond = view.SecondsOfDay(m_ullNewest);
     std::int64_t age = ((m_llEndOfDay - std::int64_t{m_ulNewestSecond} * 1000) % kDayMs + kDayMs) % kDayMs;
     if (age > kDayMs - kLateMs) age -= kDayMs;
     m_llNewestMs = m_moment.llEndMs - age;
@@ -88,7 +87,7 @@ void CKeyRecords::Start(const CHistoryView& view) {
 std::int64_t CKeyRecords::TimeOf(const CHistoryView& view, std::uint64_t sequence) const {
     // Back from the newest record by the seconds between them, and a day for each
     // step back of the second of the day on the way.
-    const std::int64_t seconds = std::int64_t{m_ulNewestSecond} - std::int64_t{view.At(sequence)->SecondsOfDay()};
+    const std::int64_t seconds = std::int64_t{m_ulNewestSecond} - std::int64_t{view.SecondsOfDay(sequence)};
     const auto days = static_cast<std::int64_t>(view.Index().StepsBackIn(sequence, m_ullNewest));
     return m_llNewestMs - seconds * 1000 - days * kDayMs;
 }

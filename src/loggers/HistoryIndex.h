@@ -8,11 +8,8 @@
 // Nothing is kept per record: the intake pays one probe of a small table.
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
-
-class CInfoContainer;
 
 // The newest sequence of each key: open addressing with linear probing, at most half
 // full, so that a record's intake pays one probe or two and no allocation.
@@ -66,21 +63,4 @@ private:
     // index allocates nothing until it holds something.
     std::vector<std::uint64_t> m_stepsBack;
     std::uint32_t m_ulLastSecond = 0;
-};
-
-// A source's history as a reader sees it under the source's lock.
-class CHistoryView {
-public:
-    CHistoryView(const std::deque<CInfoContainer*>& records, const CHistoryIndex& index)
-        : m_records(records), m_index(index) {}
-    const CHistoryIndex& Index() const { return m_index; }
-    bool Empty() const { return m_records.empty(); }
-    // The record of a sequence from Index().First() to Index().End() - 1.
-    CInfoContainer* At(std::uint64_t sequence) const {
-        return m_records[static_cast<std::size_t>(sequence - m_index.First())];
-    }
-
-private:
-    const std::deque<CInfoContainer*>& m_records;
-    const CHistoryIndex& m_index;
 };

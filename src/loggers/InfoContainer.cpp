@@ -49,9 +49,29 @@ namespace {
 std::atomic<std::size_t> g_liveRecords{0};
 }
 
-CInfoContainer::CInfoContainer() : m_ulSecondsOfDay(LocalSecondsOfDay()) { g_liveRecords.fetch_add(1, std::memory_order_relaxed); }
+CInfoContainer::CInfoContainer() : m_ulSecondsOfDay(LocalSecondsOfDay()) {}
 
-CInfoContainer::~CInfoContainer() { g_liveRecords.fetch_sub(1, std::memory_order_relaxed); }
+CInfoContainer::~CInfoContainer() = default;
+
+// Only records on the heap are counted: one a reader makes on its stack to look at
+// a slot costs no shared counter.
+void* CInfoContainer::operator new(std::size_t size) {
+    void* memory = ::operator new(size);
+    g_liveRecords.fetch_add(1, std::memory_order_relaxed);
+    return memory;
+}
+
+void* CInfoContainer::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    void* memory = ::operator new(size, std::nothrow);
+    if (memory) g_liveRecords.fetch_add(1, std::memory_order_relaxed);
+    return memory;
+}
+
+void CInfoContainer::operator delete(void* memory) noexcept {
+    if (!memory) return;
+    g_liveRecords.fetch_sub(1, std::memory_order_relaxed);
+    ::operator delete(memory);
+}
 
 std::size_t CInfoContainer::LiveCount() { return g_liveRecords.load(); }
 

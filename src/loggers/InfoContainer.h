@@ -1,21 +1,31 @@
 #pragma once
 // The base of every history record: a reference count, the local time of day it
-// was made at, and a lock for its fields. Records are shared between a source's
-// history, the views' queues and the views' rows, and there can be millions of
-// them, so each is kept small: the time is stored as seconds of the day and shown
-// as "%02d:%02d:%02d", names are shared through a table of texts, and the lock is
-// one of a fixed set picked by the record's address (same guarantees, no mutex
-// per record).
+// was made at, and a lock for its fields. A source keeps its history as slots
+// (HistoryStore.h) and makes a record from a slot when somebody reads one: on the
+// heap for a reader that keeps it, on the stack for one that only looks (a view's
+// filter, a cell being painted). The time is stored as seconds of the day and
+// shown as "%02d:%02d:%02d", names are shared through a table of texts, and the
+// lock is one of a fixed set picked by the record's address (same guarantees, no
+// mutex per record).
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
+#include "loggers/HistorySlot.h"
 #include "viewers/FilteredRecord.h"
 
 struct INameResolver;
+
+// A record as a source keeps it: its slot, its shape and its key's names.
+struct SStoredRecord {
+    const SHistorySlot& slot;
+    const SHistoryShape& shape;
+    SKeyNames names;
+};
 
 class CInfoContainer : public IFilteredRecord {
 public:
@@ -37,11 +47,19 @@ public:
     bool SetCreationTime(const std::string& text);
     // Takes a time of day as seconds since midnight (below 86 400).
     void SetSecondsOfDay(std::uint32_t secondsOfDay) { m_ulSecondsOfDay = secondsOfDay % 86400; }
-    // Records alive in the process, for tests and measurements.
+    // Records made on the heap and alive in the process, for tests and measurements.
     static std::size_t LiveCount();
+    // The record as a source keeps it; false for a kind no source keeps.
+    virtual bool ToSlot(SHistorySlot* /*slot*/, SHistoryShape* /*shape*/) const { return false; }
+
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory) noexcept;
     std::uint32_t SecondsOfDay() const { return m_ulSecondsOfDay; }
 
 protected:
+    // Made at this time of day (below 86 400), not now.
+    explicit CInfoContainer(std::uint32_t secondsOfDay) : m_ulSecondsOfDay(secondsOfDay % 86400) {}
     virtual ~CInfoContainer();
     // The lock of this record's fields.
     std::mutex& Lock() const;

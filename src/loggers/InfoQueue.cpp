@@ -1,68 +1,70 @@
 #include "loggers/InfoQueue.h"
 
-#include <atomic>
+#include "loggers/LoggerSource.h"
 
 namespace {
 std::atomic<std::uintptr_t> g_ulLastQueueId{0};
 }
 
-CInfoQueue::CInfoQueue(IMessageTarget* target, std::uint32_t message)
-    : m_pTarget(target), m_ulMessage(message), m_ulId(g_ulLastQueueId.fetch_add(1, std::memory_order_relaxed) + 1) {}
+CInfoQueue::CInfoQueue(CLoggerSource& source, IMessageTarget* target, std::uint32_t message, std::uint64_t next)
+    : m_pSource(&source), m_pTarget(target), m_ulMessage(message), m_ullNext(next),
+      m_ulId(g_ulLastQueueId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 void CInfoQueue::SetTarget(IMessageTarget* target, std::uint32_t message) {
-    {
-        std::lock_guard lock(m_lock);
-        m_pTarget = target;
+    CLoggerSource* source = m_pSource.load();
+    if (!source) {
+        m_pTarget = target;  // nobody else looks at a queue its source let go of
         m_ulMessage = message;
+        return;
     }
+    std::lock_guard lock(source->m_lock);
+    m_pTarget = target;
+    m_ulMessage = message;
     m_room.notify_all();  // nobody drains a detached queue: its writers stop waiting
 }
 
 void CInfoQueue::SetCapacity(std::size_t records) {
-    {
-        std::lock_guard lock(m_lock);
-        m_ulCapacity = records;
-    }
+    CLoggerSource* source = m_pSource.load();
+    if (!source) return;
+    std::lock_guard lock(source->m_lock);
+    m_ulCapacity = records;
     m_room.notify_all();
 }
 
 void CInfoQueue::WaitForRoom(std::chrono::milliseconds limit) {
-    std::unique_lock lock(m_lock);
-    m_room.wait_for(lock, limit, [this] { return !Full() || !m_pTarget; });
-}
-
-bool CInfoQueue::Push(CInfoContainer* record) {
-    std::lock_guard lock(m_lock);
-    record->AddRef();
-    m_records.push_back(record);
-    if (m_records.size() == 1 && m_pTarget) m_pTarget->PostMessage(m_ulMessage, m_ulId, 0);
-    return Full();
+    CLoggerSource* source = m_pSource.load();
+    if (!source) return;
+    std::unique_lock lock(source->m_lock);
+    m_room.wait_for(lock, limit, [&] {
+        return m_pSource.load(std::memory_order_relaxed) != source || !m_pTarget || !Full(source->m_store.End());
+    });
 }
 
 CInfoContainer* CInfoQueue::Pop() {
-    CInfoContainer* record;
-    bool room;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_records.empty()) return nullptr;
-        record = m_records.front();
-        m_records.pop_front();
-        room = m_ulCapacity && m_records.size() + 1 == m_ulCapacity;  // it was full
-    }
-    if (room) m_room.notify_all();
+    CLoggerSource* source = m_pSource.load();
+    if (!source) return nullptr;
+    CInfoContainer* record = nullptr;
+    source->TakeMadeRecords(*this, 1, [&](CInfoContainer* made) {
+        made->AddRef();
+        record = made;
+    }, false);
     return record;
 }
 
 std::size_t CInfoQueue::Count() {
-    std::lock_guard lock(m_lock);
-    return m_records.size();
+    CLoggerSource* source = m_pSource.load();
+    if (!source) return 0;
+    std::lock_guard lock(source->m_lock);
+    const std::uint64_t next = std::max(m_ullNext, source->m_store.First());
+    return static_cast<std::size_t>(source->m_store.End() - next);
 }
 
 void CInfoQueue::Clear() {
-    std::deque<CInfoContainer*> released;
-    {
-        std::lock_guard lock(m_lock);
-        released.swap(m_records);
-    }
-    for (CInfoContainer* record : released) record->Release();
+    CLoggerSource* source = m_pSource.load();
+    if (!source) return;
+    std::lock_guard lock(source->m_lock);
+    m_ullNext = source->m_store.End();
+    m_bWaiting = true;
+    m_room.notify_all();
+    source->Retain();
 }

@@ -18,6 +18,11 @@ void CNamedInfoContainer::SetGroupName(const std::string& name) { SetTextField(m
 
 LOCKED_GETTER(CNamedInfoContainer, bool, NamesResolved, m_bNamesResolved)
 
+SKeyNames CNamedInfoContainer::KeyNames() const {
+    std::lock_guard lock(Lock());
+    return {m_ulNameId, m_ulGroupNameId, m_bNamesResolved};
+}
+
 void CNamedInfoContainer::ResolveNames(INameResolver* resolver) {
     if (!resolver) return;
     std::lock_guard lock(Lock());
@@ -97,6 +102,11 @@ void CAtomicLoadingInfoContainer::SetTotalSize(std::uint32_t size) {
 
 void CAtomicLoadingInfoContainer::SetObjectName(const std::string& name) { SetTextField(m_ulNameId, name); }
 LOCKED_GETTER(CAtomicLoadingInfoContainer, bool, NamesResolved, m_bNamesResolved)
+
+SKeyNames CAtomicLoadingInfoContainer::KeyNames() const {
+    std::lock_guard lock(Lock());
+    return {m_ulNameId, 0, m_bNamesResolved};
+}
 
 void CAtomicLoadingInfoContainer::ResolveNames(INameResolver* resolver) {
     if (!resolver) return;

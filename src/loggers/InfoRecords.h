@@ -20,8 +20,14 @@ public:
     bool NamesResolved() const;
     // Fills empty names from the editor; the flag is set only when no editor error happened.
     void ResolveNames(INameResolver* resolver) override;
+    // The names as a key keeps them for all its records.
+    SKeyNames KeyNames() const;
 
 protected:
+    CNamedInfoContainer() = default;
+    CNamedInfoContainer(std::uint32_t secondsOfDay, const SKeyNames& names)
+        : CInfoContainer(secondsOfDay), m_ulNameId(names.ulNameId), m_ulGroupNameId(names.ulGroupNameId),
+          m_bNamesResolved(names.bResolved) {}
     virtual bool LookUpName(INameResolver& resolver, std::string* name) const = 0;
     std::uint32_t m_ulNameId = 0;
     std::uint32_t m_ulGroupNameId = 0;
@@ -34,6 +40,16 @@ public:
                         std::int32_t objectType)
         : m_ulEventId(eventId), m_ulEventType(eventType), m_lEventPriority(priority), m_lObjectId(objectId),
           m_lObjectType(objectType) {}
+    // From a source's history.
+    explicit CEventInfoContainer(const SStoredRecord& r)
+        : CNamedInfoContainer(r.slot.ulSecondsOfDay, r.names), m_ulEventId(r.slot.ulKey),
+          m_ulEventType(r.shape.ulA), m_lEventPriority(r.shape.lB), m_lObjectId(r.slot.lValue),
+          m_lObjectType(r.shape.lC) {}
+    bool ToSlot(SHistorySlot* slot, SHistoryShape* shape) const override {
+        *slot = {m_ulEventId, m_lObjectId, 0, SecondsOfDay()};
+        *shape = {m_ulEventType, m_lEventPriority, m_lObjectType};
+        return true;
+    }
 
     // The id never changes after construction, so it is read without the lock.
     std::uint32_t Key() const override { return m_ulEventId; }
@@ -60,6 +76,15 @@ class CResourceInfoContainer final : public CNamedInfoContainer {
 public:
     CResourceInfoContainer(std::uint32_t resourceId, std::uint32_t resourceType, std::int32_t volume)
         : m_ulResourceId(resourceId), m_ulResourceType(resourceType), m_rResourceVolume(volume) {}
+    // From a source's history (which keeps no resource info: no notification carries one).
+    explicit CResourceInfoContainer(const SStoredRecord& r)
+        : CNamedInfoContainer(r.slot.ulSecondsOfDay, r.names), m_ulResourceId(r.slot.ulKey),
+          m_ulResourceType(r.shape.ulA), m_rResourceVolume(r.slot.lValue) {}
+    bool ToSlot(SHistorySlot* slot, SHistoryShape* shape) const override {
+        *slot = {m_ulResourceId, m_rResourceVolume, 0, SecondsOfDay()};
+        *shape = {m_ulResourceType, 0, 0};
+        return true;
+    }
 
     std::uint32_t Key() const override { return m_ulResourceId; }
     std::uint32_t ResourceId() const;
@@ -86,6 +111,17 @@ public:
     // From a loading notification.
     CAtomicLoadingInfoContainer(std::uint32_t objectId, std::uint32_t eventType, std::uint32_t dataType)
         : m_ulObjectId(objectId), m_ulEventType(eventType), m_ulDataType(dataType) {}
+    // From a source's history.
+    explicit CAtomicLoadingInfoContainer(const SStoredRecord& r)
+        : CInfoContainer(r.slot.ulSecondsOfDay), m_ulObjectId(r.slot.ulKey), m_ulEventType(r.shape.ulA),
+          m_ulDataType(static_cast<std::uint32_t>(r.shape.lB)), m_ulNameId(r.names.ulNameId),
+          m_bNamesResolved(r.names.bResolved) {}
+    bool ToSlot(SHistorySlot* slot, SHistoryShape* shape) const override {
+        std::lock_guard lock(Lock());
+        *slot = {m_ulObjectId, 0, 0, SecondsOfDay()};
+        *shape = {m_ulEventType, static_cast<std::int32_t>(m_ulDataType), 0};
+        return true;
+    }
     // From a poll of the loaded set.
     CAtomicLoadingInfoContainer(std::uint32_t objectId, std::uint32_t dataType, std::uint32_t referenceCount,
                                 std::uint32_t loadCount, std::uint32_t loadState, std::uint32_t objectSize)
@@ -125,6 +161,7 @@ public:
     // Takes the object name from the editor, once; only objects whose id's top four
     // bits are 1 to 4 have one there.
     void ResolveNames(INameResolver* resolver) override;
+    SKeyNames KeyNames() const;
 
 private:
     std::uint32_t m_ulObjectId = 0;

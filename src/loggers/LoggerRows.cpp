@@ -2,7 +2,12 @@
 
 #include "loggers/QueueDrain.h"
 
-CLoggerRows::~CLoggerRows() { Stop(); }
+#include <limits>
+
+CLoggerRows::~CLoggerRows() {
+    Stop();
+    m_source.SetPin(this, std::nullopt);
+}
 
 void CLoggerRows::Start() {
     if (!m_document.RefreshList()) return;
@@ -20,28 +25,51 @@ void CLoggerRows::Stop() {
 
 std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
     if (!m_queue || m_queue->Id() != wParam) return 0;
+    // Names first: a filter on names filters on the names the user sees.
+    IProjectDocument* owner = m_document.Owner();
+    INameResolver* names = owner && owner->ReadsFromEditor() ? owner->NameResolver() : nullptr;
+    const bool hadRows = !m_rows.empty();
     std::size_t added = 0;
-    const std::size_t handled = DrainQueue(*m_queue, m_window, m_ulQueueMessage, [&](CInfoContainer* record) {
-        if (AddRecord(record, true)) ++added;
-    });
+    const std::size_t handled = m_source.TakeRecords(
+        *m_queue, QV_DRAIN_BATCH + 1, names,
+        [&](std::uint64_t sequence, const CInfoContainer& record) { added += AddRecord(sequence, record); });
+    if (added && !hadRows) PinRows();
     if (added && m_pObserver) m_pObserver->RowsInsertedAtTop(added);
     return handled;
 }
 
-bool CLoggerRows::AddRecord(CInfoContainer* record, bool filter) {
+bool CLoggerRows::AddRecord(std::uint64_t sequence, const CInfoContainer& record) {
     // Before the filter: a record outside the range must not count as a key's first occurrence.
-    if (m_timeRange && !m_timeRange->Contains(record->SecondsOfDay())) return false;
-    // Names first: a filter on names filters on the names the user sees.
-    IProjectDocument* owner = m_document.Owner();
-    if (owner && owner->ReadsFromEditor()) record->ResolveNames(owner->NameResolver());
-    if (filter) {
-        CFilter* current = m_document.GetCurrentFilter();
-        if (current && !current->Accept(*record)) return false;
-    }
+    if (m_timeRange && !m_timeRange->Contains(record.SecondsOfDay())) return false;
+    CFilter* current = m_document.GetCurrentFilter();
+    if (current && !current->Accept(record)) return false;
     if (m_document.Columns().Order().empty()) return false;  // nothing to show it in
-    record->AddRef();
-    m_rows.emplace_back(record);
+    AddRow(sequence);
     return true;
+}
+
+void CLoggerRows::AddRow(std::uint64_t sequence) {
+    if (m_rows.empty()) m_ullBase = sequence;
+    if (sequence - m_ullBase > std::numeric_limits<std::uint32_t>::max()) {
+        // Four thousand million records since the oldest row: the base moves up to
+        // it, and rows older than four thousand million records before this one go.
+        const std::uint64_t base = sequence - std::numeric_limits<std::uint32_t>::max();
+        while (!m_rows.empty() && m_ullBase + m_rows.front() < base) m_rows.pop_front();
+        const std::uint64_t shift = base - m_ullBase;
+        for (std::uint32_t& row : m_rows) row = static_cast<std::uint32_t>(row - shift);
+        m_ullBase = base;
+        PinRows();
+    }
+    m_rows.push_back(static_cast<std::uint32_t>(sequence - m_ullBase));
+}
+
+std::string CLoggerRows::Cell(std::size_t row, std::int32_t column) const {
+    const TInfoPtr<CInfoContainer> record = Row(row);
+    return record ? m_cell(*record, column) : std::string();
+}
+
+void CLoggerRows::PinRows() {
+    m_source.SetPin(this, m_rows.empty() ? std::nullopt : std::optional<std::uint64_t>(m_ullBase + m_rows.front()));
 }
 
 void CLoggerRows::Refresh() {
@@ -67,7 +95,11 @@ void CLoggerRows::Redisplay() {
     if (m_pObserver) m_pObserver->RowsReset();
 }
 
-void CLoggerRows::ReleaseRows() { m_rows.clear(); }
+void CLoggerRows::ReleaseRows() {
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    PinRows();
+}
 
 void CLoggerRows::SetTimeRange(std::optional<CSecondsOfDaySet> range) {
     m_timeRange = std::move(range);
@@ -76,12 +108,16 @@ void CLoggerRows::SetTimeRange(std::optional<CSecondsOfDaySet> range) {
         return;
     }
     if (!m_timeRange) return;
-    std::erase_if(m_rows, [this](const TInfoPtr<CInfoContainer>& row) {
-        return !m_timeRange->Contains(row->SecondsOfDay());
+    std::erase_if(m_rows, [this](std::uint32_t row) {
+        const std::optional<std::uint32_t> second = m_source.SecondsOfDayOf(m_ullBase + row);
+        return !second || !m_timeRange->Contains(*second);
     });
+    PinRows();
     if (m_pObserver) m_pObserver->RowsReset();
 }
 
 std::optional<std::size_t> CLoggerRows::NearestRow(std::int64_t msOfDay) const {
-    return ::NearestRow(m_rows.size(), [this](std::size_t row) { return Row(row).SecondsOfDay(); }, msOfDay);
+    return ::NearestRow(
+        m_rows.size(), [this](std::size_t row) { return m_source.SecondsOfDayOf(Sequence(row)).value_or(0); },
+        msOfDay);
 }

@@ -4,8 +4,13 @@
 // the rest after a re-posted message), and the view's commands: refresh from
 // history, empty the list, empty the history, switch live updates off. A view
 // (or quorvel-cli) owns one, gives it its window and paints its cells.
+//
+// A row is the sequence of its record in the source, four bytes from the rows'
+// base: the record stays in the source's slots (kept there for the rows even when
+// the history lets it go) and is made again when a cell is painted.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,15 +72,20 @@ public:
 
     std::uint32_t QueueMessage() const { return m_ulQueueMessage; }
     std::size_t RowCount() const { return m_rows.size(); }
-    // Row 0 is the newest.
-    const CInfoContainer& Row(std::size_t row) const { return *m_rows[m_rows.size() - 1 - row]; }
-    std::string Cell(std::size_t row, std::int32_t column) const { return m_cell(Row(row), column); }
+    // Row 0 is the newest; its record made for the caller, or none if the source lost it.
+    TInfoPtr<CInfoContainer> Row(std::size_t row) const { return m_source.MakeRecord(Sequence(row)); }
+    std::string Cell(std::size_t row, std::int32_t column) const;
+    // The source's sequence of a row's record.
+    std::uint64_t Sequence(std::size_t row) const { return m_ullBase + m_rows[m_rows.size() - 1 - row]; }
 
 private:
     // Whether the record was kept.
-    bool AddRecord(CInfoContainer* record, bool filter);
+    bool AddRecord(std::uint64_t sequence, const CInfoContainer& record);
+    void AddRow(std::uint64_t sequence);
     void ReleaseRows();
     void Subscribe();
+    // Tells the source which records the rows need kept.
+    void PinRows();
 
     CLoggerViewerDoc& m_document;
     CLoggerSource& m_source;
@@ -84,6 +94,7 @@ private:
     const std::uint32_t m_ulQueueMessage;
     ILoggerRowsObserver* m_pObserver = nullptr;
     std::shared_ptr<CInfoQueue> m_queue;  // while live updates are on
-    std::vector<TInfoPtr<CInfoContainer>> m_rows;  // oldest first
+    std::deque<std::uint32_t> m_rows;  // sequences from m_ullBase, oldest first
+    std::uint64_t m_ullBase = 0;
     std::optional<CSecondsOfDaySet> m_timeRange;
 };

@@ -2,7 +2,6 @@
 
 #include "connection/ConnectionResults.h"
 
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -15,8 +14,13 @@ constexpr std::chrono::milliseconds kQueueRoomWait{2000};
 }  // namespace
 
 CLoggerSource::~CLoggerSource() {
+    std::lock_guard lock(m_lock);
+    for (auto& [window, queue] : m_queues) {
+        queue->m_pSource = nullptr;
+        queue->m_pTarget = nullptr;
+        queue->m_room.notify_all();
+    }
     m_queues.clear();
-    EmptyHistory();
 }
 
 void CLoggerSource::UnregisterCookie() {
@@ -60,14 +64,18 @@ std::shared_ptr<CInfoQueue> CLoggerSource::AddQueueWithHistory(IMessageTarget* w
 
 std::shared_ptr<CInfoQueue> CLoggerSource::AttachQueue(IMessageTarget* window, std::uint32_t message,
                                                        bool withHistory) {
-    auto queue = std::make_shared<CInfoQueue>(window, message);
     std::shared_ptr<CInfoQueue> replaced;  // let go of outside the lock
     std::lock_guard lock(m_lock);
-    if (withHistory)
-        for (CInfoContainer* record : m_history) queue->Push(record);
+    auto queue = std::make_shared<CInfoQueue>(*this, window, message, withHistory ? m_index.First() : m_store.End());
     std::shared_ptr<CInfoQueue>& slot = m_queues[window];
-    if (slot) slot->Detach();
+    if (slot) {
+        slot->m_pSource = nullptr;
+        slot->m_pTarget = nullptr;
+        slot->m_room.notify_all();
+    }
     replaced = std::exchange(slot, queue);
+    Wake(*queue);
+    Retain();
     return queue;
 }
 
@@ -76,51 +84,81 @@ void CLoggerSource::RemoveQueue(IMessageTarget* window) {
     std::lock_guard lock(m_lock);
     auto it = m_queues.find(window);
     if (it == m_queues.end()) return;
-    it->second->Detach();
+    it->second->m_pSource = nullptr;
+    it->second->m_pTarget = nullptr;
+    it->second->m_room.notify_all();  // nobody reads a removed queue: its writers stop waiting
     removed = std::move(it->second);
     m_queues.erase(it);
+    Retain();
 }
 
 int CLoggerSource::RefreshFromHistory(IMessageTarget* window) {
     std::lock_guard lock(m_lock);
     auto it = m_queues.find(window);
     if (it == m_queues.end()) return 0;
-    for (CInfoContainer* record : m_history) it->second->Push(record);
+    it->second->m_ullNext = std::min(it->second->m_ullNext, m_index.First());
+    Wake(*it->second);
     return 1;
 }
 
 void CLoggerSource::EmptyHistory() {
-    std::deque<CInfoContainer*> released;
-    {
-        std::lock_guard lock(m_lock);
-        released.swap(m_history);
-        m_index.Clear();
-    }
-    for (CInfoContainer* record : released) record->Release();
+    std::lock_guard lock(m_lock);
+    m_index.Clear();
+    Retain(true);
 }
 
 void CLoggerSource::DropWaiting() {
     std::lock_guard lock(m_lock);
-    for (auto& [target, queue] : m_queues) queue->Clear();
+    for (auto& [target, queue] : m_queues) {
+        queue->m_ullNext = m_store.End();
+        queue->m_bWaiting = true;
+        queue->m_room.notify_all();
+    }
+    Retain();
 }
 
 std::size_t CLoggerSource::HistorySize() {
     std::lock_guard lock(m_lock);
-    return m_history.size();
+    return static_cast<std::size_t>(m_index.End() - m_index.First());
+}
+
+std::size_t CLoggerSource::HistoryBytes() {
+    std::lock_guard lock(m_lock);
+    return m_store.Bytes() + m_shapes.Bytes();
+}
+
+std::uint64_t CLoggerSource::EndSequence() {
+    std::lock_guard lock(m_lock);
+    return m_store.End();
+}
+
+TInfoPtr<CInfoContainer> CLoggerSource::MakeRecord(std::uint64_t sequence) {
+    std::lock_guard lock(m_lock);
+    if (sequence < m_store.First() || sequence >= m_store.End()) return nullptr;
+    const SHistorySlot& slot = m_store.At(sequence);
+    return MakeStoredRecord(m_eKind, {slot, m_shapes.Shape(slot.ulShape), m_names.Get(slot.ulKey)});
+}
+
+std::optional<std::uint32_t> CLoggerSource::SecondsOfDayOf(std::uint64_t sequence) {
+    std::lock_guard lock(m_lock);
+    if (sequence < m_store.First() || sequence >= m_store.End()) return std::nullopt;
+    return m_store.At(sequence).ulSecondsOfDay;
+}
+
+void CLoggerSource::SetPin(const void* holder, std::optional<std::uint64_t> oldest) {
+    std::lock_guard lock(m_lock);
+    if (oldest)
+        m_pins[holder] = *oldest;
+    else
+        m_pins.erase(holder);
+    Retain(!oldest);
 }
 
 void CLoggerSource::SetHistoryLimit(std::size_t records) {
-    std::deque<CInfoContainer*> dropped;
-    {
-        std::lock_guard lock(m_lock);
-        m_ulHistoryLimit = records;
-        while (m_history.size() > m_ulHistoryLimit) {
-            dropped.push_back(m_history.front());
-            m_index.DropFront(m_history.front()->Key());
-            m_history.pop_front();
-        }
-    }
-    for (CInfoContainer* record : dropped) record->Release();
+    std::lock_guard lock(m_lock);
+    m_ulHistoryLimit = records;
+    while (m_index.End() - m_index.First() > m_ulHistoryLimit) m_index.DropFront(m_store.At(m_index.First()).ulKey);
+    Retain();
 }
 
 void CLoggerSource::SetTap(INotificationTap* tap) {
@@ -129,32 +167,96 @@ void CLoggerSource::SetTap(INotificationTap* tap) {
     m_bTapped.store(tap != nullptr, std::memory_order_release);
 }
 
-RpcResult CLoggerSource::Distribute(CInfoContainer* record, std::uint32_t key, bool tap) {
-    if (!record) return E_OUTOFMEMORY;
-    if (tap) WithTap([record](INotificationTap& t) { t.OnRecord(*record); });
-    CInfoContainer* dropped = nullptr;
+void CLoggerSource::Wake(CInfoQueue& queue) {
+    if (!queue.m_bWaiting || !queue.m_pTarget || queue.m_ullNext >= m_store.End()) return;
+    queue.m_bWaiting = false;
+    queue.m_pTarget->PostMessage(queue.m_ulMessage, queue.m_ulId, 0);
+}
+
+void CLoggerSource::Retain(bool giveBack) {
+    std::uint64_t first = m_index.First();
+    for (const auto& [window, queue] : m_queues) first = std::min(first, queue->m_ullNext);
+    for (const auto& [holder, oldest] : m_pins) first = std::min(first, oldest);
+    m_store.DropBefore(first);
+    if (giveBack && m_store.Count() == 0) m_store.Clear();
+}
+
+RpcResult CLoggerSource::Append(SHistorySlot slot, const SHistoryShape& shape) {
+    // Most of the time no queue is full: the list of full ones is made only when one is.
     std::vector<std::shared_ptr<CInfoQueue>> full;
-    const std::uint32_t secondsOfDay = record->SecondsOfDay();
     {
         std::lock_guard lock(m_lock);
-        for (auto& [window, queue] : m_queues)
-            if (queue->Push(record)) full.push_back(queue);
-        if (m_ulHistoryLimit > 0) {
-            m_history.push_back(record);
-            m_index.Append(key, secondsOfDay);
-            if (m_history.size() > m_ulHistoryLimit) {
-                dropped = m_history.front();
-                m_index.DropFront(dropped->Key());
-                m_history.pop_front();
-            }
-        } else {
-            dropped = record;  // nobody keeps it but the queues
+        slot.ulShape = m_shapes.Intern(shape);
+        if (!m_store.Append(slot)) return E_OUTOFMEMORY;
+        m_index.Append(slot.ulKey, slot.ulSecondsOfDay);
+        const std::uint64_t end = m_store.End();
+        for (auto& [window, queue] : m_queues) {
+            Wake(*queue);
+            if (queue->Full(end)) full.push_back(queue);
+        }
+        if (m_index.End() - m_index.First() > m_ulHistoryLimit) {
+            m_index.DropFront(m_store.At(m_index.First()).ulKey);
+            Retain();
         }
     }
-    if (dropped) dropped->Release();
-    // Outside the source's lock: the reader needs it to let go of its queue.
+    // Outside the lock's first hold: the reader needs the lock to take records.
     for (const auto& queue : full) queue->WaitForRoom(kQueueRoomWait);
     return 0;
+}
+
+RpcResult CLoggerSource::Replay(CInfoContainer* record) {
+    if (!record) return E_OUTOFMEMORY;
+    const RpcResult result = ReplayRecord(*record);
+    record->Release();
+    return result;
+}
+
+RpcResult CLoggerSource::ReplayRecord(const CInfoContainer& record) {
+    SHistorySlot slot;
+    SHistoryShape shape;
+    return record.ToSlot(&slot, &shape) ? Append(slot, shape) : E_INVALIDARG;
+}
+
+std::size_t CLoggerSource::TakeMadeRecords(CInfoQueue& queue, std::size_t most,
+                                          const std::function<void(CInfoContainer*)>& add, bool wake) {
+    SBiteRecord bite[kMostInBite];
+    const std::size_t count = TakeBite(queue, std::min(most, kMostInBite), bite, wake);
+    for (std::size_t i = 0; i < count; ++i)
+        if (TInfoPtr<CInfoContainer> record =
+                MakeStoredRecord(m_eKind, {bite[i].slot, bite[i].shape, m_names.Get(bite[i].slot.ulKey)}))
+            add(record.get());
+    return count;
+}
+
+std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake) {
+    std::lock_guard lock(m_lock);
+    if (queue.m_pSource.load(std::memory_order_relaxed) != this) return 0;
+    const std::uint64_t end = m_store.End();
+    const bool wasFull = queue.Full(end);
+    // Records a bound dropped before the view took them are gone for it.
+    queue.m_ullNext = std::max(queue.m_ullNext, m_store.First());
+    std::size_t count = 0;
+    for (; count < most && queue.m_ullNext < end; ++count, ++queue.m_ullNext) {
+        const SHistorySlot& slot = m_store.At(queue.m_ullNext);
+        bite[count] = {queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)};
+    }
+    if (queue.m_ullNext < end) {
+        if (wake && queue.m_pTarget) queue.m_pTarget->PostMessage(queue.m_ulMessage, queue.m_ulId, 0);
+    } else {
+        queue.m_bWaiting = true;
+    }
+    if (wasFull) queue.m_room.notify_all();
+    Retain();
+    return count;
+}
+
+SKeyNames CLoggerSource::NamesOf(std::uint32_t key, INameResolver* resolver) {
+    SKeyNames names = m_names.Get(key);
+    if (resolver && !names.bResolved) {
+        names = ResolveKeyNames(m_eKind, key, names, resolver);
+        m_names.Set(key, names);
+    }
+    return names;
 }
 
 CEventLoggerSource::CEventLoggerSource(IEngineInfoProvider* owner) : CLoggerSource(NORV_LISTENER_EVENTS, owner) {
@@ -163,8 +265,13 @@ CEventLoggerSource::CEventLoggerSource(IEngineInfoProvider* owner) : CLoggerSour
 CEventLoggerSource::~CEventLoggerSource() { UnregisterCookie(); }
 RpcResult CEventLoggerSource::OnEvent(std::uint32_t eventId, std::uint32_t eventType, std::int32_t priority,
                                       std::int32_t objectId, std::int32_t objectType) {
-    return Distribute(new (std::nothrow) CEventInfoContainer(eventId, eventType, priority, objectId, objectType),
-                      eventId);
+    const std::uint32_t now = LocalSecondsOfDay();
+    WithTap([&](INotificationTap& tap) {
+        CEventInfoContainer record(eventId, eventType, priority, objectId, objectType);
+        record.SetSecondsOfDay(now);
+        tap.OnRecord(record);
+    });
+    return Append({eventId, objectId, 0, now}, {eventType, priority, objectType});
 }
 
 CResourceLoggerSource::CResourceLoggerSource(IEngineInfoProvider* owner)
@@ -173,7 +280,13 @@ CResourceLoggerSource::CResourceLoggerSource(IEngineInfoProvider* owner)
 }
 CResourceLoggerSource::~CResourceLoggerSource() { UnregisterCookie(); }
 RpcResult CResourceLoggerSource::OnResource(std::uint32_t resourceId, std::uint32_t resourceType, std::int32_t volume) {
-    return Distribute(new (std::nothrow) CResourceInfoContainer(resourceId, resourceType, volume), resourceId);
+    const std::uint32_t now = LocalSecondsOfDay();
+    WithTap([&](INotificationTap& tap) {
+        CResourceInfoContainer record(resourceId, resourceType, volume);
+        record.SetSecondsOfDay(now);
+        tap.OnRecord(record);
+    });
+    return Append({resourceId, volume, 0, now}, {resourceType, 0, 0});
 }
 
 CAtomicLoadingLoggerSource::CAtomicLoadingLoggerSource(IEngineInfoProvider* owner)
@@ -183,5 +296,11 @@ CAtomicLoadingLoggerSource::CAtomicLoadingLoggerSource(IEngineInfoProvider* owne
 CAtomicLoadingLoggerSource::~CAtomicLoadingLoggerSource() { UnregisterCookie(); }
 RpcResult CAtomicLoadingLoggerSource::OnAtomicLoading(std::uint32_t objectId, std::uint32_t eventType,
                                                       std::uint32_t dataType) {
-    return Distribute(new (std::nothrow) CAtomicLoadingInfoContainer(objectId, eventType, dataType), objectId);
+    const std::uint32_t now = LocalSecondsOfDay();
+    WithTap([&](INotificationTap& tap) {
+        CAtomicLoadingInfoContainer record(objectId, eventType, dataType);
+        record.SetSecondsOfDay(now);
+        tap.OnRecord(record);
+    });
+    return Append({objectId, 0, 0, now}, {eventType, static_cast<std::int32_t>(dataType), 0});
 }

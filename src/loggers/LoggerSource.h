@@ -1,19 +1,23 @@
 #pragma once
 // A logger source keeps every record of its kind in a history, for as long as the
-// project lives or until the history is emptied, and hands each new record to the
-// queue of every open view of its kind. Notifications reach it on the connection
-// worker's thread; views drain their queues on the user's thread.
+// project lives or until the history is emptied, and wakes every open view of its
+// kind that is waiting for new records. The records are slots in blocks (no object
+// each); a view's queue is its place in them. Notifications reach the source on the
+// connection worker's thread; views take their records on the user's thread.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "connection/EngineModule.h"
-#include "loggers/HistoryIndex.h"
+#include "loggers/HistoryView.h"
 #include "loggers/InfoQueue.h"
 #include "loggers/InfoRecords.h"
 #include "loggers/NotificationTap.h"
@@ -40,28 +44,59 @@ public:
     RpcResult Enable(bool enable) override;
     // The link is gone and the engine with it: off, without calling anyone.
     void ForgetEngine() { m_bEnabled = false; }
-    // Gives the window a new queue (replacing the one it had), which the source
-    // fills with every new record until RemoveQueue; the caller keeps its share to
-    // drain it.
+    // Gives the window a new queue (replacing the one it had), from which it takes
+    // every new record until RemoveQueue; the caller keeps its share to drain it.
     std::shared_ptr<CInfoQueue> AddQueue(IMessageTarget* window, std::uint32_t message);
     // The same, starting with the whole history, oldest first: no record arriving
     // meanwhile is missed or queued twice.
     std::shared_ptr<CInfoQueue> AddQueueWithHistory(IMessageTarget* window, std::uint32_t message);
     void RemoveQueue(IMessageTarget* window);
-    // Pushes the whole history, oldest first, into the window's queue; 0 when it has none.
+    // Moves the window's queue back to the history's oldest record; 0 when it has none.
     int RefreshFromHistory(IMessageTarget* window);
     void EmptyHistory();
     // The records waiting in the views' queues are let go: what came before a
     // capture opened over another must not reach the lists after it.
     void DropWaiting();
     std::size_t HistorySize();
+    // The memory the kept records take (their blocks).
+    std::size_t HistoryBytes();
     // Calls read(view) with the history in place, under the source's lock: every
     // notification waits until it returns, so a reader takes a small bite at a time.
     template <class F>
     decltype(auto) ReadHistory(F&& read) {
         std::lock_guard lock(m_lock);
-        return read(CHistoryView(m_history, m_index));
+        return read(CHistoryView(m_eKind, m_store, m_index, m_shapes, m_names));
     }
+
+    // Takes at most `most` of the queue's waiting records, oldest first, and calls
+    // take(sequence, record) for each, the record made on the stack with its key's
+    // names (looked up through `names` once per key, if given). When more wait, the
+    // queue's message is posted again; otherwise the next record wakes the view.
+    // Returns how many were taken.
+    template <class F>
+    std::size_t TakeRecords(CInfoQueue& queue, std::size_t most, INameResolver* names, F&& take) {
+        SBiteRecord bite[kMostInBite];
+        const std::size_t count = TakeBite(queue, std::min(most, kMostInBite), bite, true);
+        for (std::size_t i = 0; i < count; ++i) {
+            const SStoredRecord stored{bite[i].slot, bite[i].shape, NamesOf(bite[i].slot.ulKey, names)};
+            WithStoredRecord(m_eKind, stored, [&](const CInfoContainer& record) { take(bite[i].ullSequence, record); });
+        }
+        return count;
+    }
+    static constexpr std::size_t kMostInBite = 64;
+    // The same with each record made on the heap and handed to add, which takes a
+    // reference of its own to keep it; `wake` false leaves the queue's view unwoken.
+    std::size_t TakeMadeRecords(CInfoQueue& queue, std::size_t most, const std::function<void(CInfoContainer*)>& add,
+                                bool wake = true);
+    // A record kept, made for the caller; none once it is gone.
+    TInfoPtr<CInfoContainer> MakeRecord(std::uint64_t sequence);
+    // The time of day of a record kept; none once it is gone.
+    std::optional<std::uint32_t> SecondsOfDayOf(std::uint64_t sequence);
+    // The sequence the next record will have.
+    std::uint64_t EndSequence();
+    // The records from `oldest` on are kept for the holder (a view's rows) whether
+    // or not the history keeps them; none: the holder needs none.
+    void SetPin(const void* holder, std::optional<std::uint64_t> oldest);
     // Keeps at most this many records in the history, dropping the oldest; a client
     // that shows records once and never again keeps none. Unlimited by default.
     void SetHistoryLimit(std::size_t records);
@@ -71,17 +106,18 @@ public:
     // Setting it waits for a notification being told to the one it replaces.
     void SetTap(INotificationTap* tap);
     // A record from a capture, kept and shown as if it had just arrived (the tap
-    // does not hear it: it is no notification).
-    RpcResult Replay(CInfoContainer* record) { return Distribute(record, record ? record->Key() : 0, false); }
+    // does not hear it: it is no notification). Takes the caller's reference.
+    RpcResult Replay(CInfoContainer* record);
+    // The same, leaving the record to the caller.
+    RpcResult ReplayRecord(const CInfoContainer& record);
     // While a capture feeds the source, its views do not ask for it to be switched on.
     void SetReplaying(bool replaying) { m_bReplaying = replaying; }
     bool IsReplaying() const { return m_bReplaying; }
 
 protected:
-    // Appends a new record (taking its creation reference) and queues it for every
-    // view; E_OUTOFMEMORY when it could not be made. The key is the record's Key(),
-    // handed in by the notification that knows it without asking the record.
-    RpcResult Distribute(CInfoContainer* record, std::uint32_t key, bool tap = true);
+    // Appends a new record and wakes every waiting view; E_OUTOFMEMORY when it could
+    // not be kept.
+    RpcResult Append(SHistorySlot slot, const SHistoryShape& shape);
     // Calls f with the tap, if there is one, under the tap's lock.
     template <class F>
     void WithTap(F&& f) {
@@ -97,17 +133,37 @@ protected:
     void UnregisterCookie();
 
 private:
+    friend class CInfoQueue;
+    struct SBiteRecord {
+        std::uint64_t ullSequence;
+        SHistorySlot slot;
+        SHistoryShape shape;
+    };
     std::shared_ptr<CInfoQueue> AttachQueue(IMessageTarget* window, std::uint32_t message, bool withHistory);
+    // Under the lock: the queue's next records copied out, its place moved on, its
+    // view woken again or marked waiting.
+    std::size_t TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake);
+    SKeyNames NamesOf(std::uint32_t key, INameResolver* resolver);
+    // Under the lock: the records nobody needs any more (out of the history, taken
+    // by every queue, shown by no view) go. `giveBack`: with nothing left, the
+    // blocks go back to the system too (emptying a history; not a bounded history
+    // that holds no record between two, which would map a block for each).
+    void Retain(bool giveBack = false);
+    // Under the lock: the queue's view is told records wait, if it was waiting.
+    void Wake(CInfoQueue& queue);
 
     const ENorvListenerKind m_eKind;
     IEngineInfoProvider* const m_pOwner;
     std::mutex m_lock;
     bool m_bSwitchable = true;
     std::atomic<bool> m_bEnabled{false};
-    std::deque<CInfoContainer*> m_history;
-    CHistoryIndex m_index;  // of m_history, record for record
+    CHistoryStore m_store;  // the history and what queues and views still need before it
+    CHistoryIndex m_index;  // of the history, record for record
+    CShapeTable m_shapes;
+    CKeyNames m_names;
     std::size_t m_ulHistoryLimit = SIZE_MAX;
     std::map<IMessageTarget*, std::shared_ptr<CInfoQueue>> m_queues;
+    std::map<const void*, std::uint64_t> m_pins;
     RpcCookie m_ulCookie = 0;
     std::mutex m_tapLock;
     INotificationTap* m_pTap = nullptr;

@@ -10,7 +10,7 @@
 
 inline constexpr std::size_t QV_DRAIN_BATCH = 50;  // more than this many in one message, and it re-posts
 
-// Hands each popped record to add (which takes its own references if it keeps the
-// record) and releases the popped reference. Returns how many were handled.
-std::size_t DrainQueue(CInfoQueue& queue, IMessageTarget& self, std::uint32_t message,
-                       const std::function<void(CInfoContainer*)>& add);
+// Hands each waiting record, made on the heap, to add (which takes its own
+// reference if it keeps the record). The queue wakes its own window again when
+// more wait. Returns how many were handled.
+std::size_t DrainQueue(CInfoQueue& queue, const std::function<void(CInfoContainer*)>& add);

@@ -73,7 +73,7 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
         }
         lastMs = std::max(lastMs, captured.llTimeMs);
         if (CLoggerSource* source = sourceOf(captured.eKind)) {
-            if (TInfoPtr<CInfoContainer> record = RecordOfCapture(captured, clock)) source->Replay(record.release());
+            ReplayCaptured(*source, captured, clock);
         } else if (other && !other(captured)) {
             ++notUnderstood;
         }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "loggers/InfoRecords.h"
+#include "loggers/LoggerSource.h"
 
 namespace {
 
@@ -84,6 +85,21 @@ TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c, CLocalTimeOfDa
     }
     if (record) record->SetSecondsOfDay(clock.SecondsOfDayAt(c.llTimeMs));
     return TInfoPtr<CInfoContainer>(record);
+}
+
+RpcResult ReplayCaptured(CLoggerSource& source, const SCaptureRecord& c, CLocalTimeOfDay& clock) {
+    const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(c.values[i]); };
+    const auto s = [&](std::size_t i) { return static_cast<std::int32_t>(c.values[i]); };
+    const auto replay = [&](CInfoContainer&& record) {
+        record.SetSecondsOfDay(clock.SecondsOfDayAt(c.llTimeMs));
+        return source.ReplayRecord(record);
+    };
+    switch (c.eKind) {
+        case CAPTURE_EVENT: return replay(CEventInfoContainer(u(0), u(1), s(2), s(3), s(4)));
+        case CAPTURE_RESOURCE: return replay(CResourceInfoContainer(u(0), u(1), s(2)));
+        case CAPTURE_LOADING: return replay(CAtomicLoadingInfoContainer(u(0), u(1), u(2)));
+        default: return E_INVALIDARG;
+    }
 }
 
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record) {

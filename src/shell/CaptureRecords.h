@@ -9,6 +9,9 @@
 #include "base/TimeOfDay.h"
 #include "capture/CaptureFormat.h"
 #include "loggers/InfoContainer.h"
+#include "transport/RpcResult.h"
+
+class CLoggerSource;
 
 // Milliseconds since 1970, wall clock.
 std::int64_t WallClockMs();
@@ -29,3 +32,7 @@ SCaptureRecord CaptureOfConnection(ECaptureConnection marker, const std::string&
 // many records keeps one clock for them all.
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record, CLocalTimeOfDay& clock);
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record);
+// Hands a captured event, resource or atomic loading to the source that keeps its
+// kind, as if it had just arrived; the record is made on the stack, for the source
+// keeps slots, not records.
+RpcResult ReplayCaptured(CLoggerSource& source, const SCaptureRecord& record, CLocalTimeOfDay& clock);

@@ -37,7 +37,7 @@ public:
         while (!pending.empty()) {
             auto [message, queue] = pending.front();
             pending.erase(pending.begin());
-            batches.push_back(DrainQueue(*queue, *this, message, [this](CInfoContainer* record) {
+            batches.push_back(DrainQueue(*queue, [this](CInfoContainer* record) {
                 record->AddRef();
                 rows.insert(rows.begin(), record);
             }));

@@ -44,7 +44,7 @@ struct LoggerRows : ::testing::Test {
         }
         return batches;
     }
-    std::uint32_t TopId() const { return static_cast<const CEventInfoContainer&>(rows.Row(0)).EventId(); }
+    std::uint32_t TopId() const { return static_cast<const CEventInfoContainer&>(*rows.Row(0)).EventId(); }
     void Events(std::uint32_t first, std::uint32_t count) {
         for (std::uint32_t id = first; id < first + count; ++id) source.OnEvent(id, 1, 5, 2, 1);
     }
@@ -177,7 +177,7 @@ TEST_F(LoggerRows, ANameFilterSeesTheNamesFromTheEditor) {
     Events(1, 3);
     Run();
     ASSERT_EQ(rows.RowCount(), 3u) << "included by the name the editor gives them";
-    EXPECT_EQ(static_cast<const CEventInfoContainer&>(rows.Row(0)).Name(), "Rain start");
+    EXPECT_EQ(static_cast<const CEventInfoContainer&>(*rows.Row(0)).Name(), "Rain start");
 }
 
 }  // namespace

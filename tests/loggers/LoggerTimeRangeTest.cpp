@@ -133,7 +133,7 @@ struct RangedRows : ::testing::Test {
     std::vector<std::uint32_t> Ids() const {
         std::vector<std::uint32_t> ids;
         for (std::size_t row = 0; row < rows.RowCount(); ++row)
-            ids.push_back(static_cast<const CEventInfoContainer&>(rows.Row(row)).EventId());
+            ids.push_back(static_cast<const CEventInfoContainer&>(*rows.Row(row)).EventId());
         return ids;
     }
     static CSecondsOfDaySet Range(const char* from, const char* to) {
@@ -187,7 +187,7 @@ TEST_F(RangedRows, ARecordOutsideTheRangeIsNoKeysFirstOccurrence) {
     EventAt(7, "12:00:07");
     Run();
     ASSERT_EQ(rows.RowCount(), 1u);
-    EXPECT_EQ(rows.Row(0).SecondsOfDay(), Sec(12, 0, 6));
+    EXPECT_EQ(rows.Row(0)->SecondsOfDay(), Sec(12, 0, 6));
 }
 
 TEST_F(RangedRows, APausedListStaysPausedItsRowsNarrowedAtOnce) {

@@ -85,7 +85,7 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
 }
 
 std::optional<SChosenSubject> CLoggerListView::SubjectAt(int row) const {
-    const CInfoContainer* record = m_model->RecordAt(row);
+    const TInfoPtr<CInfoContainer> record = m_model->RecordAt(row);
     return record && m_traits.subjectOf ? m_traits.subjectOf(*record) : std::nullopt;
 }
 
@@ -186,7 +186,7 @@ bool CLoggerListView::SelectNewestWithKey(std::uint32_t key) {
 
 bool CLoggerListView::SelectNewestRowWithKey(std::uint32_t key) {
     for (int row = 0; row < m_model->rowCount(); ++row)
-        if (const CInfoContainer* record = m_model->RecordAt(row); record && record->Key() == key) {
+        if (const TInfoPtr<CInfoContainer> record = m_model->RecordAt(row); record && record->Key() == key) {
             SelectModelRow(row);
             return m_model->index(row, 0).isValid();
         }
@@ -228,15 +228,24 @@ std::unique_ptr<QMenu> CLoggerListView::BuildColumnMenu() {
     return m_layout->BuildMenu([this](int id) { RunCommand(id); });
 }
 
-std::vector<const CInfoContainer*> CLoggerListView::SelectedRecords() const {
+std::vector<TInfoPtr<CInfoContainer>> CLoggerListView::SelectedRecords() const {
     std::vector<int> rows;
     for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
-    std::vector<const CInfoContainer*> records;
+    std::vector<TInfoPtr<CInfoContainer>> records;
     for (int row : rows)
-        if (const CInfoContainer* record = m_model->RecordAt(row)) records.push_back(record);
+        if (TInfoPtr<CInfoContainer> record = m_model->RecordAt(row)) records.push_back(std::move(record));
     return records;
 }
+
+namespace {
+std::vector<const CInfoContainer*> Pointers(const std::vector<TInfoPtr<CInfoContainer>>& records) {
+    std::vector<const CInfoContainer*> pointers;
+    pointers.reserve(records.size());
+    for (const auto& record : records) pointers.push_back(record.get());
+    return pointers;
+}
+}  // namespace
 
 std::unique_ptr<QMenu> CLoggerListView::BuildRowMenu() {
     // With every column hidden the header is gone too: the list itself offers the
@@ -249,7 +258,7 @@ std::unique_ptr<QMenu> CLoggerListView::BuildRowMenu() {
         items.filterTo = [this] { FilterToSelection(); };
     }
     items.own = [this](QMenu& menu) {
-        if (m_rowMenu) m_rowMenu(menu, SelectedRecords());
+        if (m_rowMenu) m_rowMenu(menu, Pointers(SelectedRecords()));
         AddInspectAction(menu, m_subjectChoice, *m_table, [this](int row) { return SubjectAt(row); });
     };
     items.columns = [this] { return BuildColumnMenu(); };
@@ -257,7 +266,7 @@ std::unique_ptr<QMenu> CLoggerListView::BuildRowMenu() {
 }
 
 void CLoggerListView::FilterToSelection() {
-    if (!m_traits.pRowFilter || !FilterToRecords(m_viewerDoc, *m_traits.pRowFilter, SelectedRecords())) return;
+    if (!m_traits.pRowFilter || !FilterToRecords(m_viewerDoc, *m_traits.pRowFilter, Pointers(SelectedRecords()))) return;
     RunCommand(CommandId(LOGGER_REFRESH));
 }
 

@@ -89,7 +89,7 @@ public:
     // and the list reads the history again through it.
     void FilterToSelection();
     // The records of the selected rows, as shown, top first.
-    std::vector<const CInfoContainer*> SelectedRecords() const;
+    std::vector<TInfoPtr<CInfoContainer>> SelectedRecords() const;
 
     // What pressing the "source off" bar does: switches the source on as the
     // navigator would (and remembers it with the project); the engine's result.

@@ -18,11 +18,11 @@ QVariant CLoggerTableModel::data(const QModelIndex& index, int role) const {
     return QString::fromStdString(m_rows.Cell(static_cast<std::size_t>(index.row() + m_nPending), id));
 }
 
-const CInfoContainer* CLoggerTableModel::RecordAt(int row) const {
+TInfoPtr<CInfoContainer> CLoggerTableModel::RecordAt(int row) const {
     // Rows not announced yet sit on top of the table's rows.
     if (row < 0 || row >= m_nRows) return nullptr;
     const std::size_t at = static_cast<std::size_t>(row + m_nPending);
-    return at < m_rows.RowCount() ? &m_rows.Row(at) : nullptr;
+    return at < m_rows.RowCount() ? m_rows.Row(at) : nullptr;
 }
 
 void CLoggerTableModel::RemoveAllColumns() {

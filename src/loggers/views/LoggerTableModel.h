@@ -20,8 +20,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    // The record shown in a row of the table, or none.
-    const CInfoContainer* RecordAt(int row) const;
+    // The record shown in a row of the table, made for the caller, or none.
+    TInfoPtr<CInfoContainer> RecordAt(int row) const;
 
     void RemoveAllColumns() override;
 

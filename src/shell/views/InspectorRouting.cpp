@@ -40,10 +40,12 @@ std::optional<SChosenSubject> CInspectorRouting::EventFiredBy(std::uint32_t obje
     auto* events = qobject_cast<CEventLoggerView*>(m_view.FindViewerWidget("CEventLoggerView"));
     if (!events) return std::nullopt;
     // Newest first: the sound it fired last.
-    for (int row = 0; row < events->Model()->rowCount(); ++row)
-        if (auto* event = dynamic_cast<const CEventInfoContainer*>(events->Model()->RecordAt(row));
+    for (int row = 0; row < events->Model()->rowCount(); ++row) {
+        const TInfoPtr<CInfoContainer> record = events->Model()->RecordAt(row);
+        if (auto* event = dynamic_cast<const CEventInfoContainer*>(record.get());
             event && static_cast<std::uint32_t>(event->ObjectId()) == objectId)
             return SChosenSubject{ESubjectKind::Event, event->EventId(), event->Name()};
+    }
     return std::nullopt;
 }
 

@@ -49,8 +49,8 @@ QWidget* MakeResourceLoggerView(CQuorvelDoc& document, IPrompt& prompt, QWidget*
         AddSendToMixerMenu(menu, mixer, !selected.empty(), [view, mixer](CResourceMixerPreset& preset, CMixerLineDoc& line) {
             // The rows selected when the line is chosen.
             std::vector<SMixerResource> resources;
-            for (const CInfoContainer* record : view->SelectedRecords())
-                if (auto* resource = dynamic_cast<const CResourceInfoContainer*>(record))
+            for (const TInfoPtr<CInfoContainer>& record : view->SelectedRecords())
+                if (auto* resource = dynamic_cast<const CResourceInfoContainer*>(record.get()))
                     resources.push_back(SMixerResource::FromRecord(*resource));
             SendResourcesToMixer(*mixer, preset, line, resources);
         });

@@ -157,7 +157,7 @@ private slots:
         QVERIFY(send);
         QVERIFY(!send->isEnabled());
         resources->Table()->selectRow(0);
-        const std::uint32_t chosen = static_cast<const CResourceInfoContainer*>(resources->SelectedRecords().at(0))->ResourceId();
+        const std::uint32_t chosen = static_cast<const CResourceInfoContainer*>(resources->SelectedRecords().at(0).get())->ResourceId();
         menu = resources->BuildRowMenu();
         send = menu->findChild<QMenu*>("sendToMixer");
         QVERIFY(send->isEnabled());
@@ -646,13 +646,13 @@ private slots:
         };
         QTableView* table = view->Table();
         const auto idAt = [view](int row) {
-            const CInfoContainer* record = view->Model()->RecordAt(row);
-            return record ? static_cast<const CEventInfoContainer*>(record)->EventId() : 0u;
+            const TInfoPtr<CInfoContainer> record = view->Model()->RecordAt(row);
+            return record ? static_cast<const CEventInfoContainer*>(record.get())->EventId() : 0u;
         };
         const auto selectedIds = [&] {
             std::vector<std::uint32_t> ids;
-            for (const CInfoContainer* record : view->SelectedRecords())
-                ids.push_back(static_cast<const CEventInfoContainer*>(record)->EventId());
+            for (const TInfoPtr<CInfoContainer>& record : view->SelectedRecords())
+                ids.push_back(static_cast<const CEventInfoContainer*>(record.get())->EventId());
             return ids;
         };
         feed(1);

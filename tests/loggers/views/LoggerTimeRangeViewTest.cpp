@@ -43,7 +43,7 @@ struct EventList {
     std::vector<std::uint32_t> Ids() const {
         std::vector<std::uint32_t> ids;
         for (int row = 0; row < view->Model()->rowCount(); ++row)
-            ids.push_back(static_cast<const CEventInfoContainer*>(view->Model()->RecordAt(row))->EventId());
+            ids.push_back(static_cast<const CEventInfoContainer*>(view->Model()->RecordAt(row).get())->EventId());
         return ids;
     }
 
@@ -167,7 +167,8 @@ private slots:
             link.ScrollTo(c.ms);
             const QModelIndexList selected = view.Table()->selectionModel()->selectedRows();
             QCOMPARE(selected.size(), 1);
-            const auto* record = static_cast<const CEventInfoContainer*>(view.Model()->RecordAt(selected[0].row()));
+            const TInfoPtr<CInfoContainer> shown = view.Model()->RecordAt(selected[0].row());
+            const auto* record = static_cast<const CEventInfoContainer*>(shown.get());
             QCOMPARE(record->EventId(), c.id);
             QVERIFY(view.Table()->viewport()->rect().intersects(view.Table()->visualRect(selected[0])));
         }

@@ -91,7 +91,7 @@ private slots:
         QVERIFY2(session.Document().StatusText().find("Capture footsteps.qvc: 2500 record(s)") != std::string::npos,
                  session.Document().StatusText().c_str());
         QVERIFY(session.Document().OutputText().find("engine 22.2.1 at 10.1.2.3:12987") != std::string::npos);
-        QCOMPARE(events->Rows().Row(0).CreationTime().size(), std::size_t(8));  // its time of day, as when live
+        QCOMPARE(events->Rows().Row(0)->CreationTime().size(), std::size_t(8));  // its time of day, as when live
 
         // Refresh from history shows the same rows again, once each.
         events->RunCommand(events->CommandId(LOGGER_REFRESH));
@@ -160,7 +160,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->Model()->rowCount() >= static_cast<int>(captured.size()), 10000);
         std::vector<std::int64_t> shown;
         for (int row = view->Model()->rowCount() - 1; row >= 0; --row)
-            shown.push_back(static_cast<const CEventInfoContainer&>(view->Rows().Row(static_cast<std::size_t>(row))).EventId());
+            shown.push_back(static_cast<const CEventInfoContainer&>(*view->Rows().Row(static_cast<std::size_t>(row))).EventId());
         shown.resize(captured.size());
         QCOMPARE(captured, shown);
 
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!session.Document().Recording());
         QCOMPARE(session.Document().ConnectionState(), CONNECTION_NONE);
         QTRY_COMPARE(view->Model()->rowCount(), static_cast<int>(captured.size()));
-        QCOMPARE(static_cast<const CEventInfoContainer&>(view->Rows().Row(0)).EventId(), captured.back());
+        QCOMPARE(static_cast<const CEventInfoContainer&>(*view->Rows().Row(0)).EventId(), captured.back());
     }
 
     void aFullDiskStopsTheRecordingAndTheSessionGoesOn() {

@@ -163,7 +163,8 @@ private slots:
         QVERIFY(events);
         QTRY_VERIFY(events->Model()->rowCount() > 3);
         events->Table()->setCurrentIndex(events->Model()->index(2, 0));
-        const auto* record = dynamic_cast<const CEventInfoContainer*>(events->Model()->RecordAt(2));
+        const TInfoPtr<CInfoContainer> third = events->Model()->RecordAt(2);
+        const auto* record = dynamic_cast<const CEventInfoContainer*>(third.get());
         QVERIFY(record);
         QVERIFY(pane.Subject());
         QCOMPARE(pane.Subject()->eventId, std::optional<std::uint32_t>(record->EventId()));
@@ -175,7 +176,8 @@ private slots:
         auto* resources = session.Open<CResourceLoggerView>("CResourceLoggerView");
         QTRY_VERIFY(resources->Model()->rowCount() > 0);
         resources->Table()->setCurrentIndex(resources->Model()->index(0, 0));
-        const auto* started = dynamic_cast<const CResourceInfoContainer*>(resources->Model()->RecordAt(0));
+        const TInfoPtr<CInfoContainer> top = resources->Model()->RecordAt(0);
+        const auto* started = dynamic_cast<const CResourceInfoContainer*>(top.get());
         std::unique_ptr<QMenu> menu = resources->BuildRowMenu();
         auto* inspect = menu->findChild<QAction*>("inspectRow");
         QVERIFY(inspect && inspect->isEnabled());
@@ -270,10 +272,12 @@ private slots:
         const std::uint32_t object =
             session.Document().ViewerDoc<CObjectViewerDoc>(VIEWER_OBJECTS)->Objects().front().m_ulObjectId;
         std::optional<std::uint32_t> firedLast;
-        for (int row = 0; row < events->Model()->rowCount() && !firedLast; ++row)
-            if (auto* event = dynamic_cast<const CEventInfoContainer*>(events->Model()->RecordAt(row));
+        for (int row = 0; row < events->Model()->rowCount() && !firedLast; ++row) {
+            const TInfoPtr<CInfoContainer> at = events->Model()->RecordAt(row);
+            if (auto* event = dynamic_cast<const CEventInfoContainer*>(at.get());
                 static_cast<std::uint32_t>(event->ObjectId()) == object)
                 firedLast = event->EventId();
+        }
         QVERIFY(firedLast);
         objects->ObjectList()->Table()->setCurrentIndex(objects->ObjectList()->Model()->index(0, 0));
         QCOMPARE(pane.Subject()->eventId, firedLast);
@@ -314,7 +318,7 @@ private slots:
             auto* logger = static_cast<CLoggerListView*>(view);
             QTRY_VERIFY(currentRow(*logger->Table()) >= 0);
             QTest::qWait(300);  // the rest of its history, newer rows on top
-            const CInfoContainer* record = logger->Model()->RecordAt(currentRow(*logger->Table()));
+            const TInfoPtr<CInfoContainer> record = logger->Model()->RecordAt(currentRow(*logger->Table()));
             QVERIFY(record);
             QCOMPARE(record->Key(), step == static_cast<int>(EInspectStep::Event) ? *pane.Subject()->eventId
                                                                                  : *pane.Subject()->resourceId);
