@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,16 +48,33 @@ public:
         m_cv.notify_one();
     }
     void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    // As the application's window does with a timer: called on the view's thread only.
+    bool PostMessageAfter(std::uint32_t ms, std::uint32_t, std::uintptr_t wParam, std::intptr_t) override {
+        std::lock_guard lock(m_lock);
+        m_later.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), wParam});
+        return true;
+    }
     void Start() { m_rows.Start(); }
     void Run() {
         for (;;) {
             std::uintptr_t wParam;
             {
                 std::unique_lock lock(m_lock);
-                m_cv.wait(lock, [this] { return !m_posted.empty() || m_bStop; });
-                if (m_posted.empty()) return;
-                wParam = m_posted.front();
-                m_posted.pop_front();
+                const auto due = [this] { return !m_later.empty() && m_later.front().first <= std::chrono::steady_clock::now(); };
+                while (m_posted.empty() && !m_bStop && !due()) {
+                    if (m_later.empty())
+                        m_cv.wait(lock);
+                    else
+                        m_cv.wait_until(lock, m_later.front().first);
+                }
+                if (m_posted.empty() && !due()) return;
+                if (!m_posted.empty()) {
+                    wParam = m_posted.front();
+                    m_posted.pop_front();
+                } else {
+                    wParam = m_later.front().second;
+                    m_later.pop_front();
+                }
             }
             m_rows.OnQueueMessage(wParam);
             m_shown = m_rows.RowCount();
@@ -77,6 +95,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cv;
     std::deque<std::uintptr_t> m_posted;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::uintptr_t>> m_later;
     bool m_bStop = false;
 };
 

@@ -40,6 +40,12 @@ struct IMessageTarget {
     virtual void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
     // Handled before it returns (on the target's thread when the caller is another).
     virtual void SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    // Queued to be handled after `ms` milliseconds, when called on the target's own
+    // thread; false (nothing queued) for a target that cannot wait.
+    virtual bool PostMessageAfter(std::uint32_t /*ms*/, std::uint32_t /*message*/, std::uintptr_t /*wParam*/,
+                                  std::intptr_t /*lParam*/) {
+        return false;
+    }
 
 protected:
     ~IMessageTarget() = default;

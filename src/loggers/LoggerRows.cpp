@@ -32,7 +32,7 @@ std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
     std::size_t added = 0;
     const std::size_t handled = m_source.TakeRecords(
         *m_queue, QV_DRAIN_BATCH + 1, names,
-        [&](std::uint64_t sequence, const CInfoContainer& record) { added += AddRecord(sequence, record); });
+        [&](std::uint64_t sequence, const CInfoContainer& record) { added += AddRecord(sequence, record); }, true);
     if (added && !hadRows) PinRows();
     if (added && m_pObserver) m_pObserver->RowsInsertedAtTop(added);
     return handled;

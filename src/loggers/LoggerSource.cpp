@@ -228,8 +228,8 @@ std::size_t CLoggerSource::TakeMadeRecords(CInfoQueue& queue, std::size_t most,
     return count;
 }
 
-std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake) {
-    std::lock_guard lock(m_lock);
+std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake, bool paced) {
+    std::unique_lock lock(m_lock);
     if (queue.m_pSource.load(std::memory_order_relaxed) != this) return 0;
     const std::uint64_t end = m_store.End();
     const bool wasFull = queue.Full(end);
@@ -240,13 +240,30 @@ std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRe
         const SHistorySlot& slot = m_store.At(queue.m_ullNext);
         bite[count] = {queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)};
     }
+    bool lookLater = false;
     if (queue.m_ullNext < end) {
         if (wake && queue.m_pTarget) queue.m_pTarget->PostMessage(queue.m_ulMessage, queue.m_ulId, 0);
+    } else if (paced && count > 0 && queue.m_pTarget) {
+        lookLater = true;  // not waiting: records coming meanwhile wait for the look
     } else {
         queue.m_bWaiting = true;
     }
     if (wasFull) queue.m_room.notify_all();
     Retain();
+    if (lookLater) {
+        // Outside the lock: the window starts a timer. Only the view's own thread
+        // takes records, so the queue and its window stay as they are meanwhile.
+        IMessageTarget* target = queue.m_pTarget;
+        const std::uint32_t message = queue.m_ulMessage;
+        lock.unlock();
+        if (!target->PostMessageAfter(kPaceMs, message, queue.m_ulId, 0)) {
+            lock.lock();
+            if (queue.m_pSource.load(std::memory_order_relaxed) == this) {
+                queue.m_bWaiting = true;
+                Wake(queue);
+            }
+        }
+    }
     return count;
 }
 

@@ -72,17 +72,23 @@ public:
     // take(sequence, record) for each, the record made on the stack with its key's
     // names (looked up through `names` once per key, if given). When more wait, the
     // queue's message is posted again; otherwise the next record wakes the view.
+    // Paced: a view that took records and caught up looks again a tick later
+    // instead, so that a stream of records wakes it once a tick rather than once a
+    // record or two (where its window cannot wait, the next record wakes it).
     // Returns how many were taken.
     template <class F>
-    std::size_t TakeRecords(CInfoQueue& queue, std::size_t most, INameResolver* names, F&& take) {
+    std::size_t TakeRecords(CInfoQueue& queue, std::size_t most, INameResolver* names, F&& take,
+                            bool paced = false) {
         SBiteRecord bite[kMostInBite];
-        const std::size_t count = TakeBite(queue, std::min(most, kMostInBite), bite, true);
+        const std::size_t count = TakeBite(queue, std::min(most, kMostInBite), bite, true, paced);
         for (std::size_t i = 0; i < count; ++i) {
             const SStoredRecord stored{bite[i].slot, bite[i].shape, NamesOf(bite[i].slot.ulKey, names)};
             WithStoredRecord(m_eKind, stored, [&](const CInfoContainer& record) { take(bite[i].ullSequence, record); });
         }
         return count;
     }
+    // How long a paced view waits before it looks again, in milliseconds.
+    static constexpr std::uint32_t kPaceMs = 2;
     static constexpr std::size_t kMostInBite = 64;
     // The same with each record made on the heap and handed to add, which takes a
     // reference of its own to keep it; `wake` false leaves the queue's view unwoken.
@@ -142,7 +148,7 @@ private:
     std::shared_ptr<CInfoQueue> AttachQueue(IMessageTarget* window, std::uint32_t message, bool withHistory);
     // Under the lock: the queue's next records copied out, its place moved on, its
     // view woken again or marked waiting.
-    std::size_t TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake);
+    std::size_t TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake, bool paced = false);
     SKeyNames NamesOf(std::uint32_t key, INameResolver* resolver);
     // Under the lock: the records nobody needs any more (out of the history, taken
     // by every queue, shown by no view) go. `giveBack`: with nothing left, the

@@ -160,4 +160,52 @@ TEST_F(KeptRows, RowsKeepTheirRecordsWhenTheHistoryGoesAndGiveThemBackWhenEmptie
     EXPECT_LT(source.HistoryBytes(), CHistoryStore::kBlockBytes) << "no row and no history: the blocks went back";
 }
 
+// A window that can wait, as the application's does: its later messages are kept
+// apart until the test lets the tick pass.
+struct PacedWindow final : IMessageTarget {
+    void PostMessage(std::uint32_t, std::uintptr_t wParam, std::intptr_t) override { posted.push_back(wParam); }
+    void SendMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    bool PostMessageAfter(std::uint32_t ms, std::uint32_t, std::uintptr_t wParam, std::intptr_t) override {
+        EXPECT_GT(ms, 0u);
+        later.push_back(wParam);
+        return true;
+    }
+    std::deque<std::uintptr_t> posted, later;
+};
+
+TEST(PacedRows, AStreamWakesTheViewOnceATickAndALoneRecordAtOnce) {
+    CTestProject project;
+    CEventLoggerViewerDoc document;
+    document.Initialise(&project);
+    CEventLoggerSource source(nullptr);
+    PacedWindow window;
+    CLoggerRows rows(document, source, window, [](const CInfoContainer&, std::int32_t) { return std::string(); });
+    const auto run = [&](std::deque<std::uintptr_t>& messages) {
+        std::vector<std::size_t> batches;
+        while (!messages.empty()) {
+            const std::uintptr_t id = messages.front();
+            messages.pop_front();
+            batches.push_back(rows.OnQueueMessage(id));
+        }
+        return batches;
+    };
+    rows.Start();
+    source.OnEvent(1, 1, 5, 2, 1);
+    ASSERT_EQ(window.posted.size(), 1u) << "a record after a quiet time wakes the view at once";
+    EXPECT_EQ(run(window.posted), std::vector<std::size_t>{1});
+    ASSERT_EQ(window.later.size(), 1u) << "caught up after taking records: it looks again a tick later";
+
+    for (std::uint32_t id = 2; id <= 80; ++id) source.OnEvent(id, 1, 5, 2, 1);
+    EXPECT_TRUE(window.posted.empty()) << "records within the tick wake nobody";
+    EXPECT_EQ(run(window.later), (std::vector<std::size_t>{51}));
+    EXPECT_EQ(run(window.posted), (std::vector<std::size_t>{28})) << "more than a bite: the rest at once";
+    EXPECT_EQ(rows.RowCount(), 80u);
+
+    EXPECT_EQ(run(window.later), (std::vector<std::size_t>{0})) << "a tick with nothing new";
+    EXPECT_TRUE(window.later.empty()) << "and the view waits without looking again";
+    source.OnEvent(81, 1, 5, 2, 1);
+    EXPECT_EQ(run(window.posted), std::vector<std::size_t>{1}) << "so the next record wakes it at once";
+    EXPECT_EQ(rows.RowCount(), 81u);
+}
+
 }  // namespace

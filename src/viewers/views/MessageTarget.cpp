@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -28,6 +29,14 @@ void CMessageTarget::SendMessage(std::uint32_t message, std::uintptr_t wParam, s
     }
     QMetaObject::invokeMethod(
         this, [this, message, wParam, lParam] { m_handler(message, wParam, lParam); }, Qt::BlockingQueuedConnection);
+}
+
+bool CMessageTarget::PostMessageAfter(std::uint32_t ms, std::uint32_t message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+    if (QThread::currentThread() != thread()) return false;
+    QTimer::singleShot(static_cast<int>(ms), this,
+                       [this, message, wParam, lParam] { m_handler(message, wParam, lParam); });
+    return true;
 }
 
 bool CMessageTarget::event(QEvent* event) {

@@ -18,6 +18,8 @@ public:
 
     void PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool PostMessageAfter(std::uint32_t ms, std::uint32_t message, std::uintptr_t wParam,
+                          std::intptr_t lParam) override;
 
 protected:
     bool event(QEvent* event) override;
