@@ -34,12 +34,22 @@ RpcResult CRpcChannel::SetHandlers(const CRpcChannelHandlers* handlers) {
     return RPC_S_CHANNEL_OK;
 }
 
-RpcResult CRpcChannel::SendData(CRpcBuffer* buffer) {
+RpcResult CRpcChannel::SendData(CRpcBuffer* buffer, bool oneWay) {
     if (m_bClosed) return RPC_E_CHANNEL_CLOSED;
     if (!buffer || !buffer->HasHeaderRoom() || !buffer->Storage()) return RPC_E_INVALIDARG;
     RpcStore32(buffer->Storage(), FRAME_DATA);
     RpcStore32(buffer->Storage() + 4, buffer->PayloadLength());
-    return Queue(buffer);
+    const std::uint64_t now = RpcClockUs();
+    const bool stream = oneWay && !m_bReceivedSinceQueued && now - m_ulLastQueuedUs < RPC_STREAM_GAP_US;
+    m_ulLastQueuedUs = now;
+    m_bReceivedSinceQueued = false;
+    return Queue(buffer, stream);
+}
+
+bool CRpcChannel::TakeIoRequest() {
+    if (m_bIoRequested || m_bClosed || !WaitsForRoom()) return false;
+    m_bIoRequested = true;
+    return true;
 }
 
 RpcResult CRpcChannel::Ping() {
@@ -53,11 +63,11 @@ RpcResult CRpcChannel::Ping() {
     return Queue(ping.Get());
 }
 
-RpcResult CRpcChannel::Queue(CRpcBuffer* frame) {
+RpcResult CRpcChannel::Queue(CRpcBuffer* frame, bool leaveToPump) {
     if (m_bHoldSends && m_sendQueue.empty()) m_ulHeldSinceMs = RpcClockMs();
     m_sendQueue.push_back(SendEntry{RpcPtr<CRpcBuffer>::Retain(frame), 0, frame->StorageSize()});
     m_ulPendingBytes += frame->StorageSize();
-    if (!m_bSocketFull) SendRoutine(false);
+    if (!m_bSocketFull && !leaveToPump) SendRoutine(false);
     return m_bClosed ? RPC_E_CHANNEL_CLOSED : RPC_S_CHANNEL_OK;
 }
 
@@ -70,6 +80,7 @@ void CRpcChannel::HoldSends(bool hold) {
 
 void CRpcChannel::Pump() {
     m_bSocketFull = false;
+    m_bIoRequested = false;
     SendRoutine(m_bHoldSends && RpcClockMs() - m_ulHeldSinceMs > RPC_SEND_HOLD_MS);
     ReceiveRoutine();
 }
@@ -181,6 +192,7 @@ bool CRpcChannel::Consume(const std::uint8_t* bytes, std::uint32_t& position, st
         if (m_ulRxMissing > 0) continue;
 
         RpcPtr<CRpcBuffer> frame = std::move(m_rxFrame);
+        m_bReceivedSinceQueued = true;
         DispatchFrame(frame.Get());
         if (m_bClosed) return false;
         if (m_bReceivePaused) return true;

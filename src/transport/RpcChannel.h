@@ -17,6 +17,9 @@ class CRpcChannel;
 
 // How long a pump leaves held frames waiting for their followers.
 inline constexpr std::uint32_t RPC_SEND_HOLD_MS = 1;
+// A one-way frame queued this soon after the channel's previous frame, with nothing
+// received in between, belongs to a stream.
+inline constexpr std::uint64_t RPC_STREAM_GAP_US = 100;
 
 // Three (function, user value) pairs; any may be empty.
 struct CRpcChannelHandlers {
@@ -44,8 +47,13 @@ public:
     CRpcChannel& operator=(const CRpcChannel&) = delete;
 
     RpcResult SetHandlers(const CRpcChannelHandlers* handlers);
-    // Writes the data frame header into the buffer's header room and queues it.
-    RpcResult SendData(CRpcBuffer* buffer);
+    // Writes the data frame header into the buffer's header room and queues it, and
+    // sends at once what the socket takes. A one-way frame (oneWay: nobody waits for
+    // an answer to it) that comes in a stream is left to the I/O thread instead,
+    // which sends the stream's frames together: a stream of small frames costs a
+    // send per 16 384 bytes instead of one each, while a frame that ends a pause, or
+    // that someone waits on, still goes at once.
+    RpcResult SendData(CRpcBuffer* buffer, bool oneWay = false);
     RpcResult Ping();
     // Sends what the socket takes, then reads what it has.
     void Pump();
@@ -69,6 +77,10 @@ public:
     // Frames wait that only room in the socket can move (not merely held ones): the
     // I/O thread should watch for the socket becoming writable.
     bool WaitsForRoom() const { return !m_sendQueue.empty() && !HeldBack(); }
+    // True once when frames begin to wait for the I/O thread (for room, or a stream
+    // to send), until its next pump: whoever queued them wakes it then, not for
+    // every frame.
+    bool TakeIoRequest();
     // While paused the channel reads nothing more from its socket (bytes already
     // read stay staged), so a peer that sends faster than its messages are handled
     // is held back by TCP instead of growing our queues.
@@ -84,7 +96,7 @@ private:
         std::uint32_t ulRemaining;
     };
 
-    RpcResult Queue(CRpcBuffer* frame);
+    RpcResult Queue(CRpcBuffer* frame, bool leaveToPump = false);
     bool HeldBack() const { return m_bHoldSends && m_ulPendingBytes < RPC_MAX_SEND_CHUNK; }
     // Sends while the socket takes bytes; held frames too when evenHeld is set.
     void SendRoutine(bool evenHeld);
@@ -115,6 +127,9 @@ private:
     // The socket refused the last send: frames queued meanwhile wait for the next
     // pump (the I/O thread's, once the socket has room) instead of each being refused.
     bool m_bSocketFull = false;
+    bool m_bIoRequested = false;       // since the last pump
+    std::uint64_t m_ulLastQueuedUs = 0;
+    bool m_bReceivedSinceQueued = true;  // a frame arrived after the last one queued
     std::uint32_t m_ulHeldSinceMs = 0;  // when the oldest frame held back was queued
     RpcUniqueBlock<std::uint8_t> m_gather;
 

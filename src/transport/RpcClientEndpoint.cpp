@@ -113,10 +113,10 @@ std::int32_t CRpcClientEndpoint::Port() {
     return IsConnected() ? m_lPort : -1;
 }
 
-RpcResult CRpcClientEndpoint::Send(CRpcBuffer* buffer) {
+RpcResult CRpcClientEndpoint::Send(CRpcBuffer* buffer, bool oneWay) {
     std::lock_guard lock(m_lock);
     if (!IsConnected()) return RPC_E_CLIENT_NOT_CONNECTED;
-    return m_channel->SendData(buffer);
+    return m_channel->SendData(buffer, oneWay);
 }
 
 RpcResult CRpcClientEndpoint::Ping() {
@@ -165,9 +165,9 @@ void CRpcClientEndpoint::HoldSends(bool hold) {
     if (m_channel) m_channel->HoldSends(hold);
 }
 
-bool CRpcClientEndpoint::WaitsForRoom() {
+bool CRpcClientEndpoint::TakeIoRequest() {
     std::lock_guard lock(m_lock);
-    return IsConnected() && m_channel->WaitsForRoom();
+    return IsConnected() && m_channel->TakeIoRequest();
 }
 
 std::size_t CRpcClientEndpoint::PendingBytes() {

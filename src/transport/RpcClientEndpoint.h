@@ -32,7 +32,8 @@ public:
     bool IsConnected();
     const char* PeerAddress();
     std::int32_t Port();
-    RpcResult Send(CRpcBuffer* buffer);
+    // oneWay: see CRpcChannel::SendData.
+    RpcResult Send(CRpcBuffer* buffer, bool oneWay = false);
     RpcResult Ping();
     const char* LocalAddress();
     const char* LocalHostName();
@@ -44,7 +45,7 @@ public:
     std::size_t PendingBytes();
     // The channel's hold on small frames (CRpcChannel::HoldSends).
     void HoldSends(bool hold);
-    bool WaitsForRoom();
+    bool TakeIoRequest();
     void SetReceivePaused(bool paused);
     bool IsReceivePaused();
     // The connected channel's descriptor, or -1.

@@ -79,7 +79,7 @@ RpcResult CRpcClientLink::Open(const GUID& clsid, std::uint32_t timeoutMs, const
 RpcResult CRpcClientLink::SendAsClient(const void* data, std::uint32_t length, std::uint32_t mode) {
     auto message = BuildCallMessage(data, length, mode);
     if (!message) return RPC_E_OUTOFMEMORY;
-    return m_endpoint.Send(message.Get());
+    return m_endpoint.Send(message.Get(), mode != RPC_CALL_MODE_TWOWAY);
 }
 
 void CRpcClientLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {

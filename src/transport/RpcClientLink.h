@@ -36,7 +36,7 @@ public:
     int IsClosed() override { return m_endpoint.IsConnected() ? 0 : 1; }
     void AddPollDescriptors(std::vector<pollfd>& fds) override { m_endpoint.AddPollDescriptors(fds); }
     bool HasPendingSend() override { return m_endpoint.HasPendingSend(); }
-    bool WaitsForRoom() override { return m_endpoint.WaitsForRoom(); }
+    bool TakeIoRequest() override { return m_endpoint.TakeIoRequest(); }
     void HoldSends(bool hold) override { m_endpoint.HoldSends(hold); }
     std::size_t PendingBytes() override { return m_endpoint.PendingBytes(); }
     bool LocalAddress(char (&address)[RPC_TEXT_SIZE]) override {

@@ -289,10 +289,10 @@ void CRpcInstance::WakeThread(std::uint32_t threadId) {
     if (it != m_threads.end()) it->second->Wake();
 }
 
-RpcResult CRpcInstance::SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) {
+RpcResult CRpcInstance::SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer, bool oneWay) {
     Lock lock(m_lock);
-    const RpcResult r = m_server.SendOnChannel(channel, buffer);
-    if (channel && !channel->IsClosed() && channel->WaitsForRoom()) WakeIoThread();
+    const RpcResult r = m_server.SendOnChannel(channel, buffer, oneWay);
+    if (channel && channel->TakeIoRequest()) WakeIoThread();
     return r;
 }
 
@@ -307,7 +307,7 @@ RpcResult CRpcInstance::HoldSends(std::uint32_t bindingId, bool hold) {
     if (it == m_bindings.end() || !it->second->m_link) return RPC_E_INVALIDARG;
     CRpcLink* link = it->second->m_link.Get();
     link->HoldSends(hold);
-    if (link->WaitsForRoom()) WakeIoThread();
+    if (link->TakeIoRequest()) WakeIoThread();
     return RPC_S_OK;
 }
 
@@ -349,7 +349,7 @@ RpcResult CRpcInstance::SendAs(ERpcBindingSide side, std::uint32_t bindingId, co
     CRpcLink* link = it->second->m_link.Get();
     const RpcResult r = side == RPC_SIDE_CLIENT ? link->SendAsClient(data, length, mode)
                                                  : link->SendAsServer(data, length, mode);
-    if (link->WaitsForRoom()) WakeIoThread();
+    if (link->TakeIoRequest()) WakeIoThread();
     return RpcFailed(r) ? r : RPC_S_OK;
 }
 

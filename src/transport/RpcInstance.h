@@ -130,7 +130,7 @@ private:
     RpcResult PostToOwner(std::uint32_t bindingId, ERpcMessageKind kind, CRpcBuffer* frame, std::uint32_t offset,
                           std::uint32_t length, SRpcQueueLoad* load) override;
     void WakeOwner(std::uint32_t bindingId) override;
-    RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) override;
+    RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer, bool oneWay) override;
     void HoldSendsOn(CRpcChannel* channel, bool hold) override;
 
     static std::uint32_t IoRoutine(void* self);

@@ -26,8 +26,8 @@ public:
     virtual int IsClosed() = 0;
     virtual void AddPollDescriptors(std::vector<pollfd>& /*fds*/) {}
     virtual bool HasPendingSend() { return false; }
-    // Frames wait for room in the socket, not merely held (CRpcChannel::WaitsForRoom).
-    virtual bool WaitsForRoom() { return false; }
+    // Whether to wake the I/O thread for the link's frames (CRpcChannel::TakeIoRequest).
+    virtual bool TakeIoRequest() { return false; }
     // Holds small frames back until more follow or the hold ends (CRpcChannel::HoldSends).
     virtual void HoldSends(bool /*hold*/) {}
     virtual std::size_t PendingBytes() { return 0; }

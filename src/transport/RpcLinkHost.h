@@ -42,7 +42,8 @@ struct IRpcLinkHost {
                                   std::uint32_t offset, std::uint32_t length, SRpcQueueLoad* load) = 0;
     virtual SRpcQueueLoad OwnerQueueLoad(std::uint32_t bindingId) = 0;
     virtual void WakeOwner(std::uint32_t bindingId) = 0;
-    virtual RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) = 0;
+    // oneWay: see CRpcChannel::SendData.
+    virtual RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer, bool oneWay) = 0;
     // The hold on an accepted channel's small frames, under the instance's lock.
     virtual void HoldSendsOn(CRpcChannel* channel, bool hold) = 0;
 

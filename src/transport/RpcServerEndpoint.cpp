@@ -157,17 +157,17 @@ RpcResult CRpcServerEndpoint::PingChannel(CRpcChannel* channel) {
     return RpcFailed(r) ? r : channel->Ping();
 }
 
-RpcResult CRpcServerEndpoint::SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer) {
+RpcResult CRpcServerEndpoint::SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer, bool oneWay) {
     std::lock_guard lock(m_lock);
     const RpcResult r = CheckChannel(channel);
-    return RpcFailed(r) ? r : channel->SendData(buffer);
+    return RpcFailed(r) ? r : channel->SendData(buffer, oneWay);
 }
 
 bool CRpcServerEndpoint::HoldSendsOn(CRpcChannel* channel, bool hold) {
     std::lock_guard lock(m_lock);
     if (RpcFailed(CheckChannel(channel))) return false;
     channel->HoldSends(hold);
-    return !channel->IsClosed() && channel->WaitsForRoom();
+    return channel->TakeIoRequest();
 }
 
 RpcResult CRpcServerEndpoint::Broadcast(CRpcBuffer* buffer) {

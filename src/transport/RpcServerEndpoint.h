@@ -49,9 +49,10 @@ public:
     RpcResult PeerOfChannel(CRpcChannel* channel, CRpcPeerInfo* info);
     RpcResult CloseChannel(CRpcChannel* channel);
     RpcResult PingChannel(CRpcChannel* channel);
-    RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer);
-    // The channel's hold on small frames (CRpcChannel::HoldSends); true when frames
-    // then wait for room in its socket.
+    // oneWay: see CRpcChannel::SendData.
+    RpcResult SendOnChannel(CRpcChannel* channel, CRpcBuffer* buffer, bool oneWay = false);
+    // The channel's hold on small frames (CRpcChannel::HoldSends); true when the
+    // I/O thread should be woken for it (CRpcChannel::TakeIoRequest).
     bool HoldSendsOn(CRpcChannel* channel, bool hold);
     RpcResult Broadcast(CRpcBuffer* buffer);
     void Poll();

@@ -5,7 +5,7 @@
 RpcResult CRpcServerLink::SendAsServer(const void* data, std::uint32_t length, std::uint32_t mode) {
     auto message = BuildCallMessage(data, length, mode);
     if (!message) return RPC_E_OUTOFMEMORY;
-    if (m_pChannel) m_pHost->SendOnChannel(m_pChannel, message.Get());
+    if (m_pChannel) m_pHost->SendOnChannel(m_pChannel, message.Get(), mode != RPC_CALL_MODE_TWOWAY);
     return RPC_S_OK;
 }
 
@@ -15,7 +15,7 @@ void CRpcServerLink::SendStatus(RpcResult status) {
     RpcStore32(message->Payload(), LINK_STATUS);
     RpcStore32(message->Payload() + 4, RPC_STATUS_BODY_SIZE);
     RpcStore32(message->Payload() + 8, static_cast<std::uint32_t>(status));
-    m_pHost->SendOnChannel(m_pChannel, message.Get());
+    m_pHost->SendOnChannel(m_pChannel, message.Get(), false);
 }
 
 void CRpcServerLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {

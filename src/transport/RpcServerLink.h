@@ -18,7 +18,7 @@ public:
     void Poll() override;
     int IsClosed() override { return !m_pChannel || m_pChannel->IsClosed() ? 1 : 0; }
     bool HasPendingSend() override { return m_pChannel && m_pChannel->HasPendingSend(); }
-    bool WaitsForRoom() override { return m_pChannel && m_pChannel->WaitsForRoom(); }
+    bool TakeIoRequest() override { return m_pChannel && m_pChannel->TakeIoRequest(); }
     void HoldSends(bool hold) override {
         if (m_pChannel) m_pHost->HoldSendsOn(m_pChannel, hold);
     }

@@ -104,12 +104,12 @@ TEST_F(ChannelFixture, LargeFrameLeavesInSendsOfAtMost16384Bytes) {
 }
 
 // Frames of the given payload sizes, queued on the channel; what the peer should read.
-Bytes QueueFrames(CRpcChannel& channel, const std::vector<std::size_t>& sizes) {
+Bytes QueueFrames(CRpcChannel& channel, const std::vector<std::size_t>& sizes, bool oneWay = false) {
     Bytes stream;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const Bytes payload = Payload(sizes[i], static_cast<std::uint8_t>(i));
         auto buffer = CRpcBuffer::CreateCopy(payload.data(), static_cast<std::uint32_t>(payload.size()), true);
-        EXPECT_EQ(channel.SendData(buffer.Get()), RPC_S_CHANNEL_OK);
+        EXPECT_EQ(channel.SendData(buffer.Get(), oneWay), RPC_S_CHANNEL_OK);
         const Bytes frame = Frame(FRAME_DATA, payload);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
@@ -159,6 +159,48 @@ TEST_F(ChannelFixture, FramesHeldLongerThanTheHoldTimeGoWithTheNextPump) {
     EXPECT_EQ(peer.Read(stream.size()), stream);
     EXPECT_TRUE(channel->IsHoldingSends()) << "the hold itself stays";
     channel->HoldSends(false);
+}
+
+// One-way frames queued one right after the other are a stream: the first goes at
+// once, the others wait for the I/O thread's pump (asked for once), which sends
+// them together. Frames that someone waits on go at once however close they come.
+TEST_F(ChannelFixture, AStreamOfOneWayFramesLeavesTogetherWithThePump) {
+    constexpr std::size_t kFrames = 200;
+    SendRecorder sends;
+    const Bytes stream = QueueFrames(*channel, std::vector<std::size_t>(kFrames, 40), true);
+    const auto queued = sends.Sizes();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_EQ(queued.front(), 48u) << "the first frame goes at once";
+    EXPECT_LT(queued.size(), kFrames / 10) << "one send a frame";
+    EXPECT_TRUE(channel->TakeIoRequest()) << "the stream waits for the I/O thread";
+    EXPECT_FALSE(channel->TakeIoRequest()) << "which is asked once until it pumps";
+    sends.Clear();
+    channel->Pump();
+    EXPECT_EQ(sends.Sizes().size(), 1u);
+    EXPECT_FALSE(channel->HasPendingSend());
+    EXPECT_EQ(peer.Read(stream.size()), stream);
+
+    sends.Clear();
+    const Bytes waitedOn = QueueFrames(*channel, std::vector<std::size_t>(20, 40), false);
+    EXPECT_EQ(sends.Sizes(), std::vector<std::size_t>(20, 48u));
+    EXPECT_EQ(peer.Read(waitedOn.size()), waitedOn);
+}
+
+// A one-way frame after a pause, or after the peer sent something, starts afresh:
+// it goes at once.
+TEST_F(ChannelFixture, AOneWayFrameAfterAPauseOrAnAnswerGoesAtOnce) {
+    QueueFrames(*channel, {40}, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SendRecorder sends;
+    QueueFrames(*channel, {40}, true);
+    EXPECT_EQ(sends.Sizes(), (std::vector<std::size_t>{48}));
+
+    ASSERT_TRUE(peer.Send(Frame(FRAME_DATA, Payload(10, 1))));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.frames.size() == 1; }));
+    sends.Clear();
+    QueueFrames(*channel, {40}, true);
+    EXPECT_EQ(sends.Sizes(), (std::vector<std::size_t>{48}));
+    EXPECT_FALSE(channel->HasPendingSend());
 }
 
 ssize_t WouldBlockEveryOtherSend(int fd, const void* data, std::size_t length) {

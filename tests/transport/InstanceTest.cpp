@@ -59,6 +59,23 @@ TEST_F(InstanceTest, TwoWayAndOneWayCallsReachTheServedObjectAndReleasingClosesT
     EXPECT_TRUE(Eventually([] { return TestEchoStats().liveObjects == 0; }));
 }
 
+// A stream of one-way calls leaves in a few sends, and every call reaches the
+// object; a two-way call right behind it still gets its answer.
+TEST_F(InstanceTest, AStreamOfOneWayCallsLeavesInFewSendsAndArrivesWhole) {
+    ServingPeer engine;
+    CallingPeer quorvel;
+    RpcPtr<ITestEcho> echo;
+    ASSERT_EQ(OpenTestEcho(quorvel.Instance(), engine.Port(), &echo), RPC_S_OK);
+    constexpr int kCalls = 2000;
+    SendRecorder sends;
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(echo->Notify({std::uint8_t(i)}), RPC_S_OK);
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(echo->Echo({9}, &out), 0);
+    EXPECT_EQ(out, std::vector<std::uint8_t>{9});
+    EXPECT_TRUE(Eventually([] { return TestEchoStats().notifications == kCalls; }));
+    EXPECT_LT(sends.Sends().size(), static_cast<std::size_t>(kCalls / 10)) << "one send a call";
+}
+
 TEST_F(InstanceTest, ManyObjectsOnOnePeerEachOnItsOwnConnection) {
     ServingPeer engine;
     CallingPeer quorvel;
