@@ -4,8 +4,47 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include "loggers/LoggerSource.h"
 
 #include "shell/CaptureRecords.h"
+
+namespace {
+
+// The records read for each source, handed over a batch at a time: one hold of the
+// source's lock for thousands of records instead of one each.
+class CReplayBatches {
+public:
+    void Add(CLoggerSource& source, const CLoggerSource::SReplayed& record) {
+        SBatch* batch = &m_batches[0];
+        while (batch->pSource && batch->pSource != &source && batch + 1 < m_batches + kSources) ++batch;
+        if (batch->pSource != &source) {
+            HandOver(*batch);  // more sources than expected: the last one's batch is handed over first
+            batch->pSource = &source;
+        }
+        batch->records.push_back(record);
+        if (batch->records.size() >= kBatch) HandOver(*batch);
+    }
+    void HandOver() {
+        for (SBatch& batch : m_batches) HandOver(batch);
+    }
+
+private:
+    static constexpr std::size_t kSources = 3;
+    static constexpr std::size_t kBatch = 4096;
+    struct SBatch {
+        CLoggerSource* pSource = nullptr;
+        std::vector<CLoggerSource::SReplayed> records;
+    };
+    static void HandOver(SBatch& batch) {
+        if (batch.pSource && !batch.records.empty()) batch.pSource->ReplayBatch(batch.records.data(), batch.records.size());
+        batch.records.clear();
+    }
+    SBatch m_batches[kSources];
+};
+
+}  // namespace
 
 std::unique_ptr<CCaptureLoader> CCaptureLoader::Open(const std::string& path, std::string* error) {
     std::error_code sizeError;
@@ -42,6 +81,7 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
                          std::uint32_t doneMessage) {
     SCaptureRecord captured;
     CLocalTimeOfDay clock;
+    CReplayBatches batches;
     std::uint64_t records = 0, notUnderstood = 0;
     std::int64_t lastMs = INT64_MIN;
     // The writer puts a sync point before the first record at or past each multiple
@@ -73,16 +113,19 @@ void CCaptureLoader::Run(const SourceOf& sourceOf, const OtherSink& other, IMess
         }
         lastMs = std::max(lastMs, captured.llTimeMs);
         if (CLoggerSource* source = sourceOf(captured.eKind)) {
-            ReplayCaptured(*source, captured, clock);
+            CLoggerSource::SReplayed replayed;
+            if (StoredOfCapture(captured, clock, &replayed.slot, &replayed.shape)) batches.Add(*source, replayed);
         } else if (other && !other(captured)) {
             ++notUnderstood;
         }
         // The counters are shared with the user's thread; every so often is enough.
         if (++records % 4096 == 0) {
+            batches.HandOver();
             m_ullRecords = records;
             m_ullPosition = m_reader.Position();
         }
     }
+    batches.HandOver();
     m_ullRecords = records;
     m_ullPosition = m_reader.Position();
     {

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "loggers/InfoRecords.h"
-#include "loggers/LoggerSource.h"
 
 namespace {
 
@@ -87,20 +86,22 @@ TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& c, CLocalTimeOfDa
     return TInfoPtr<CInfoContainer>(record);
 }
 
-RpcResult ReplayCaptured(CLoggerSource& source, const SCaptureRecord& c, CLocalTimeOfDay& clock) {
+bool StoredOfCapture(const SCaptureRecord& c, CLocalTimeOfDay& clock, SHistorySlot* slot, SHistoryShape* shape) {
     const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(c.values[i]); };
     const auto s = [&](std::size_t i) { return static_cast<std::int32_t>(c.values[i]); };
-    const auto replay = [&](CInfoContainer&& record) {
+    // Made on the stack and asked for its slot: the record kinds alone know their layout.
+    const auto stored = [&](CInfoContainer&& record) {
         record.SetSecondsOfDay(clock.SecondsOfDayAt(c.llTimeMs));
-        return source.ReplayRecord(record);
+        return record.ToSlot(slot, shape);
     };
     switch (c.eKind) {
-        case CAPTURE_EVENT: return replay(CEventInfoContainer(u(0), u(1), s(2), s(3), s(4)));
-        case CAPTURE_RESOURCE: return replay(CResourceInfoContainer(u(0), u(1), s(2)));
-        case CAPTURE_LOADING: return replay(CAtomicLoadingInfoContainer(u(0), u(1), u(2)));
-        default: return E_INVALIDARG;
+        case CAPTURE_EVENT: return stored(CEventInfoContainer(u(0), u(1), s(2), s(3), s(4)));
+        case CAPTURE_RESOURCE: return stored(CResourceInfoContainer(u(0), u(1), s(2)));
+        case CAPTURE_LOADING: return stored(CAtomicLoadingInfoContainer(u(0), u(1), u(2)));
+        default: return false;
     }
 }
+
 
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record) {
     CLocalTimeOfDay clock;

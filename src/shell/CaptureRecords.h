@@ -9,9 +9,7 @@
 #include "base/TimeOfDay.h"
 #include "capture/CaptureFormat.h"
 #include "loggers/InfoContainer.h"
-#include "transport/RpcResult.h"
-
-class CLoggerSource;
+#include "loggers/HistorySlot.h"
 
 // Milliseconds since 1970, wall clock.
 std::int64_t WallClockMs();
@@ -32,7 +30,5 @@ SCaptureRecord CaptureOfConnection(ECaptureConnection marker, const std::string&
 // many records keeps one clock for them all.
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record, CLocalTimeOfDay& clock);
 TInfoPtr<CInfoContainer> RecordOfCapture(const SCaptureRecord& record);
-// Hands a captured event, resource or atomic loading to the source that keeps its
-// kind, as if it had just arrived; the record is made on the stack, for the source
-// keeps slots, not records.
-RpcResult ReplayCaptured(CLoggerSource& source, const SCaptureRecord& record, CLocalTimeOfDay& clock);
+// A captured event, resource or atomic loading as its source keeps it; false for another kind.
+bool StoredOfCapture(const SCaptureRecord& record, CLocalTimeOfDay& clock, SHistorySlot* slot, SHistoryShape* shape);
