@@ -78,10 +78,13 @@ void CRpcChannel::HoldSends(bool hold) {
     else if (!m_bSocketFull) SendRoutine(false);
 }
 
-void CRpcChannel::Pump() {
+void CRpcChannel::Pump() { PumpPolled(POLLIN); }
+
+void CRpcChannel::PumpPolled(short revents) {
     m_bSocketFull = false;
     m_bIoRequested = false;
     SendRoutine(m_bHoldSends && RpcClockMs() - m_ulHeldSinceMs > RPC_SEND_HOLD_MS);
+    if (RpcPolledReadable(revents)) m_bDrained = false;
     ReceiveRoutine();
 }
 
@@ -141,17 +144,22 @@ void CRpcChannel::Advance(std::uint32_t sent) {
 void CRpcChannel::ReceiveRoutine() {
     while (!m_bClosed && !m_bReceivePaused) {
         if (m_ulStagePos == m_ulStageEnd) {
+            if (m_bDrained) return;
             if (!m_stage) {
                 m_stage.reset(static_cast<std::uint8_t*>(RpcAlloc(kStageSize)));
                 if (!m_stage) return;  // try again at the next pump
             }
             const ssize_t got = ::recv(m_socket.Fd(), m_stage.get(), kStageSize, 0);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0 && WouldBlock(errno)) return;
+            if (got < 0 && WouldBlock(errno)) {
+                m_bDrained = true;
+                return;
+            }
             if (got <= 0) {
                 Close(true);
                 return;
             }
+            m_bDrained = static_cast<std::uint32_t>(got) < kStageSize;
             m_ulStagePos = 0;
             m_ulStageEnd = static_cast<std::uint32_t>(got);
         }

@@ -55,8 +55,14 @@ public:
     // that someone waits on, still goes at once.
     RpcResult SendData(CRpcBuffer* buffer, bool oneWay = false);
     RpcResult Ping();
-    // Sends what the socket takes, then reads what it has.
+    // Sends what the socket takes, then reads what it has: until a read brings less
+    // than it asked for, which means the socket is empty, rather than until the
+    // socket refuses.
     void Pump();
+    // Pumps as the I/O thread does after poll(), given what poll() said of the
+    // socket: an empty socket is read again only once poll() says more came (or an
+    // end, or an error), not merely to be told that it would block.
+    void PumpPolled(short revents);
     // Takes bytes as if they had been read from the socket: frames are cut and
     // handed on the same way. Feeds the receive path from memory (fuzzing); stops
     // when the channel closes or pauses its receiving.
@@ -130,6 +136,7 @@ private:
     bool m_bIoRequested = false;       // since the last pump
     std::uint64_t m_ulLastQueuedUs = 0;
     bool m_bReceivedSinceQueued = true;  // a frame arrived after the last one queued
+    bool m_bDrained = false;             // the last read emptied the socket
     std::uint32_t m_ulHeldSinceMs = 0;  // when the oldest frame held back was queued
     RpcUniqueBlock<std::uint8_t> m_gather;
 

@@ -137,10 +137,10 @@ const char* CRpcClientEndpoint::LocalHostName() {
     return m_szLocalHostName;
 }
 
-void CRpcClientEndpoint::Poll() {
+void CRpcClientEndpoint::Poll(const std::vector<pollfd>* polled) {
     std::lock_guard lock(m_lock);
     if (!m_channel) return;
-    m_channel->Pump();
+    m_channel->PumpPolled(polled ? RpcPolledEvents(*polled, m_channel->Fd()) : POLLIN);
     if (m_channel && m_channel->IsClosed()) Disconnect();
 }
 

@@ -37,7 +37,9 @@ public:
     RpcResult Ping();
     const char* LocalAddress();
     const char* LocalHostName();
-    void Poll();
+    // polled: what the I/O thread's last poll() said of every descriptor, so that an
+    // empty socket is not read again for nothing; none pumps as if it were readable.
+    void Poll(const std::vector<pollfd>* polled = nullptr);
     void SetDelayFlag(int value);
     int GetDelayFlag();
 

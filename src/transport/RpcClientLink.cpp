@@ -110,8 +110,8 @@ void CRpcClientLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
     if (load.High()) m_endpoint.SetReceivePaused(true);
 }
 
-void CRpcClientLink::Poll() {
-    m_endpoint.Poll();
+void CRpcClientLink::Poll(const std::vector<pollfd>* polled) {
+    m_endpoint.Poll(polled);
     if (m_endpoint.IsReceivePaused() && m_pHost->OwnerQueueLoad(m_ulBindingId).Low())
         m_endpoint.SetReceivePaused(false);
 }

@@ -17,20 +17,30 @@ std::uint32_t CRpcInstance::IoRoutine(void* self) {
 void CRpcInstance::RunIoLoop() {
     constexpr int kPollMs = 1;
     std::vector<pollfd> fds;
+    // What the last poll() said: a pass reads only the sockets it named readable
+    // (and accepts only when the listening socket was), instead of asking every
+    // socket each millisecond to be told that it would block. None before the first
+    // poll, or after one that failed: then everything is tried.
+    std::vector<pollfd> polled;
+    bool havePolled = false;
     std::vector<RpcPtr<CRpcLink>> links;
     while (!m_bIoStop.load()) {
         fds.clear();
         fds.push_back(pollfd{m_wakeup.Fd(), POLLIN, 0});
         {
             Lock lock(m_lock);
-            m_server.Poll();
+            const std::vector<pollfd>* ready = havePolled ? &polled : nullptr;
+            m_server.Poll(ready);
             links = m_links;  // a link may leave the list while it is polled
-            for (auto& link : links) link->Poll();
+            for (auto& link : links) link->Poll(ready);
             m_server.AddPollDescriptors(fds);
             for (auto& link : links) link->AddPollDescriptors(fds);
         }
         links.clear();
         if (m_bIoStop.load()) break;
-        if (::poll(fds.data(), fds.size(), kPollMs) > 0 && (fds[0].revents & POLLIN)) m_wakeup.Drain();
+        const int woke = ::poll(fds.data(), fds.size(), kPollMs);
+        havePolled = woke >= 0;
+        if (woke > 0 && (fds[0].revents & POLLIN)) m_wakeup.Drain();
+        polled.swap(fds);
     }
 }

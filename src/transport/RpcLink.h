@@ -21,7 +21,8 @@ public:
     virtual void DataReceived(CRpcChannel* channel, CRpcBuffer* frame) = 0;
     virtual void PongReceived(CRpcChannel* /*channel*/, std::uint32_t /*latencyMs*/) {}
     virtual void ChannelClosed(CRpcChannel* channel) = 0;
-    virtual void Poll() {}
+    // Run by the I/O thread each pass; polled as for CRpcClientEndpoint::Poll.
+    virtual void Poll(const std::vector<pollfd>* /*polled*/) {}
     // 1 when the connection is gone, 0 while it is up.
     virtual int IsClosed() = 0;
     virtual void AddPollDescriptors(std::vector<pollfd>& /*fds*/) {}

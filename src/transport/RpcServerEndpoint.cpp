@@ -176,11 +176,11 @@ RpcResult CRpcServerEndpoint::Broadcast(CRpcBuffer* buffer) {
     return RPC_S_SERVER_OK;
 }
 
-void CRpcServerEndpoint::Poll() {
+void CRpcServerEndpoint::Poll(const std::vector<pollfd>* polled) {
     std::lock_guard lock(m_lock);
     if (!m_bListening) return;
-    AcceptPending();
-    PumpChannels();
+    if (!polled || RpcPolledReadable(RpcPolledEvents(*polled, m_socket.Fd()))) AcceptPending();
+    PumpChannels(polled);
 }
 
 void CRpcServerEndpoint::AcceptPending() {
@@ -212,12 +212,12 @@ void CRpcServerEndpoint::AcceptPending() {
     }
 }
 
-void CRpcServerEndpoint::PumpChannels() {
+void CRpcServerEndpoint::PumpChannels(const std::vector<pollfd>* polled) {
     // Handlers may add or close channels while we walk, so the list is re-checked
     // by index and by identity after every pump.
     for (std::size_t i = 0; i < m_channels.size();) {
         CRpcChannel* channel = m_channels[i].get();
-        channel->Pump();
+        channel->PumpPolled(polled ? RpcPolledEvents(*polled, channel->Fd()) : POLLIN);
         if (i < m_channels.size() && m_channels[i].get() == channel && channel->IsClosed()) {
             std::unique_ptr<CRpcChannel> gone = std::move(m_channels[i]);
             m_channels.erase(m_channels.begin() + static_cast<std::ptrdiff_t>(i));

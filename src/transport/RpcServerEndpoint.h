@@ -55,7 +55,10 @@ public:
     // I/O thread should be woken for it (CRpcChannel::TakeIoRequest).
     bool HoldSendsOn(CRpcChannel* channel, bool hold);
     RpcResult Broadcast(CRpcBuffer* buffer);
-    void Poll();
+    // polled: what the I/O thread's last poll() said of every descriptor: a new
+    // connection is accepted, and a channel read, only when poll() said there is
+    // something; none accepts and pumps as if everything were readable.
+    void Poll(const std::vector<pollfd>* polled = nullptr);
     void SetDelayFlag(int value);
     int GetDelayFlag();
 
@@ -66,7 +69,7 @@ public:
 private:
     RpcResult CheckChannel(CRpcChannel* channel);
     void AcceptPending();
-    void PumpChannels();
+    void PumpChannels(const std::vector<pollfd>* polled);
 
     std::recursive_mutex m_lock;
     bool m_bStarted = false;

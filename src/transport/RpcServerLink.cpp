@@ -44,7 +44,7 @@ void CRpcServerLink::DataReceived(CRpcChannel*, CRpcBuffer* frame) {
     }
 }
 
-void CRpcServerLink::Poll() {
+void CRpcServerLink::Poll(const std::vector<pollfd>*) {
     if (m_pChannel && m_pChannel->IsReceivePaused() &&
         (!m_binding || m_pHost->OwnerQueueLoad(m_binding->m_ulId).Low()))
         m_pChannel->SetReceivePaused(false);

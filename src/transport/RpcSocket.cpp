@@ -42,6 +42,12 @@ void RpcSocketLayerStop() { g_starts.fetch_sub(1); }
 
 int RpcSocketLayerStarts() { return g_starts.load(); }
 
+short RpcPolledEvents(const std::vector<pollfd>& polled, int fd) {
+    for (const pollfd& p : polled)
+        if (p.fd == fd) return p.revents;
+    return 0;
+}
+
 bool RpcSetNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;

@@ -2,10 +2,12 @@
 // The thin layer between the transport and POSIX sockets: an owning socket handle,
 // the counted start of the socket layer, and the few socket calls the endpoints make.
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "transport/RpcOpenLimits.h"
 #include "transport/RpcResult.h"
@@ -43,6 +45,11 @@ int RpcSocketLayerStarts();
 // thread, 0 when none was noted: result codes say which step failed, this says why.
 int RpcLastSocketError();
 void RpcNoteSocketError(int error);
+
+// What a poll() over these descriptors said of fd; 0 when it was not among them.
+short RpcPolledEvents(const std::vector<pollfd>& polled, int fd);
+// Whether poll() said fd can be read: bytes, an end, or an error.
+inline bool RpcPolledReadable(short revents) { return (revents & (POLLIN | POLLHUP | POLLERR)) != 0; }
 
 bool RpcSetNonBlocking(int fd);
 void RpcSetNoDelay(int fd, bool noDelay);

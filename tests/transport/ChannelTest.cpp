@@ -203,6 +203,29 @@ TEST_F(ChannelFixture, AOneWayFrameAfterAPauseOrAnAnswerGoesAtOnce) {
     EXPECT_FALSE(channel->HasPendingSend());
 }
 
+// A read that brought less than it asked for emptied the socket: the I/O thread's
+// pump reads it again only once poll() says more came, while a plain pump always
+// reads. Nothing is lost either way.
+TEST_F(ChannelFixture, AnEmptiedSocketIsReadAgainOnlyWhenPollSaysSo) {
+    ASSERT_TRUE(peer.Send(Frame(FRAME_DATA, Payload(10, 1))));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.frames.size() == 1; }));
+    const Bytes second = Frame(FRAME_DATA, Payload(20, 2));
+    ASSERT_TRUE(peer.Send(second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    channel->PumpPolled(0);
+    EXPECT_EQ(recorder.frames.size(), 1u) << "read although poll() named nothing";
+    channel->PumpPolled(POLLIN);
+    ASSERT_EQ(recorder.frames.size(), 2u);
+    EXPECT_EQ(recorder.frames[1], second);
+
+    const Bytes third = Frame(FRAME_DATA, Payload(30, 3));
+    ASSERT_TRUE(peer.Send(third));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    channel->Pump();
+    ASSERT_EQ(recorder.frames.size(), 3u);
+    EXPECT_EQ(recorder.frames[2], third);
+}
+
 ssize_t WouldBlockEveryOtherSend(int fd, const void* data, std::size_t length) {
     static int calls = 0;
     if (++calls % 2 == 0) {
