@@ -51,6 +51,10 @@ public:
     void Clear();
     // The memory the blocks hold.
     std::size_t Bytes() const { return m_blocks.size() * kBlockBytes; }
+    // Whether the next record needs a block of its own.
+    bool NextNeedsBlock() const { return m_blocks.empty() || m_ullEnd / CSlotBlock::kSlots >= m_ullFirstBlock + m_blocks.size(); }
+    // One past the last sequence the oldest block can hold.
+    std::uint64_t OldestBlockEnd() const { return (m_ullFirstBlock + 1) * CSlotBlock::kSlots; }
 
     // Freed blocks kept for reuse in the process, at most this many.
     static constexpr std::size_t kSpareBlocks = 4;

@@ -28,6 +28,7 @@ std::size_t CLoggerRows::OnQueueMessage(std::uintptr_t wParam) {
     // Names first: a filter on names filters on the names the user sees.
     IProjectDocument* owner = m_document.Owner();
     INameResolver* names = owner && owner->ReadsFromEditor() ? owner->NameResolver() : nullptr;
+    DropGoneRows();
     const bool hadRows = !m_rows.empty();
     std::size_t added = 0;
     const std::size_t handled = m_source.TakeRecords(
@@ -66,6 +67,20 @@ void CLoggerRows::AddRow(std::uint64_t sequence) {
 std::string CLoggerRows::Cell(std::size_t row, std::int32_t column) const {
     const TInfoPtr<CInfoContainer> record = Row(row);
     return record ? m_cell(*record, column) : std::string();
+}
+
+std::size_t CLoggerRows::DropGoneRows() {
+    if (m_rows.empty()) return 0;
+    const std::uint64_t first = m_source.FirstKept();
+    std::size_t gone = 0;
+    while (!m_rows.empty() && m_ullBase + m_rows.front() < first) {
+        m_rows.pop_front();
+        ++gone;
+    }
+    if (gone == 0) return 0;
+    PinRows();
+    if (m_pObserver) m_pObserver->RowsRemovedAtBottom(gone);
+    return gone;
 }
 
 void CLoggerRows::PinRows() {

@@ -26,6 +26,8 @@
 struct ILoggerRowsObserver {
     virtual void RowsInsertedAtTop(std::size_t count) = 0;
     virtual void RowsReset() = 0;
+    // The oldest rows went (their records dropped for the history's memory budget).
+    virtual void RowsRemovedAtBottom(std::size_t /*count*/) { RowsReset(); }
 
 protected:
     ~ILoggerRowsObserver() = default;
@@ -56,6 +58,9 @@ public:
     std::size_t OnQueueMessage(std::uintptr_t wParam);
     void Refresh();
     void DisableRefresh();
+    // Rows whose records the source dropped for its memory budget go, oldest first;
+    // how many. Done before each take of records, and by a paused list's owner now and then.
+    std::size_t DropGoneRows();
     void EmptyList();
     void EmptyHistory() { m_source.EmptyHistory(); }
     // After the columns changed: the kept rows drawn again, unchanged.

@@ -104,6 +104,7 @@ int CLoggerSource::RefreshFromHistory(IMessageTarget* window) {
 void CLoggerSource::EmptyHistory() {
     std::lock_guard lock(m_lock);
     m_index.Clear();
+    m_ullDropped = 0;
     Retain(true);
 }
 
@@ -161,6 +162,37 @@ void CLoggerSource::SetHistoryLimit(std::size_t records) {
     Retain();
 }
 
+void CLoggerSource::SetMemoryBudget(std::size_t bytes) {
+    std::lock_guard lock(m_lock);
+    m_ulMemoryBudget = bytes ? std::max(bytes, 2 * CHistoryStore::kBlockBytes) : 0;
+    while (m_ulMemoryBudget && m_store.Bytes() > m_ulMemoryBudget) {
+        const std::size_t before = m_store.Bytes();
+        KeepToBudget();
+        if (m_store.Bytes() == before) break;
+    }
+}
+
+std::uint64_t CLoggerSource::DroppedCount() {
+    std::lock_guard lock(m_lock);
+    return m_ullDropped;
+}
+
+std::uint64_t CLoggerSource::FirstKept() {
+    std::lock_guard lock(m_lock);
+    return m_store.First();
+}
+
+void CLoggerSource::KeepToBudget() {
+    if (!m_ulMemoryBudget || m_store.Count() == 0 || m_store.Bytes() + CHistoryStore::kBlockBytes <= m_ulMemoryBudget)
+        return;
+    const std::uint64_t end = std::min(m_store.OldestBlockEnd(), m_store.End());
+    while (m_index.First() < end && m_index.First() < m_index.End()) {
+        m_index.DropFront(m_store.At(m_index.First()).ulKey);
+        ++m_ullDropped;
+    }
+    m_store.DropBefore(end);
+}
+
 void CLoggerSource::SetTap(INotificationTap* tap) {
     std::lock_guard lock(m_tapLock);
     m_pTap = tap;
@@ -187,6 +219,7 @@ RpcResult CLoggerSource::Append(SHistorySlot slot, const SHistoryShape& shape) {
     {
         std::lock_guard lock(m_lock);
         slot.ulShape = m_shapes.Intern(shape);
+        if (m_store.NextNeedsBlock()) KeepToBudget();
         if (!m_store.Append(slot)) return E_OUTOFMEMORY;
         m_index.Append(slot.ulKey, slot.ulSecondsOfDay);
         const std::uint64_t end = m_store.End();
@@ -209,6 +242,29 @@ RpcResult CLoggerSource::Replay(CInfoContainer* record) {
     const RpcResult result = ReplayRecord(*record);
     record->Release();
     return result;
+}
+
+RpcResult CLoggerSource::ReplayBatch(const SReplayed* records, std::size_t count) {
+    std::vector<std::shared_ptr<CInfoQueue>> full;
+    {
+        std::lock_guard lock(m_lock);
+        for (std::size_t i = 0; i < count; ++i) {
+            SHistorySlot slot = records[i].slot;
+            slot.ulShape = m_shapes.Intern(records[i].shape);
+            if (m_store.NextNeedsBlock()) KeepToBudget();
+            if (!m_store.Append(slot)) return E_OUTOFMEMORY;
+            m_index.Append(slot.ulKey, slot.ulSecondsOfDay);
+            if (m_index.End() - m_index.First() > m_ulHistoryLimit) m_index.DropFront(m_store.At(m_index.First()).ulKey);
+        }
+        const std::uint64_t end = m_store.End();
+        for (auto& [window, queue] : m_queues) {
+            Wake(*queue);
+            if (queue->Full(end)) full.push_back(queue);
+        }
+        Retain();
+    }
+    for (const auto& queue : full) queue->WaitForRoom(kQueueRoomWait);
+    return 0;
 }
 
 RpcResult CLoggerSource::ReplayRecord(const CInfoContainer& record) {

@@ -106,6 +106,14 @@ public:
     // Keeps at most this many records in the history, dropping the oldest; a client
     // that shows records once and never again keeps none. Unlimited by default.
     void SetHistoryLimit(std::size_t records);
+    // The memory the records may take (at least two blocks); past it the oldest go,
+    // a block at a time, whether or not a view still shows them (its rows follow),
+    // and are counted. 0: no bound (the default).
+    void SetMemoryBudget(std::size_t bytes);
+    // The history's records dropped for the memory budget since it was last emptied.
+    std::uint64_t DroppedCount();
+    // The oldest record kept for anybody (history, queues or rows).
+    std::uint64_t FirstKept();
     ENorvListenerKind ListenerKind() const { return m_eKind; }
 
     // Every notification from now on is also told to the tap (none: no more).
@@ -116,6 +124,13 @@ public:
     RpcResult Replay(CInfoContainer* record);
     // The same, leaving the record to the caller.
     RpcResult ReplayRecord(const CInfoContainer& record);
+    // Records from a capture, kept and shown as if they had just arrived, in one
+    // hold of the lock: a reader of a long capture hands them over a batch at a time.
+    struct SReplayed {
+        SHistorySlot slot;
+        SHistoryShape shape;
+    };
+    RpcResult ReplayBatch(const SReplayed* records, std::size_t count);
     // While a capture feeds the source, its views do not ask for it to be switched on.
     void SetReplaying(bool replaying) { m_bReplaying = replaying; }
     bool IsReplaying() const { return m_bReplaying; }
@@ -157,6 +172,8 @@ private:
     void Retain(bool giveBack = false);
     // Under the lock: the queue's view is told records wait, if it was waiting.
     void Wake(CInfoQueue& queue);
+    // Under the lock: the oldest block goes when the next record needs a new one past the budget.
+    void KeepToBudget();
 
     const ENorvListenerKind m_eKind;
     IEngineInfoProvider* const m_pOwner;
@@ -168,6 +185,8 @@ private:
     CShapeTable m_shapes;
     CKeyNames m_names;
     std::size_t m_ulHistoryLimit = SIZE_MAX;
+    std::size_t m_ulMemoryBudget = 0;
+    std::uint64_t m_ullDropped = 0;
     std::map<IMessageTarget*, std::shared_ptr<CInfoQueue>> m_queues;
     std::map<const void*, std::uint64_t> m_pins;
     RpcCookie m_ulCookie = 0;

@@ -141,6 +141,47 @@ TEST_F(KeptRows, TheEditorIsAskedOncePerKeyAndAgainOnlyAfterAnError) {
     }
 }
 
+// The observer a view's table is: how many of its oldest rows went.
+struct RemovedRows final : ILoggerRowsObserver {
+    void RowsInsertedAtTop(std::size_t) override {}
+    void RowsReset() override { ++resets; }
+    void RowsRemovedAtBottom(std::size_t count) override { removed += count; }
+    std::size_t removed = 0;
+    int resets = 0;
+};
+
+TEST_F(KeptRows, PastItsMemoryBudgetAHistoryDropsItsOldestBlockAndTheRowsFollow) {
+    constexpr std::uint32_t kSlots = CSlotBlock::kSlots;
+    RemovedRows observer;
+    rows.SetObserver(&observer);
+    source.SetMemoryBudget(1);  // raised to the least: two blocks
+    rows.Start();
+    for (std::uint32_t i = 0; i < 2 * kSlots; ++i) source.OnEvent(i, 1, 5, 2, 1);
+    Run();
+    ASSERT_EQ(rows.RowCount(), 2u * kSlots);
+    EXPECT_EQ(source.DroppedCount(), 0u);
+
+    for (std::uint32_t i = 2 * kSlots; i < 2 * kSlots + 10; ++i) source.OnEvent(i, 1, 5, 2, 1);
+    EXPECT_LE(source.HistoryBytes(), 2 * CHistoryStore::kBlockBytes + 65536) << "the budget holds, views or not";
+    EXPECT_EQ(source.DroppedCount(), kSlots) << "the oldest block's records, counted";
+    EXPECT_EQ(source.HistorySize(), kSlots + 10u);
+    Run();
+    EXPECT_EQ(observer.removed, kSlots) << "the view's oldest rows went with their records";
+    ASSERT_EQ(rows.RowCount(), kSlots + 10u);
+    EXPECT_EQ(rows.Cell(rows.RowCount() - 1, EVENT_COLUMN_ID), "0X10000") << "the oldest row left is the oldest kept";
+    EXPECT_EQ(rows.Cell(0, EVENT_COLUMN_ID), "0X20009");
+
+    // A paused list keeps its rows until its records go, then drops them when asked.
+    rows.DisableRefresh();
+    for (std::uint32_t i = 0; i < kSlots; ++i) source.OnEvent(i, 1, 5, 2, 1);
+    EXPECT_EQ(rows.DropGoneRows(), kSlots);
+    EXPECT_EQ(rows.RowCount(), 10u);
+
+    source.EmptyHistory();
+    EXPECT_EQ(source.DroppedCount(), 0u) << "an emptied history starts counting again";
+    rows.SetObserver(nullptr);
+}
+
 TEST_F(KeptRows, RowsKeepTheirRecordsWhenTheHistoryGoesAndGiveThemBackWhenEmptied) {
     rows.Start();
     for (std::uint32_t id = 1; id <= 5; ++id) source.OnEvent(id, 1, 7, 2, 1);

@@ -52,6 +52,18 @@ void CLoggerTableModel::Flush() {
     endInsertRows();
 }
 
+void CLoggerTableModel::RowsRemovedAtBottom(std::size_t count) {
+    // The oldest rows are the table's last; rows not announced yet are the newest.
+    if (count >= static_cast<std::size_t>(m_nRows)) {
+        RowsReset();
+        return;
+    }
+    const int removed = static_cast<int>(count);
+    beginRemoveRows({}, m_nRows - removed, m_nRows - 1);
+    m_nRows -= removed;
+    endRemoveRows();
+}
+
 void CLoggerTableModel::RowsReset() {
     m_flush.stop();
     beginResetModel();

@@ -27,6 +27,7 @@ public:
 
     void RowsInsertedAtTop(std::size_t count) override;
     void RowsReset() override;
+    void RowsRemovedAtBottom(std::size_t count) override;
     // Announces the rows not announced yet, unless the list is held.
     void Flush();
     // Whether the list is held now; none: never.
