@@ -1,11 +1,12 @@
 #pragma once
 // The settings of one project: the port on which Quorvel listens for the engine's
 // calls, the editor project with its language, whether records take their names
-// from it and volumes are written back to it, and the sound budget the session is
-// held to. A change made through a setter marks
+// from it and volumes are written back to it, the sound budget the session is
+// held to, and the memory each logger's history may take. A change made through a setter marks
 // the project modified, so that a changed setting is never lost silently; reading a
 // project file does not. The project file keeps them under these member names.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,14 @@
 #include "base/ProjectDocument.h"
 
 inline constexpr std::int32_t QV_DEFAULT_LOCAL_PORT = 12988;
+// The history memory setting of a project that names none: the machine's share.
+inline constexpr std::int32_t QV_HISTORY_BUDGET_DEFAULT = -1;
+// The least a bounded history may take: two of its 1 MiB blocks.
+inline constexpr std::int32_t QV_HISTORY_BUDGET_LEAST_MIB = 2;
+
+// A quarter of the machine's physical memory shared by the three loggers'
+// histories (events, resources, atomic loading), in bytes for each.
+std::size_t DefaultHistoryBudgetBytes();
 
 class CProjectSettings {
 public:
@@ -31,6 +40,12 @@ public:
     const std::string& AcceptCallbacksFrom() const { return m_csAcceptCallbacksFrom; }
     // The sound budget's file (docs/budgets.md); empty for none (a project file without the entry).
     const std::string& BudgetFile() const { return m_csBudgetFile; }
+    // The memory each logger's history may take, in MiB: QV_HISTORY_BUDGET_DEFAULT
+    // for the machine's share (a project file without the entry), 0 for no bound,
+    // else at least QV_HISTORY_BUDGET_LEAST_MIB.
+    std::int32_t HistoryBudgetMiB() const { return m_lHistoryBudgetMiB; }
+    // The same in bytes as the sources take it (0: no bound).
+    std::size_t HistoryBudgetBytes() const;
 
     // Each marks the project modified when the value changes.
     void SetLocalPort(std::int32_t port) { Set(m_lLocalQuorvelTCPPort, port); }
@@ -39,6 +54,8 @@ public:
     void SetReadFromCueforge(std::int32_t on) { Set(m_bReadFromCueforge, on); }
     void SetWriteToCueforge(std::int32_t on) { Set(m_bWriteToCueforge, on); }
     void SetBudgetFile(const std::string& path) { Set(m_csBudgetFile, path); }
+    // False, and nothing changed, for a value that is none of the above.
+    bool SetHistoryBudgetMiB(std::int32_t mib);
     // False, and nothing changed, for a text the link does not take.
     bool SetAcceptCallbacksFrom(const std::string& setting);
 
@@ -47,7 +64,8 @@ public:
     void RestoreLocalPort(std::int32_t port) { m_lLocalQuorvelTCPPort = port; }
 
     // What a cleared project forgets: the editor settings, whoever besides the engine
-    // was let call back (a new project is closed to them) and the budget. The port
+    // was let call back (a new project is closed to them), the budget and the
+    // history memory (a new project takes the machine's share). The port
     // stays: a new project keeps the port of the one before.
     void ClearEditorSettings();
 
@@ -72,4 +90,5 @@ private:
     std::int32_t m_bWriteToCueforge = 0;
     std::string m_csAcceptCallbacksFrom;
     std::string m_csBudgetFile;
+    std::int32_t m_lHistoryBudgetMiB = QV_HISTORY_BUDGET_DEFAULT;
 };

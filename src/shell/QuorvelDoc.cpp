@@ -198,7 +198,20 @@ void CQuorvelDoc::ApplyProjectSettings() {
     const bool access = (m_settings.ReadFromCueforge() || m_settings.WriteToCueforge()) && FileExists(path);
     if (!(access && m_editorLink.IsOpen() && m_editorLink.ProjectPath() == path)) OpenEditorLink(true);
     ApplyBudget();
+    ApplyHistoryBudget();
     UpdateViews(0);
+}
+
+void CQuorvelDoc::BoundHistories() {
+    m_bBoundsHistories = true;
+    ApplyHistoryBudget();
+}
+
+void CQuorvelDoc::ApplyHistoryBudget() {
+    if (!m_bBoundsHistories) return;
+    const std::size_t bytes = m_settings.HistoryBudgetBytes();
+    for (int key : {SOURCE_EVENTS, SOURCE_RESOURCES, SOURCE_ATOMIC_LOADING})
+        if (CLoggerSource* source = m_sources.Get(key)) source->SetMemoryBudget(bytes);
 }
 
 CResMixerCommander* CQuorvelDoc::MixerCommander() const {
@@ -294,6 +307,7 @@ bool CQuorvelDoc::OnNewDocument() {
     CreateViewerDocs();
     m_viewerDocs.ForEach([this](int, CViewerDoc& doc) { doc.Initialise(this); });
     CreateSourcesAndCommanders();
+    ApplyHistoryBudget();
     OpenEditorLink(false);
     m_bModified = false;
     RefreshStatus();
@@ -356,6 +370,7 @@ bool CQuorvelDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     m_csPathName = path;
+    ApplyHistoryBudget();
     OpenEditorLink(false);
     ApplyBudget();
     // Reading the editor project brings the Output viewer forward; the project's own

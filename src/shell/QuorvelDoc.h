@@ -177,6 +177,12 @@ public:
     CProjectSettings& Settings() { return m_settings; }
     const CProjectSettings& Settings() const { return m_settings; }
     void ApplyProjectSettings();
+    // From now on (the application; quorvel-cli's sources keep no history) the event,
+    // resource and atomic loading histories are held to the settings' memory budget,
+    // given to them as a project is made or opened and when the settings change.
+    void BoundHistories();
+    // The settings' history memory to the three sources again, once bounded (Apply in the settings).
+    void ApplyHistoryBudget();
 
     bool ReadsFromEditor() const override { return m_settings.ReadFromCueforge() != 0; }
     // The editor project's look-ups: none while no editor project is open (a test
@@ -314,6 +320,7 @@ private:
     std::unique_ptr<CLastMinutes> m_lastMinutes;
     CBudgetWatch m_budgetWatch{[this] { m_frameRelay.PostMessage(UM_BUDGET_BREACHES, 0, 0); }};
     bool m_bChecksBudget = false;
+    bool m_bBoundsHistories = false;
     bool m_bBudgetHoldsPolls = false;
     const SBudget* WatchedBudget() const { return m_bChecksBudget ? Budget() : nullptr; }
     // Last: the clock of its polls goes first, before anything it polls.

@@ -43,6 +43,11 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
 
     m_sourceOff = new CSourceOffBar([this] { return m_source.IsEnabled() || m_source.IsReplaying(); }, this);
     layout->addWidget(m_sourceOff);
+    m_budgetBar = new CHistoryBudgetBar([this] { return m_source.DroppedCount(); }, this);
+    layout->addWidget(m_budgetBar);
+    auto* budgetTimer = new QTimer(this);
+    connect(budgetTimer, &QTimer::timeout, this, &CLoggerListView::UpdateHistoryBudget);
+    budgetTimer->start(500);
     // The rows the filter hid are in the history: without a filter the list reads it again.
     m_filterBar = new CFilterBar(m_viewerDoc, [this] { RunCommand(CommandId(LOGGER_REFRESH)); }, this);
     layout->addWidget(m_filterBar);
@@ -72,6 +77,7 @@ CLoggerListView::CLoggerListView(CLoggerViewerDoc& document, CLoggerSource& sour
     m_layout->ShowSavedColumns();
     m_viewerDoc.SetViewWindow(&m_window);
     m_rows->Start();
+    m_budgetBar->UpdateState();
     UpdatePausedState();
     KeepRowsInPlace();
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
@@ -94,6 +100,11 @@ std::size_t CLoggerListView::WriteRows(std::ostream& out, EExportFormat format) 
 }
 
 QString CLoggerListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }
+
+void CLoggerListView::UpdateHistoryBudget() {
+    if (!m_viewerDoc.RefreshList()) m_rows->DropGoneRows();
+    m_budgetBar->UpdateState();
+}
 
 void CLoggerListView::UpdatePausedState() {
     const bool paused = !m_viewerDoc.RefreshList();

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "loggers/LoggerRows.h"
+#include "loggers/views/HistoryBudgetBar.h"
 #include "loggers/views/LoggerTableModel.h"
 #include "loggers/views/RowFilters.h"
 #include "loggers/views/SourceOffBar.h"
@@ -98,6 +99,13 @@ public:
     CSourceOffBar* SourceOffBar() const { return m_sourceOff; }
     // Shows the source's state; a timer calls it, tests too.
     void UpdateSourceState() { m_sourceOff->UpdateState(); }
+    // The bar saying how many of the history's records its memory budget let go;
+    // hidden while none did.
+    CHistoryBudgetBar* HistoryBudgetBar() const { return m_budgetBar; }
+    // Twice a second (a timer; tests too): the bar follows the count, and a paused
+    // list lets go of its rows whose records the budget dropped (a live one does so
+    // as it takes records).
+    void UpdateHistoryBudget();
     // The bar naming the current filter; turning it off shows the history again.
     CFilterBar* FilterBar() const { return m_filterBar; }
 
@@ -147,6 +155,7 @@ private:
     CLoggerSource& m_source;
     RowMenu m_rowMenu;
     CSourceOffBar* m_sourceOff = nullptr;
+    CHistoryBudgetBar* m_budgetBar = nullptr;
     CFilterBar* m_filterBar = nullptr;
     CTimeRangeBar* m_timeRangeBar = nullptr;
     CTimeLink* m_timeLink = nullptr;

@@ -32,6 +32,7 @@ CMainFrame::CMainFrame(CQuorvelDoc& document, IPrompt& prompt, CKeyStore& settin
     m_document.SetFrame(&m_target);
     m_document.AddView(this);
     m_document.CheckProjectBudget();
+    m_document.BoundHistories();
     CreateBars();
     CPrintCommands::SHooks print;
     print.table = [this]() -> const QTableView* {

@@ -24,19 +24,38 @@ constexpr const char* kCallbacksFromHelp =
     "address (a game behind NAT calls back from an address of its own). Others are closed at once and named "
     "in the Output viewer.";
 
+constexpr const char* kHistoryMemory = "History memory per logger (MiB)";
+
+// The row's help names this machine's share, which an empty row stands for.
+std::string HistoryMemoryHelp() {
+    return "The memory each of the event, resource and atomic loading loggers' histories may take, in MiB (at "
+           "least 2): past it the oldest records go, and the list says how many. Empty for a quarter of this "
+           "machine's memory over the three (" +
+           std::to_string(DefaultHistoryBudgetBytes() / (1024 * 1024)) +
+           " MiB each here); 0 for no bound. Record a capture to keep a whole session.";
+}
+
+QString HistoryMemoryText(std::int32_t mib) {
+    return mib == QV_HISTORY_BUDGET_DEFAULT ? QString() : QString::number(mib);
+}
+
 class CGeneralPage final : public CSettingsPage {
 public:
     CGeneralPage(const CQuorvelDoc& document, IPrompt& prompt)
         : m_prompt(prompt),
           m_lPort(document.Settings().LocalPort()),
-          m_csCallbacksFrom(document.Settings().AcceptCallbacksFrom()) {}
+          m_csCallbacksFrom(document.Settings().AcceptCallbacksFrom()),
+          m_lHistoryMiB(document.Settings().HistoryBudgetMiB()) {}
     void Show(CPropertyGrid& grid) override {
         QTreeWidgetItem* group = grid.AddGroup(QvString(IDS_GENERAL), QvString(IDS_GENERAL_HELP), true);
         grid.AddTextRow(group, QvString(IDS_TCP_PORT), QvString(IDS_TCP_PORT_HELP), QString::number(m_lPort));
         grid.AddTextRow(group, kCallbacksFrom, kCallbacksFromHelp, QString::fromStdString(m_csCallbacksFrom));
+        grid.AddTextRow(group, kHistoryMemory, QString::fromStdString(HistoryMemoryHelp()),
+                        HistoryMemoryText(m_lHistoryMiB));
     }
     bool Edit(CPropertyGrid& grid, QTreeWidgetItem* row) override {
         if (CPropertyGrid::Caption(row) == kCallbacksFrom) return EditCallbacksFrom(grid, row);
+        if (CPropertyGrid::Caption(row) == kHistoryMemory) return EditHistoryMemory(grid, row);
         std::int32_t port = 0;
         if (CNumericText::ToSigned(CPropertyGrid::Text(row).toStdString(), &port) && port >= 1 && port <= 65535) {
             if (port == m_lPort) return false;
@@ -62,6 +81,9 @@ public:
         document.Settings().SetAcceptCallbacksFrom(m_csCallbacksFrom);
         if (m_csCallbacksFrom != callbacksBefore && document.ConnectionState() != CONNECTION_NONE)
             document.AppendOutput("Who may call back takes effect at the next connect.\r\n", false);
+        // At once, Apply as well as OK: a history past its new bound lets its oldest records go.
+        document.Settings().SetHistoryBudgetMiB(m_lHistoryMiB);
+        document.ApplyHistoryBudget();
     }
 
 private:
@@ -77,9 +99,25 @@ private:
         return true;
     }
 
+    bool EditHistoryMemory(CPropertyGrid& grid, QTreeWidgetItem* row) {
+        const std::string text = CPropertyGrid::Text(row).trimmed().toStdString();
+        std::int32_t mib = QV_HISTORY_BUDGET_DEFAULT;
+        if (!text.empty() &&
+            !(CNumericText::ToSigned(text, &mib) && (mib == 0 || mib >= QV_HISTORY_BUDGET_LEAST_MIB))) {
+            m_prompt.Show(PROMPT_WARNING, "Give a number of MiB of 2 or more, 0 for no bound, or nothing for this "
+                                          "machine's share.");
+            grid.SetText(row, HistoryMemoryText(m_lHistoryMiB));
+            return false;
+        }
+        if (mib == m_lHistoryMiB) return false;
+        m_lHistoryMiB = mib;
+        return true;
+    }
+
     IPrompt& m_prompt;
     std::int32_t m_lPort;
     std::string m_csCallbacksFrom;
+    std::int32_t m_lHistoryMiB;
 };
 
 class CCueforgePage final : public CSettingsPage {

@@ -5,7 +5,9 @@
 // these. Every second the connection's panes say whether the engine still answers
 // the connection's probe: an engine that leaves it unanswered (stopped at a
 // breakpoint, hung) shows "Engine not responding (N s)" with an amber mark until
-// it answers again. Reading that never waits on the engine.
+// it answers again. Reading that never waits on the engine. A pane beside them
+// says, every second, how many records the loggers' histories hold and the memory
+// they take.
 
 #include <QLabel>
 #include <QMainWindow>
@@ -18,6 +20,10 @@
 
 // What the reconnect button offers: an engine lost or closed under the user, and
 // whether it is being asked again now.
+// "History: events 1 234 567 (19 MiB), resources 12 (1 MiB), loading 3 (1 MiB)"
+// for the event, resource and atomic loading histories; a logger without a source is left out.
+QString HistoryPaneText(const CQuorvelDoc& document);
+
 struct SReconnectOffer {
     bool bOffered = false;
     bool bAsking = false;
@@ -45,6 +51,7 @@ public:
     // The amber mark of an engine that does not answer.
     bool SilentIconShown() const { return m_bSilentIcon; }
     QString EditorText() const { return m_editor->text(); }
+    QString HistoryText() const { return m_history->text(); }
     bool ReconnectButtonShown() const { return !m_reconnectButton->isHidden(); }
     QString ReconnectButtonText() const { return m_reconnectButton->text(); }
 
@@ -58,12 +65,15 @@ signals:
 private:
     // The connection's text and icon as the link stands now.
     void ShowConnection();
+    // The records the three histories hold and their memory.
+    void ShowHistory();
 
     const CQuorvelDoc& m_document;
     QLabel* m_message;
     QLabel* m_connectionText;
     QLabel* m_connectionIcon;
     QLabel* m_editor;
+    QLabel* m_history;
     QToolButton* m_reconnectButton;
     SReconnectOffer m_offer;
     QTimer m_liveness;
