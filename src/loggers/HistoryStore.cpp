@@ -10,29 +10,29 @@ namespace {
 
 struct SSpares {
     std::mutex lock;
-    std::vector<SHistorySlot*> blocks;
+    std::vector<void*> blocks;
 };
 SSpares& Spares() {
     static SSpares spares;
     return spares;
 }
 
-SHistorySlot* TakeBlock() {
+void* TakeBlock() {
     {
         SSpares& spares = Spares();
         std::lock_guard lock(spares.lock);
         if (!spares.blocks.empty()) {
-            SHistorySlot* block = spares.blocks.back();
+            void* block = spares.blocks.back();
             spares.blocks.pop_back();
             return block;
         }
     }
     void* memory = ::mmap(nullptr, CHistoryStore::kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                           -1, 0);
-    return memory == MAP_FAILED ? nullptr : static_cast<SHistorySlot*>(memory);
+    return memory == MAP_FAILED ? nullptr : memory;
 }
 
-void GiveBackBlock(SHistorySlot* block) {
+void GiveBackBlock(void* block) {
     if (!block) return;
     {
         SSpares& spares = Spares();
@@ -47,14 +47,14 @@ void GiveBackBlock(SHistorySlot* block) {
 
 }  // namespace
 
-CSlotBlock::CSlotBlock() : m_pSlots(TakeBlock()) {}
+CSlotBlock::CSlotBlock() : m_pMemory(TakeBlock()) {}
 
-CSlotBlock::~CSlotBlock() { GiveBackBlock(m_pSlots); }
+CSlotBlock::~CSlotBlock() { GiveBackBlock(m_pMemory); }
 
 CSlotBlock& CSlotBlock::operator=(CSlotBlock&& other) noexcept {
     if (this != &other) {
-        GiveBackBlock(m_pSlots);
-        m_pSlots = std::exchange(other.m_pSlots, nullptr);
+        GiveBackBlock(m_pMemory);
+        m_pMemory = std::exchange(other.m_pMemory, nullptr);
     }
     return *this;
 }

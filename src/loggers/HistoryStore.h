@@ -14,26 +14,29 @@
 
 #include "loggers/HistorySlot.h"
 
-// One block's memory, mapped from the system and handed back with the object.
+// One block's memory (1 MiB), mapped from the system and handed back with the
+// object: a source's records, or a view's rows.
 class CSlotBlock {
 public:
-    static constexpr std::size_t kSlots = 65536;  // 1 MiB
+    static constexpr std::size_t kBytes = 1 << 20;
+    static constexpr std::size_t kSlots = kBytes / sizeof(SHistorySlot);
     CSlotBlock();
     ~CSlotBlock();
-    CSlotBlock(CSlotBlock&& other) noexcept : m_pSlots(other.m_pSlots) { other.m_pSlots = nullptr; }
+    CSlotBlock(CSlotBlock&& other) noexcept : m_pMemory(other.m_pMemory) { other.m_pMemory = nullptr; }
     CSlotBlock& operator=(CSlotBlock&& other) noexcept;
     CSlotBlock(const CSlotBlock&) = delete;
     CSlotBlock& operator=(const CSlotBlock&) = delete;
     // Null when the system had no memory.
-    SHistorySlot* Slots() const { return m_pSlots; }
+    SHistorySlot* Slots() const { return static_cast<SHistorySlot*>(m_pMemory); }
+    std::uint32_t* Words() const { return static_cast<std::uint32_t*>(m_pMemory); }
 
 private:
-    SHistorySlot* m_pSlots;
+    void* m_pMemory;
 };
 
 class CHistoryStore {
 public:
-    static constexpr std::size_t kBlockBytes = CSlotBlock::kSlots * sizeof(SHistorySlot);
+    static constexpr std::size_t kBlockBytes = CSlotBlock::kBytes;
 
     // Appends the record as sequence End(); false (nothing kept) when no memory was had.
     bool Append(const SHistorySlot& slot);

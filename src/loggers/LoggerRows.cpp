@@ -45,11 +45,10 @@ bool CLoggerRows::AddRecord(std::uint64_t sequence, const CInfoContainer& record
     CFilter* current = m_document.GetCurrentFilter();
     if (current && !current->Accept(record)) return false;
     if (m_document.Columns().Order().empty()) return false;  // nothing to show it in
-    AddRow(sequence);
-    return true;
+    return AddRow(sequence);
 }
 
-void CLoggerRows::AddRow(std::uint64_t sequence) {
+bool CLoggerRows::AddRow(std::uint64_t sequence) {
     if (m_rows.empty()) m_ullBase = sequence;
     if (sequence - m_ullBase > std::numeric_limits<std::uint32_t>::max()) {
         // Four thousand million records since the oldest row: the base moves up to
@@ -57,11 +56,11 @@ void CLoggerRows::AddRow(std::uint64_t sequence) {
         const std::uint64_t base = sequence - std::numeric_limits<std::uint32_t>::max();
         while (!m_rows.empty() && m_ullBase + m_rows.front() < base) m_rows.pop_front();
         const std::uint64_t shift = base - m_ullBase;
-        for (std::uint32_t& row : m_rows) row = static_cast<std::uint32_t>(row - shift);
+        m_rows.ForEach([shift](std::uint32_t& row) { row = static_cast<std::uint32_t>(row - shift); });
         m_ullBase = base;
         PinRows();
     }
-    m_rows.push_back(static_cast<std::uint32_t>(sequence - m_ullBase));
+    return m_rows.push_back(static_cast<std::uint32_t>(sequence - m_ullBase));  // false: no memory, not shown
 }
 
 std::string CLoggerRows::Cell(std::size_t row, std::int32_t column) const {
@@ -112,7 +111,6 @@ void CLoggerRows::Redisplay() {
 
 void CLoggerRows::ReleaseRows() {
     m_rows.clear();
-    m_rows.shrink_to_fit();
     PinRows();
 }
 
@@ -123,7 +121,7 @@ void CLoggerRows::SetTimeRange(std::optional<CSecondsOfDaySet> range) {
         return;
     }
     if (!m_timeRange) return;
-    std::erase_if(m_rows, [this](std::uint32_t row) {
+    m_rows.EraseIf([this](std::uint32_t row) {
         const std::optional<std::uint32_t> second = m_source.SecondsOfDayOf(m_ullBase + row);
         return !second || !m_timeRange->Contains(*second);
     });

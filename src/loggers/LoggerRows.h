@@ -10,7 +10,6 @@
 // the history lets it go) and is made again when a cell is painted.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "loggers/LoggerSource.h"
 #include "loggers/LoggerTimeRange.h"
 #include "loggers/LoggerViewerDoc.h"
+#include "loggers/RowSequences.h"
 
 
 // Told when the rows change, so that a virtual list can follow.
@@ -86,7 +86,8 @@ public:
 private:
     // Whether the record was kept.
     bool AddRecord(std::uint64_t sequence, const CInfoContainer& record);
-    void AddRow(std::uint64_t sequence);
+    // Whether the row was kept.
+    bool AddRow(std::uint64_t sequence);
     void ReleaseRows();
     void Subscribe();
     // Tells the source which records the rows need kept.
@@ -99,7 +100,7 @@ private:
     const std::uint32_t m_ulQueueMessage;
     ILoggerRowsObserver* m_pObserver = nullptr;
     std::shared_ptr<CInfoQueue> m_queue;  // while live updates are on
-    std::deque<std::uint32_t> m_rows;  // sequences from m_ullBase, oldest first
+    CRowSequences m_rows;  // sequences from m_ullBase, oldest first
     std::uint64_t m_ullBase = 0;
     std::optional<CSecondsOfDaySet> m_timeRange;
 };

@@ -10,6 +10,7 @@
 #include "loggers/EventLogger.h"
 #include "loggers/HistoryStore.h"
 #include "loggers/LoggerRows.h"
+#include "loggers/RowSequences.h"
 #include "loggers/ShapeTable.h"
 #include "support/TestProject.h"
 
@@ -50,6 +51,26 @@ TEST(HistoryStore, ReadsBackAcrossBlocksDropsWholeBlocksAndEmptiesToNothing) {
     EXPECT_EQ(store.First(), count);
     EXPECT_EQ(store.At(count).ulKey, SlotOf(1).ulKey);
     EXPECT_LE(CHistoryStore::SpareBlocks(), CHistoryStore::kSpareBlocks);
+}
+
+TEST(RowSequences, KeepOrderAcrossBlocksDropFromTheFrontAndEraseInPlace) {
+    constexpr std::size_t kPer = CRowSequences::kPerBlock;
+    CRowSequences rows;
+    for (std::uint32_t i = 0; i < 2 * kPer + 3; ++i) ASSERT_TRUE(rows.push_back(i));
+    for (std::size_t i = 0; i < kPer + 1; ++i) rows.pop_front();
+    ASSERT_EQ(rows.size(), kPer + 2);
+    EXPECT_EQ(rows.front(), kPer + 1);
+    EXPECT_EQ(rows[kPer + 1], 2 * kPer + 2);
+    rows.EraseIf([](std::uint32_t row) { return row % 2 == 0; });
+    ASSERT_EQ(rows.size(), kPer / 2 + 1);
+    EXPECT_EQ(rows.front(), kPer + 1);
+    EXPECT_EQ(rows[rows.size() - 1], 2 * kPer + 1);
+    rows.ForEach([](std::uint32_t& row) { row -= 1; });
+    EXPECT_EQ(rows.front(), kPer);
+    rows.EraseIf([](std::uint32_t) { return true; });
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(rows.push_back(9));
+    EXPECT_EQ(rows[0], 9u);
 }
 
 TEST(HistoryStore, ASourceGivesItsBlocksBackWhenItsHistoryIsEmptied) {
