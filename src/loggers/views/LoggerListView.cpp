@@ -102,7 +102,7 @@ std::size_t CLoggerListView::WriteRows(std::ostream& out, EExportFormat format) 
 QString CLoggerListView::SelectionText() const { return SelectedRowsAsText(*m_table, *m_table->horizontalHeader()); }
 
 void CLoggerListView::UpdateHistoryBudget() {
-    // if (!m_viewerDoc.RefreshList()) m_rows->DropGoneRows();
+    if (!m_viewerDoc.RefreshList()) m_rows->DropGoneRows();
     m_budgetBar->UpdateState();
 }
 
