@@ -23,6 +23,13 @@ struct SHistoryShape {
     bool operator==(const SHistoryShape&) const = default;
 };
 
+// A record as a reader takes it out of its source: its sequence, slot and shape.
+struct SHistoryRead {
+    std::uint64_t ullSequence;
+    SHistorySlot slot;
+    SHistoryShape shape;
+};
+
 // A key's names from the editor project, as numbers in CNameTable.
 struct SKeyNames {
     std::uint32_t ulNameId = 0;

@@ -64,6 +64,7 @@ void CInfoQueue::Clear() {
     if (!source) return;
     std::lock_guard lock(source->m_lock);
     m_ullNext = source->m_store.End();
+    m_bDropAhead = true;
     m_bWaiting = true;
     m_room.notify_all();
     source->Retain();

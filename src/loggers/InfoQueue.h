@@ -17,8 +17,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <vector>
 
 #include "base/WindowMessages.h"
+#include "loggers/HistorySlot.h"
 #include "loggers/InfoContainer.h"
 
 class CLoggerSource;
@@ -58,4 +60,12 @@ private:
     std::size_t m_ulCapacity = 0;
     std::condition_variable m_room;  // waited on with the source's lock
     const std::uintptr_t m_ulId;
+    // Records taken out of the source ahead of the view, a thousand for one hold of
+    // the source's lock, and handed to the view a message's worth at a time. Only the
+    // view's thread reads them; a refresh or a clear has them let go before the next take.
+    std::vector<SHistoryRead> m_ahead;
+    std::size_t m_ulAheadAt = 0;
+    IMessageTarget* m_pAheadTarget = nullptr;
+    std::uint32_t m_ulAheadMessage = 0;
+    std::atomic<bool> m_bDropAhead{false};
 };

@@ -97,6 +97,7 @@ int CLoggerSource::RefreshFromHistory(IMessageTarget* window) {
     auto it = m_queues.find(window);
     if (it == m_queues.end()) return 0;
     it->second->m_ullNext = std::min(it->second->m_ullNext, m_index.First());
+    it->second->m_bDropAhead = true;
     Wake(*it->second);
     return 1;
 }
@@ -112,6 +113,7 @@ void CLoggerSource::DropWaiting() {
     std::lock_guard lock(m_lock);
     for (auto& [target, queue] : m_queues) {
         queue->m_ullNext = m_store.End();
+        queue->m_bDropAhead = true;
         queue->m_bWaiting = true;
         queue->m_room.notify_all();
     }
@@ -296,16 +298,63 @@ std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRe
         const SHistorySlot& slot = m_store.At(queue.m_ullNext);
         bite[count] = {queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)};
     }
+    if (wasFull) queue.m_room.notify_all();
+    Retain();
+    AfterTake(queue, lock, count, wake, paced);
+    return count;
+}
+
+const SHistoryRead* CLoggerSource::TakeAhead(CInfoQueue& queue, std::size_t most, bool paced, std::size_t* count) {
+    *count = 0;
+    std::vector<SHistoryRead>& ahead = queue.m_ahead;
+    if (queue.m_bDropAhead.exchange(false)) {
+        ahead.clear();
+        queue.m_ulAheadAt = 0;
+    }
+    std::unique_lock lock(m_lock, std::defer_lock);
+    if (queue.m_ulAheadAt == ahead.size()) {
+        ahead.clear();
+        queue.m_ulAheadAt = 0;
+        lock.lock();
+        if (queue.m_pSource.load(std::memory_order_relaxed) != this) return nullptr;
+        queue.m_ullNext = std::max(queue.m_ullNext, m_store.First());
+        const std::uint64_t end = m_store.End();
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, end - queue.m_ullNext));
+        ahead.reserve(kReadAhead);
+        for (std::size_t i = 0; i < n; ++i, ++queue.m_ullNext) {
+            const SHistorySlot& slot = m_store.At(queue.m_ullNext);
+            ahead.push_back({queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)});
+        }
+        queue.m_pAheadTarget = queue.m_pTarget;
+        queue.m_ulAheadMessage = queue.m_ulMessage;
+        Retain();
+    }
+    *count = std::min(most, ahead.size() - queue.m_ulAheadAt);
+    const SHistoryRead* bite = ahead.data() + queue.m_ulAheadAt;
+    queue.m_ulAheadAt += *count;
+    if (queue.m_ulAheadAt < ahead.size()) {
+        // More taken ahead: the view's own thread posts to its own window, no lock needed.
+        if (queue.m_pAheadTarget) queue.m_pAheadTarget->PostMessage(queue.m_ulAheadMessage, queue.m_ulId, 0);
+        return bite;
+    }
+    if (!lock.owns_lock()) {
+        lock.lock();
+        if (queue.m_pSource.load(std::memory_order_relaxed) != this) return bite;
+    }
+    AfterTake(queue, lock, *count, true, paced);
+    return bite;
+}
+
+void CLoggerSource::AfterTake(CInfoQueue& queue, std::unique_lock<std::mutex>& lock, std::size_t taken, bool wake,
+                              bool paced) {
     bool lookLater = false;
-    if (queue.m_ullNext < end) {
+    if (queue.m_ullNext < m_store.End()) {
         if (wake && queue.m_pTarget) queue.m_pTarget->PostMessage(queue.m_ulMessage, queue.m_ulId, 0);
-    } else if (paced && count > 0 && queue.m_pTarget) {
+    } else if (paced && taken > 0 && queue.m_pTarget) {
         lookLater = true;  // not waiting: records coming meanwhile wait for the look
     } else {
         queue.m_bWaiting = true;
     }
-    if (wasFull) queue.m_room.notify_all();
-    Retain();
     if (lookLater) {
         // Outside the lock: the window starts a timer. Only the view's own thread
         // takes records, so the queue and its window stay as they are meanwhile.
@@ -320,7 +369,6 @@ std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRe
             }
         }
     }
-    return count;
 }
 
 SKeyNames CLoggerSource::NamesOf(std::uint32_t key, INameResolver* resolver) {

@@ -76,17 +76,20 @@ public:
     // instead, so that a stream of records wakes it once a tick rather than once a
     // record or two (where its window cannot wait, the next record wakes it).
     // Returns how many were taken.
+    // A queue is read either this way or through TakeMadeRecords (and Pop), not both.
     template <class F>
     std::size_t TakeRecords(CInfoQueue& queue, std::size_t most, INameResolver* names, F&& take,
                             bool paced = false) {
-        SBiteRecord bite[kMostInBite];
-        const std::size_t count = TakeBite(queue, std::min(most, kMostInBite), bite, true, paced);
+        std::size_t count = 0;
+        const SHistoryRead* bite = TakeAhead(queue, most, paced, &count);
         for (std::size_t i = 0; i < count; ++i) {
             const SStoredRecord stored{bite[i].slot, bite[i].shape, NamesOf(bite[i].slot.ulKey, names)};
             WithStoredRecord(m_eKind, stored, [&](const CInfoContainer& record) { take(bite[i].ullSequence, record); });
         }
         return count;
     }
+    // Records a view takes out of the source in one hold of its lock.
+    static constexpr std::size_t kReadAhead = 1024;
     // How long a paced view waits before it looks again, in milliseconds.
     static constexpr std::uint32_t kPaceMs = 2;
     static constexpr std::size_t kMostInBite = 64;
@@ -155,15 +158,17 @@ protected:
 
 private:
     friend class CInfoQueue;
-    struct SBiteRecord {
-        std::uint64_t ullSequence;
-        SHistorySlot slot;
-        SHistoryShape shape;
-    };
+    using SBiteRecord = SHistoryRead;
     std::shared_ptr<CInfoQueue> AttachQueue(IMessageTarget* window, std::uint32_t message, bool withHistory);
     // Under the lock: the queue's next records copied out, its place moved on, its
     // view woken again or marked waiting.
     std::size_t TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake, bool paced = false);
+    // The same through the queue's records taken ahead: the next `most` of them
+    // (*count), taking more from the source when none are left.
+    const SHistoryRead* TakeAhead(CInfoQueue& queue, std::size_t most, bool paced, std::size_t* count);
+    // Under the lock, once a queue's view has taken `taken` records and none are left
+    // ahead: wakes it again at once, a tick later (paced), or when the next record comes.
+    void AfterTake(CInfoQueue& queue, std::unique_lock<std::mutex>& lock, std::size_t taken, bool wake, bool paced);
     SKeyNames NamesOf(std::uint32_t key, INameResolver* resolver);
     // Under the lock: the records nobody needs any more (out of the history, taken
     // by every queue, shown by no view) go. `giveBack`: with nothing left, the
