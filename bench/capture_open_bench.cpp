@@ -94,11 +94,11 @@ int main(int argc, char** argv) {
         const double now = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         if (firstScreen < 0 && view->Model()->rowCount() >= 40) {
             firstScreen = now;
-            std::printf("first screen (40 rows) after %.3f s\n", firstScreen);
+            std::printf("first screen (40 rows) after %.3f s (target at most 0.1 s)\n", firstScreen);
         }
         if (fileRead < 0 && project.document.Capture() && project.document.Capture()->Finished()) {
             fileRead = now;
-            std::printf("whole file read after %.2f s (the progress bar goes)\n", fileRead);
+            std::printf("whole file read after %.2f s (the progress bar goes; target at most 3 s)\n", fileRead);
         }
         if (now > 600) {
             std::printf("gave up after 600 s with %d rows\n", view->Model()->rowCount());
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     probe.Stop();
     std::printf("every event in the event logger after %.2f s (%.2f M records/s)\n", all,
                 static_cast<double>(records) / all / 1e6);
-    probe.Print("while loading", 100);
-    std::printf("resident memory: %.0f MiB (%.0f bytes/record)\n", ResidentMiB(),
+    probe.Print("while loading", 50);
+    std::printf("resident memory: %.0f MiB (%.0f bytes/record; target at most 40)\n", ResidentMiB(),
                 ResidentMiB() * 1024 * 1024 / static_cast<double>(records));
     project.document.SetModifiedFlag(false);  // no "save changes?" on the way out
     frame.close();

@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         std::printf("run %d: %.0f records/s\n", run + 1, rates.back());
     }
     std::sort(rates.begin(), rates.end());
-    std::printf("\nmedian intake: %.0f records/s (target at least 1 000 000)\n", rates[rates.size() / 2]);
-    std::printf("resident memory: %.1f bytes per record, history and view rows together (target at most 100)\n",
+    std::printf("\nmedian intake: %.0f records/s (target at least 5 000 000)\n", rates[rates.size() / 2]);
+    std::printf("resident memory: %.1f bytes per record, history and view rows together (target at most 32)\n",
                 sizes.front());
     return 0;
 }
