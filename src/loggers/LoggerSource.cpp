@@ -216,27 +216,8 @@ void CLoggerSource::Retain(bool giveBack) {
 }
 
 RpcResult CLoggerSource::Append(SHistorySlot slot, const SHistoryShape& shape) {
-    // Most of the time no queue is full: the list of full ones is made only when one is.
-    std::vector<std::shared_ptr<CInfoQueue>> full;
-    {
-        std::lock_guard lock(m_lock);
-        slot.ulShape = m_shapes.Intern(shape);
-        if (m_store.NextNeedsBlock()) KeepToBudget();
-        if (!m_store.Append(slot)) return E_OUTOFMEMORY;
-        m_index.Append(slot.ulKey, slot.ulSecondsOfDay);
-        const std::uint64_t end = m_store.End();
-        for (auto& [window, queue] : m_queues) {
-            Wake(*queue);
-            if (queue->Full(end)) full.push_back(queue);
-        }
-        if (m_index.End() - m_index.First() > m_ulHistoryLimit) {
-            m_index.DropFront(m_store.At(m_index.First()).ulKey);
-            Retain();
-        }
-    }
-    // Outside the lock's first hold: the reader needs the lock to take records.
-    for (const auto& queue : full) queue->WaitForRoom(kQueueRoomWait);
-    return 0;
+    const SReplayed record{slot, shape};
+    return ReplayBatch(&record, 1);
 }
 
 RpcResult CLoggerSource::Replay(CInfoContainer* record) {
@@ -247,24 +228,30 @@ RpcResult CLoggerSource::Replay(CInfoContainer* record) {
 }
 
 RpcResult CLoggerSource::ReplayBatch(const SReplayed* records, std::size_t count) {
+    // Most of the time no queue is full: the list of full ones is made only when one is.
     std::vector<std::shared_ptr<CInfoQueue>> full;
     {
         std::lock_guard lock(m_lock);
+        bool limited = false;
         for (std::size_t i = 0; i < count; ++i) {
             SHistorySlot slot = records[i].slot;
             slot.ulShape = m_shapes.Intern(records[i].shape);
             if (m_store.NextNeedsBlock()) KeepToBudget();
             if (!m_store.Append(slot)) return E_OUTOFMEMORY;
             m_index.Append(slot.ulKey, slot.ulSecondsOfDay);
-            if (m_index.End() - m_index.First() > m_ulHistoryLimit) m_index.DropFront(m_store.At(m_index.First()).ulKey);
+            if (m_index.End() - m_index.First() > m_ulHistoryLimit) {
+                m_index.DropFront(m_store.At(m_index.First()).ulKey);
+                limited = true;
+            }
         }
         const std::uint64_t end = m_store.End();
         for (auto& [window, queue] : m_queues) {
             Wake(*queue);
             if (queue->Full(end)) full.push_back(queue);
         }
-        Retain();
+        if (limited) Retain();
     }
+    // Outside the lock: the reader needs it to take records.
     for (const auto& queue : full) queue->WaitForRoom(kQueueRoomWait);
     return 0;
 }
