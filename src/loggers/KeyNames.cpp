@@ -10,8 +10,3 @@ void CKeyNames::Set(std::uint32_t key, const SKeyNames& names) {
     std::lock_guard lock(m_lock);
     m_names[key] = names;
 }
-
-void CKeyNames::Clear() {
-    std::lock_guard lock(m_lock);
-    m_names.clear();
-}

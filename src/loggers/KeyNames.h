@@ -14,7 +14,6 @@ class CKeyNames {
 public:
     SKeyNames Get(std::uint32_t key) const;
     void Set(std::uint32_t key, const SKeyNames& names);
-    void Clear();
 
 private:
     mutable std::mutex m_lock;  // its own: the views read names while the source takes records

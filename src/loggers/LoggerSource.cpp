@@ -130,11 +130,6 @@ std::size_t CLoggerSource::HistoryBytes() {
     return m_store.Bytes() + m_shapes.Bytes();
 }
 
-std::uint64_t CLoggerSource::EndSequence() {
-    std::lock_guard lock(m_lock);
-    return m_store.End();
-}
-
 TInfoPtr<CInfoContainer> CLoggerSource::MakeRecord(std::uint64_t sequence) {
     std::lock_guard lock(m_lock);
     if (sequence < m_store.First() || sequence >= m_store.End()) return nullptr;
@@ -222,9 +217,11 @@ RpcResult CLoggerSource::Append(SHistorySlot slot, const SHistoryShape& shape) {
 
 RpcResult CLoggerSource::Replay(CInfoContainer* record) {
     if (!record) return E_OUTOFMEMORY;
-    const RpcResult result = ReplayRecord(*record);
+    SHistorySlot slot;
+    SHistoryShape shape;
+    const bool kept = record->ToSlot(&slot, &shape);
     record->Release();
-    return result;
+    return kept ? Append(slot, shape) : E_INVALIDARG;
 }
 
 RpcResult CLoggerSource::ReplayBatch(const SReplayed* records, std::size_t count) {
@@ -256,15 +253,9 @@ RpcResult CLoggerSource::ReplayBatch(const SReplayed* records, std::size_t count
     return 0;
 }
 
-RpcResult CLoggerSource::ReplayRecord(const CInfoContainer& record) {
-    SHistorySlot slot;
-    SHistoryShape shape;
-    return record.ToSlot(&slot, &shape) ? Append(slot, shape) : E_INVALIDARG;
-}
-
 std::size_t CLoggerSource::TakeMadeRecords(CInfoQueue& queue, std::size_t most,
                                           const std::function<void(CInfoContainer*)>& add, bool wake) {
-    SBiteRecord bite[kMostInBite];
+    SHistoryRead bite[kMostInBite];
     const std::size_t count = TakeBite(queue, std::min(most, kMostInBite), bite, wake);
     for (std::size_t i = 0; i < count; ++i)
         if (TInfoPtr<CInfoContainer> record =
@@ -273,21 +264,25 @@ std::size_t CLoggerSource::TakeMadeRecords(CInfoQueue& queue, std::size_t most,
     return count;
 }
 
-std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake, bool paced) {
-    std::unique_lock lock(m_lock);
-    if (queue.m_pSource.load(std::memory_order_relaxed) != this) return 0;
-    const std::uint64_t end = m_store.End();
-    const bool wasFull = queue.Full(end);
+std::size_t CLoggerSource::TakeOut(CInfoQueue& queue, std::size_t most, SHistoryRead* out) {
     // Records a bound dropped before the view took them are gone for it.
     queue.m_ullNext = std::max(queue.m_ullNext, m_store.First());
-    std::size_t count = 0;
-    for (; count < most && queue.m_ullNext < end; ++count, ++queue.m_ullNext) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(most, m_store.End() - queue.m_ullNext));
+    for (std::size_t i = 0; i < count; ++i, ++queue.m_ullNext) {
         const SHistorySlot& slot = m_store.At(queue.m_ullNext);
-        bite[count] = {queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)};
+        out[i] = {queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)};
     }
-    if (wasFull) queue.m_room.notify_all();
     Retain();
-    AfterTake(queue, lock, count, wake, paced);
+    return count;
+}
+
+std::size_t CLoggerSource::TakeBite(CInfoQueue& queue, std::size_t most, SHistoryRead* bite, bool wake) {
+    std::unique_lock lock(m_lock);
+    if (queue.m_pSource.load(std::memory_order_relaxed) != this) return 0;
+    const bool wasFull = queue.Full(m_store.End());
+    const std::size_t count = TakeOut(queue, most, bite);
+    if (wasFull) queue.m_room.notify_all();
+    AfterTake(queue, lock, count, wake, false);
     return count;
 }
 
@@ -304,17 +299,10 @@ const SHistoryRead* CLoggerSource::TakeAhead(CInfoQueue& queue, std::size_t most
         queue.m_ulAheadAt = 0;
         lock.lock();
         if (queue.m_pSource.load(std::memory_order_relaxed) != this) return nullptr;
-        queue.m_ullNext = std::max(queue.m_ullNext, m_store.First());
-        const std::uint64_t end = m_store.End();
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, end - queue.m_ullNext));
-        ahead.reserve(kReadAhead);
-        for (std::size_t i = 0; i < n; ++i, ++queue.m_ullNext) {
-            const SHistorySlot& slot = m_store.At(queue.m_ullNext);
-            ahead.push_back({queue.m_ullNext, slot, m_shapes.Shape(slot.ulShape)});
-        }
+        ahead.resize(kReadAhead);
+        ahead.resize(TakeOut(queue, kReadAhead, ahead.data()));
         queue.m_pAheadTarget = queue.m_pTarget;
         queue.m_ulAheadMessage = queue.m_ulMessage;
-        Retain();
     }
     *count = std::min(most, ahead.size() - queue.m_ulAheadAt);
     const SHistoryRead* bite = ahead.data() + queue.m_ulAheadAt;

@@ -101,8 +101,6 @@ public:
     TInfoPtr<CInfoContainer> MakeRecord(std::uint64_t sequence);
     // The time of day of a record kept; none once it is gone.
     std::optional<std::uint32_t> SecondsOfDayOf(std::uint64_t sequence);
-    // The sequence the next record will have.
-    std::uint64_t EndSequence();
     // The records from `oldest` on are kept for the holder (a view's rows) whether
     // or not the history keeps them; none: the holder needs none.
     void SetPin(const void* holder, std::optional<std::uint64_t> oldest);
@@ -125,8 +123,6 @@ public:
     // A record from a capture, kept and shown as if it had just arrived (the tap
     // does not hear it: it is no notification). Takes the caller's reference.
     RpcResult Replay(CInfoContainer* record);
-    // The same, leaving the record to the caller.
-    RpcResult ReplayRecord(const CInfoContainer& record);
     // Records from a capture, kept and shown as if they had just arrived, in one
     // hold of the lock: a reader of a long capture hands them over a batch at a time.
     struct SReplayed {
@@ -158,11 +154,12 @@ protected:
 
 private:
     friend class CInfoQueue;
-    using SBiteRecord = SHistoryRead;
     std::shared_ptr<CInfoQueue> AttachQueue(IMessageTarget* window, std::uint32_t message, bool withHistory);
-    // Under the lock: the queue's next records copied out, its place moved on, its
+    // Under the lock: the queue's next records, at most `most`, copied out and its place moved on.
+    std::size_t TakeOut(CInfoQueue& queue, std::size_t most, SHistoryRead* out);
+    // In one hold of the lock: the queue's next records copied out, its place moved on, its
     // view woken again or marked waiting.
-    std::size_t TakeBite(CInfoQueue& queue, std::size_t most, SBiteRecord* bite, bool wake, bool paced = false);
+    std::size_t TakeBite(CInfoQueue& queue, std::size_t most, SHistoryRead* bite, bool wake);
     // The same through the queue's records taken ahead: the next `most` of them
     // (*count), taking more from the source when none are left.
     const SHistoryRead* TakeAhead(CInfoQueue& queue, std::size_t most, bool paced, std::size_t* count);
